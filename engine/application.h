@@ -1,0 +1,39 @@
+// The application around the game: screen settings, opening an address, quitting and the phone's
+// Java classes. The platform layer installs the phone bridge; the window opens addresses.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Screen {
+public:
+    static int width() { return width_; }
+    static int height() { return height_; }
+    static bool fullScreen() { return fullScreen_; }
+    static void SetResolution(int w, int h, bool fullScreen);
+
+private:
+    static inline int width_ = 1280, height_ = 720;
+    static inline bool fullScreen_ = false;
+};
+
+class Application {
+public:
+    // The game's package identifier (a setting of ours).
+    static std::string identifier();
+    static void SetIdentifier(std::string id);
+    // Opens an address: prints "url: <address>", then runs the installed opener (the window's).
+    static void OpenURL(const std::string& url);
+    // Quits: prints "quit", then runs the installed quit handler.
+    static void Quit();
+    static void SetUrlOpener(std::function<void(const std::string&)> f);
+    static void SetQuitHandler(std::function<void()> f);
+    static bool quitRequested();
+    // Frees resources no longer used (a no-op here: nothing is cached past its users).
+    static void UnloadUnusedAssets() {}
+};
+
+}  // namespace eng

@@ -1,0 +1,87 @@
+#include "engine/assets.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+
+namespace eng {
+
+namespace {
+std::filesystem::path& Dir() {
+    static std::filesystem::path dir = [] {
+        if (const char* env = std::getenv("BRASTION_ASSETS"); env && *env)
+            return std::filesystem::path(env);
+        return std::filesystem::path(BRASTION_ASSETS_DIR);
+    }();
+    return dir;
+}
+
+uint32_t U32(const unsigned char* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t U16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+}  // namespace
+
+std::filesystem::path AssetsDir() {
+    return Dir();
+}
+void SetAssetsDir(std::filesystem::path dir) {
+    Dir() = std::move(dir);
+}
+
+std::shared_ptr<const AudioClip> LoadClip(const std::string& name, std::string* error) {
+    static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    auto fail = [&](const std::string& why) -> std::shared_ptr<const AudioClip> {
+        if (error) *error = "clip '" + name + "': " + why;
+        return nullptr;
+    };
+    if (name.empty() || name.find("..") != std::string::npos) return fail("not a clip name");
+    std::ifstream in(AssetsDir() / "audio" / (name + ".wav"), std::ios::binary);
+    if (!in) return fail("no file audio/" + name + ".wav");
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), {});
+    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) ||
+        std::memcmp(data.data() + 8, "WAVE", 4))
+        return fail("not a WAV file");
+    int channels = 0, rate = 0, bits = 0;
+    const unsigned char* pcm = nullptr;
+    size_t pcmBytes = 0;
+    for (size_t pos = 12; pos + 8 <= data.size();) {
+        uint32_t size = U32(&data[pos + 4]);
+        const unsigned char* body = &data[pos + 8];
+        if (pos + 8 + size > data.size()) size = static_cast<uint32_t>(data.size() - pos - 8);
+        if (!std::memcmp(&data[pos], "fmt ", 4) && size >= 16) {
+            if (U16(body) != 1) return fail("only PCM WAV files are supported");
+            channels = U16(body + 2);
+            rate = static_cast<int>(U32(body + 4));
+            bits = U16(body + 14);
+        } else if (!std::memcmp(&data[pos], "data", 4)) {
+            pcm = body;
+            pcmBytes = size;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    if (!pcm || channels < 1 || rate <= 0 || (bits != 16 && bits != 8))
+        return fail("missing format or data");
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = name;
+    clip->sampleRate = rate;
+    size_t frameBytes = static_cast<size_t>(channels) * (bits / 8);
+    size_t frames = pcmBytes / frameBytes;
+    clip->samples.resize(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        const unsigned char* f = pcm + i * frameBytes;
+        int sum = 0;
+        for (int c = 0; c < channels; ++c)
+            sum += bits == 16 ? static_cast<int16_t>(U16(f + c * 2)) : (f[c] - 128) << 8;
+        clip->samples[i] = static_cast<short>(sum / channels);
+    }
+    clip->length = static_cast<float>(frames) / static_cast<float>(rate);
+    cache[name] = clip;
+    return clip;
+}
+
+}  // namespace eng

@@ -1,0 +1,50 @@
+// Names of things under assets/: templates, sprites and sound clips.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+// The assets folder: $BRASTION_ASSETS when set, else the source tree's assets/.
+std::filesystem::path AssetsDir();
+void SetAssetsDir(std::filesystem::path dir);
+
+// A resource template by path ("Menus/LevelClearMenu" is
+// assets/templates/Menus/LevelClearMenu.json).
+struct TemplateRef {
+    std::string path;
+    bool empty() const { return path.empty(); }
+    friend bool operator==(const TemplateRef&, const TemplateRef&) = default;
+};
+
+// A picture by name (assets/sprites/<name>.png when the window draws it).
+struct Sprite {
+    std::string name;
+    bool empty() const { return name.empty(); }
+    friend bool operator==(const Sprite&, const Sprite&) = default;
+};
+
+// A decoded sound: mono 16-bit samples with a real duration.
+struct AudioClip {
+    std::string name;
+    int sampleRate = 22050;
+    std::vector<short> samples;
+    float length = 0;  // seconds
+};
+
+// A sound clip by name (assets/audio/<name>.wav), loaded once and shared.
+struct ClipRef {
+    std::string name;
+    std::shared_ptr<const AudioClip> clip;
+    bool empty() const { return name.empty(); }
+    float length() const { return clip ? clip->length : 0; }
+    friend bool operator==(const ClipRef& a, const ClipRef& b) { return a.name == b.name; }
+};
+
+// Loads assets/audio/<name>.wav; nullptr with a reason when it cannot be read.
+std::shared_ptr<const AudioClip> LoadClip(const std::string& name, std::string* error = nullptr);
+
+}  // namespace eng

@@ -1,0 +1,97 @@
+#include "engine/audio.h"
+
+#include <algorithm>
+
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+namespace eng {
+
+BRASTION_COMPONENT(AudioSource)
+
+namespace {
+std::vector<AudioSource*>& Sources() {
+    static std::vector<AudioSource*> s;
+    return s;
+}
+void Forget(AudioSource* a) {
+    auto& s = Sources();
+    s.erase(std::remove(s.begin(), s.end(), a), s.end());
+}
+}  // namespace
+
+void AudioSource::Enabled() {
+    if (playOnAwake) Play();
+}
+void AudioSource::Disabled() {
+    playing_ = false;
+    Forget(this);
+}
+void AudioSource::Destroyed() {
+    playing_ = false;
+    Forget(this);
+}
+
+void AudioSource::Play() {
+    if (!clip.clip) return;
+    playing_ = true;
+    paused_ = false;
+    startedAt_ = Time::realtimeSinceStartup();
+    if (std::find(Sources().begin(), Sources().end(), this) == Sources().end())
+        Sources().push_back(this);
+}
+
+void AudioSource::Stop() {
+    playing_ = false;
+    paused_ = false;
+    Forget(this);
+}
+
+void AudioSource::Pause() {
+    if (!isPlaying()) return;
+    paused_ = true;
+    pausedAt_ = Time::realtimeSinceStartup();
+}
+
+void AudioSource::UnPause() {
+    if (!paused_) return;
+    paused_ = false;
+    startedAt_ += Time::realtimeSinceStartup() - pausedAt_;
+}
+
+float AudioSource::time() const {
+    if (!playing_ || !clip.clip) return 0;
+    double now = paused_ ? pausedAt_ : Time::realtimeSinceStartup();
+    double t = (now - startedAt_) * std::max(pitch, 0.01f);
+    double len = clip.clip->length;
+    if (loop && len > 0) t = std::fmod(t, len);
+    return static_cast<float>(std::min(t, len));
+}
+
+bool AudioSource::isPlaying() const {
+    if (!playing_ || paused_ || !clip.clip) return false;
+    if (loop) return true;
+    double elapsed = (Time::realtimeSinceStartup() - startedAt_) * std::max(pitch, 0.01f);
+    return elapsed < clip.clip->length;
+}
+
+void AudioSource::PlayClipAtPoint(const ClipRef& clip, Vec3 position, float volume) {
+    if (!clip.clip) return;
+    GameObject* o = World::Get().CreateObject("One shot audio");
+    o->transform.SetPosition(position);
+    auto* src = o->AddComponent<AudioSource>();
+    src->clip = clip;
+    src->volume = volume;
+    src->Play();
+    World::Get().Destroy(o, std::max(clip.clip->length, 0.01f) * std::max(1.0f, Time::timeScale()));
+}
+
+std::vector<AudioSource*> AudioSource::Playing() {
+    std::vector<AudioSource*> out;
+    for (AudioSource* s : Sources())
+        if (s->isPlaying()) out.push_back(s);
+    return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,52 @@
+// Sound sources. Clips have real lengths, so "until the sound has finished" holds headless too;
+// the window mixes the playing sources through its audio device.
+#pragma once
+
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/component.h"
+
+namespace eng {
+
+class AudioSource : public Component {
+public:
+    ClipRef clip;
+    float volume = 1;
+    float pitch = 1;
+    bool loop = false;
+    bool playOnAwake = false;
+    void Fields(FieldMap& f) override {
+        f("clip", clip);
+        f("volume", volume);
+        f("pitch", pitch);
+        f("loop", loop);
+        f("playOnAwake", playOnAwake);
+    }
+    void Enabled() override;
+    void Disabled() override;
+    void Destroyed() override;
+
+    void Play();
+    void Stop();
+    void Pause();
+    void UnPause();
+    // Playing until the clip's length (over the pitch) has passed in real time, unless looping.
+    bool isPlaying() const;
+    // Seconds into the clip.
+    float time() const;
+
+    // Plays a clip once at a point, from a temporary source that goes when the clip ends.
+    static void PlayClipAtPoint(const ClipRef& clip, Vec3 position, float volume = 1);
+
+    // Every source that is playing now (the window's mixer).
+    static std::vector<AudioSource*> Playing();
+
+private:
+    bool playing_ = false;
+    bool paused_ = false;
+    double startedAt_ = 0;  // real time at which the clip's start would have played
+    double pausedAt_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,116 @@
+// A behaviour attached to a scene object. The world calls its hooks at fixed moments of the frame;
+// a hook that a class does not override costs nothing, because only classes that override a
+// per-frame hook are put on that hook's list.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "engine/object.h"
+#include "engine/reflect.h"
+#include "engine/sequence.h"
+
+namespace eng {
+
+class GameObject;
+class Transform;
+class Collider;
+class Gui;
+struct PointerEvent;
+
+enum HookBits : uint32_t {
+    kHookFrame = 1u << 0,
+    kHookLateFrame = 1u << 1,
+    kHookPhysicsStep = 1u << 2,
+    kHookDrawGui = 1u << 3,
+};
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    // Enabling runs Enabled() at once when the object is active; disabling runs Disabled().
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const;
+
+    // Runs the sequence owned by this component; its first step runs at once.
+    void StartSequence(Sequence seq);
+    // Ends every sequence this component owns.
+    void StopAllSequences();
+    // Runs an operation of this component after `delay` seconds of scaled time.
+    template <class C>
+    void Invoke(void (C::*method)(), float delay) {
+        C* self = static_cast<C*>(this);
+        ScheduleInvoke([self, method] { (self->*method)(); }, delay);
+    }
+    void CancelInvokes();
+
+    // The fields a scene sets and the operations buttons call; see FieldMap and HandlerMap.
+    virtual void Fields(FieldMap&) {}
+    virtual void Handlers(HandlerMap&) {}
+
+    // Hooks, named after the moments the game's behaviour is described in.
+    virtual void Created() {}
+    virtual void Enabled() {}
+    virtual void Disabled() {}
+    virtual void FirstFrame() {}
+    virtual void Frame() {}
+    virtual void LateFrame() {}
+    virtual void PhysicsStep() {}
+    virtual void TriggerEnter(Collider&) {}
+    virtual void TriggerStay(Collider&) {}
+    virtual void TriggerExit(Collider&) {}
+    virtual void CollisionEnter(Collider&) {}
+    virtual void PointerDown(const PointerEvent&) {}
+    virtual void PointerUp(const PointerEvent&) {}
+    virtual void PointerDrag(const PointerEvent&) {}
+    virtual void DrawGui(Gui&) {}
+    virtual void Destroyed() {}
+
+    // For the scene builder: the enabled flag as the file sets it, before any hook runs.
+    void SetEnabledWhileBuilding(bool on) { enabled_ = on; }
+
+    // Set by the registry when the component is added.
+    uint32_t hookMask() const { return hooks_; }
+    const char* typeName() const { return typeName_; }
+
+private:
+    friend class GameObject;
+    friend class World;
+    void ScheduleInvoke(std::function<void()> fn, float delay);
+
+    GameObject* owner_ = nullptr;
+    const char* typeName_ = "";
+    uint32_t hooks_ = 0;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    bool enabledCalled_ = false;  // Enabled() ran and Disabled() has not yet
+    int32_t listIndex_[4] = {-1, -1, -1, -1};
+};
+
+// Which per-frame hooks class T overrides, found at compile time.
+template <class T>
+constexpr uint32_t HookMaskOf() {
+    uint32_t m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Frame), void (Component::*)()>) m |= kHookFrame;
+    if constexpr (!std::is_same_v<decltype(&T::LateFrame), void (Component::*)()>)
+        m |= kHookLateFrame;
+    if constexpr (!std::is_same_v<decltype(&T::PhysicsStep), void (Component::*)()>)
+        m |= kHookPhysicsStep;
+    if constexpr (!std::is_same_v<decltype(&T::DrawGui), void (Component::*)(Gui&)>)
+        m |= kHookDrawGui;
+    return m;
+}
+
+}  // namespace eng
+
+// Reference fields resolve through GameObject, so its definition comes with every component.
+#include "engine/gameobject.h"

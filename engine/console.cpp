@@ -1,0 +1,501 @@
+#include "engine/console.h"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <map>
+
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/progress_store.h"
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+namespace eng {
+
+namespace {
+
+struct Tables {
+    std::map<std::string, Console::Command> commands;
+    std::map<std::string, Console::Command> prints;
+    std::map<std::string, std::function<void(FieldMap&)>> records;
+};
+Tables& T() {
+    static Tables t;
+    return t;
+}
+
+bool ParseInt(std::string_view s, long long& v) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+bool ParseFloat(std::string_view s, double& v) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+std::string Unquote(const std::string& s) {
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+    return s;
+}
+
+// The first live component of a class, an active one first.
+Component* FirstLive(const ComponentType& type) {
+    Component* fallback = nullptr;
+    for (GameObject* o : World::Get().AllObjects()) {
+        if (o->isBeingDestroyed()) continue;
+        for (auto& c : o->components()) {
+            if (!type.is(*c)) continue;
+            if (c->isActiveAndEnabled()) return c.get();
+            if (!fallback) fallback = c.get();
+        }
+    }
+    return fallback;
+}
+
+bool SplitClassMember(const std::string& word, std::string& cls, std::string& member) {
+    size_t dot = word.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == word.size()) return false;
+    cls = word.substr(0, dot);
+    member = word.substr(dot + 1);
+    return true;
+}
+
+bool Need(const std::vector<std::string>& args, size_t min, size_t max, const char* usage,
+          std::string& error) {
+    if (args.size() < min || args.size() > max) {
+        error = std::string("usage: ") + usage;
+        return false;
+    }
+    return true;
+}
+
+bool CmdFrames(Console::Context& ctx, const std::vector<std::string>& a, std::string& error) {
+    long long n = 0;
+    if (!Need(a, 1, 1, "frames N", error)) return false;
+    if (!ParseInt(a[0], n) || n < 0) {
+        error = "frames needs a whole number of frames";
+        return false;
+    }
+    ctx.RunFrames(static_cast<int>(n));
+    return true;
+}
+
+bool CmdWait(Console::Context& ctx, const std::vector<std::string>& a, std::string& error) {
+    double s = 0;
+    if (!Need(a, 1, 1, "wait SECONDS", error)) return false;
+    if (!ParseFloat(a[0], s) || s < 0) {
+        error = "wait needs a number of seconds";
+        return false;
+    }
+    // Guard against float noise: 1.5 s at 60 fps is exactly 90 frames.
+    ctx.RunFrames(static_cast<int>(std::ceil(s * ctx.fps - 1e-9)));
+    return true;
+}
+
+bool CmdLoad(Console::Context& ctx, const std::vector<std::string>& a, std::string& error) {
+    if (!Need(a, 1, 1, "load SCENE", error)) return false;
+    World& w = World::Get();
+    long long index = 0;
+    int i = ParseInt(a[0], index) ? static_cast<int>(index) : w.SceneIndex(Unquote(a[0]));
+    if (i < 0 || i >= static_cast<int>(w.sceneNames().size())) {
+        error = "no scene '" + a[0] + "' in the scene list";
+        return false;
+    }
+    w.LoadSceneNow(i);
+    ctx.RunFrames(1);
+    return true;
+}
+
+bool CmdCall(Console::Context& ctx, const std::vector<std::string>& a, std::string& error) {
+    if (!Need(a, 1, 2, "call CLASS.METHOD [ARG]", error)) return false;
+    std::string cls, method;
+    if (!SplitClassMember(a[0], cls, method)) {
+        error = "call needs CLASS.METHOD";
+        return false;
+    }
+    const ComponentType* type = ComponentRegistry::Find(cls);
+    if (!type) {
+        error = "no class '" + cls + "'";
+        return false;
+    }
+    HandlerArg arg;
+    if (a.size() == 2 && !Console::ParseArg(a[1], arg)) {
+        error = "argument '" + a[1] + "' is not an int, a float or a \"string\"";
+        return false;
+    }
+    Component* c = FirstLive(*type);
+    if (!c) {
+        // Nothing to act on; the method must still exist for the line to be good. A detached
+        // instance (no world, no hooks) answers which handlers the class has.
+        GameObject probe("console probe");
+        Component* p = type->add(probe);
+        HandlerMap hm(*p);
+        p->Handlers(hm);
+        if (!hm.Find(method)) {
+            error = cls + " has no handler '" + method + "'";
+            return false;
+        }
+        ctx.Note("call", "no live " + cls);
+        return true;
+    }
+    return CallHandler(*c, method, arg, error);
+}
+
+bool CmdPress(Console::Context& ctx, const std::vector<std::string>& a, std::string& error) {
+    if (a.empty()) {
+        error = "usage: press NAME";
+        return false;
+    }
+    std::string name;
+    for (size_t i = 0; i < a.size(); ++i)
+        name += (i ? " " : "") + a[i];
+    name = Unquote(name);
+    for (GameObject* o : World::Get().AllObjects()) {
+        if (o->name != name || !o->activeInHierarchy() || o->isBeingDestroyed()) continue;
+        Button* b = o->GetComponent<Button>();
+        if (!b || !b->isActiveAndEnabled()) continue;
+        if (!b->interactable) {
+            ctx.Note("press", "button '" + name + "' is not interactable");
+            return true;
+        }
+        b->Click();
+        return true;
+    }
+    ctx.Note("press", "no active button named '" + name + "'");
+    return true;
+}
+
+bool CmdKey(Console::Context&, const std::vector<std::string>& a, std::string& error) {
+    if (!Need(a, 1, 1, "key escape", error)) return false;
+    if (a[0] != "escape") {
+        error = "unknown key '" + a[0] + "' (only escape)";
+        return false;
+    }
+    Input::PressBackKey();
+    return true;
+}
+
+bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::string& error) {
+    if (a.size() >= 1 && a[0] == "store") {
+        if (!Need(a, 3, 3, "set store KEY VALUE", error)) return false;
+        long long v = 0;
+        if (!ParseInt(a[2], v) || v < INT32_MIN || v > INT32_MAX) {
+            error = "a stored value is a 32-bit integer";
+            return false;
+        }
+        ProgressStore::Get().SetInt(Unquote(a[1]), static_cast<int32_t>(v));
+        return true;
+    }
+    if (a.size() < 2) {
+        error = "usage: set store KEY VALUE | set CLASS.FIELD VALUE";
+        return false;
+    }
+    std::string cls, field;
+    if (!SplitClassMember(a[0], cls, field)) {
+        error = "set needs CLASS.FIELD";
+        return false;
+    }
+    std::string value;
+    for (size_t i = 1; i < a.size(); ++i)
+        value += (i > 1 ? " " : "") + a[i];
+    bool handled = false, ok = false;
+    if (Console::ForEachRecordField(cls, [&](const FieldMap& fm) {
+            handled = true;
+            FieldCodec* codec = fm.Find(field);
+            if (!codec) {
+                error = cls + " has no field '" + field + "'";
+                return;
+            }
+            ok = codec->Parse(value);
+            if (!ok) error = "'" + value + "' does not fit " + cls + "." + field;
+        }))
+        return ok;
+    (void)handled;
+    const ComponentType* type = ComponentRegistry::Find(cls);
+    if (!type) {
+        error = "no class '" + cls + "'";
+        return false;
+    }
+    Component* c = FirstLive(*type);
+    if (!c) {
+        ctx.Note("set", "no live " + cls);
+        return true;
+    }
+    FieldMap fm;
+    c->Fields(fm);
+    FieldCodec* codec = fm.Find(field);
+    if (!codec) {
+        error = cls + " has no field '" + field + "'";
+        return false;
+    }
+    if (!codec->Parse(value)) {
+        error = "'" + value + "' does not fit " + cls + "." + field;
+        return false;
+    }
+    return true;
+}
+
+bool CmdPrint(Console::Context& ctx, const std::vector<std::string>& a, std::string& error) {
+    if (a.empty()) {
+        error = "usage: print WHAT";
+        return false;
+    }
+    const std::string& what = a[0];
+    std::vector<std::string> rest(a.begin() + 1, a.end());
+    World& w = World::Get();
+    if (what == "constants") {
+        if (!Need(rest, 0, 0, "print constants", error)) return false;
+        if (!Console::ForEachRecordField("Constants", [&](const FieldMap& fm) {
+                for (auto& e : fm.entries())
+                    ctx.Print("Constants." + e.name + " = " + e.codec->Print());
+            }))
+            ctx.Note("print", "no session record");
+        return true;
+    }
+    if (what == "store") {
+        auto& store = ProgressStore::Get();
+        if (rest.empty()) {
+            for (auto& [k, v] : store.All())
+                ctx.Print("store " + k + " = " + FormatNumber(v));
+            return true;
+        }
+        for (auto& key : rest) {
+            std::string k = Unquote(key);
+            ctx.Print(store.HasKey(k) ? "store " + k + " = " + FormatNumber(store.GetInt(k))
+                                      : "store " + k + " absent");
+        }
+        return true;
+    }
+    if (what == "scene") {
+        if (!Need(rest, 0, 0, "print scene", error)) return false;
+        ctx.Print("scene " + std::to_string(w.activeSceneIndex()) + " " + w.activeSceneName());
+        return true;
+    }
+    if (what == "timescale") {
+        if (!Need(rest, 0, 0, "print timescale", error)) return false;
+        ctx.Print("timescale " + FormatNumber(Time::timeScale()));
+        return true;
+    }
+    auto joined = [&] {
+        std::string s;
+        for (size_t i = 0; i < rest.size(); ++i)
+            s += (i ? " " : "") + rest[i];
+        return Unquote(s);
+    };
+    if (what == "tag") {
+        if (rest.empty()) {
+            error = "usage: print tag TAG";
+            return false;
+        }
+        std::string tag = joined();
+        auto all = w.AllWithTag(tag);
+        int active = 0;
+        for (GameObject* o : all)
+            active += o->activeInHierarchy() ? 1 : 0;
+        ctx.Print("tag " + tag + " count=" + std::to_string(all.size()) +
+                  " active=" + std::to_string(active));
+        return true;
+    }
+    if (what == "object") {
+        if (rest.empty()) {
+            error = "usage: print object NAME";
+            return false;
+        }
+        std::string name = joined();
+        GameObject* o = w.FindIncludingInactive(name);
+        ctx.Print(o ? "object " + name + " active=" + (o->activeInHierarchy() ? "1" : "0")
+                    : "object " + name + " absent");
+        return true;
+    }
+    if (what == "text") {
+        if (rest.empty()) {
+            error = "usage: print text NAME";
+            return false;
+        }
+        std::string name = joined();
+        GameObject* o = w.FindIncludingInactive(name);
+        Text* t = o ? FirstTextInHierarchy(*o) : nullptr;
+        ctx.Print(t ? "text " + name + " = \"" + t->text + "\"" : "text " + name + " absent");
+        return true;
+    }
+    if (what == "field") {
+        if (!Need(rest, 1, 1, "print field CLASS.FIELD", error)) return false;
+        std::string cls, field;
+        if (!SplitClassMember(rest[0], cls, field)) {
+            error = "print field needs CLASS.FIELD";
+            return false;
+        }
+        bool ok = true;
+        if (Console::ForEachRecordField(cls, [&](const FieldMap& fm) {
+                FieldCodec* codec = fm.Find(field);
+                if (!codec) {
+                    ok = false;
+                    error = cls + " has no field '" + field + "'";
+                    return;
+                }
+                ctx.Print("field " + rest[0] + " = " + codec->Print());
+            }))
+            return ok;
+        const ComponentType* type = ComponentRegistry::Find(cls);
+        if (!type) {
+            error = "no class '" + cls + "'";
+            return false;
+        }
+        Component* c = FirstLive(*type);
+        if (!c) {
+            ctx.Note("print", "no live " + cls);
+            return true;
+        }
+        FieldMap fm;
+        c->Fields(fm);
+        FieldCodec* codec = fm.Find(field);
+        if (!codec) {
+            error = cls + " has no field '" + field + "'";
+            return false;
+        }
+        ctx.Print("field " + rest[0] + " = " + codec->Print());
+        return true;
+    }
+    auto it = T().prints.find(what);
+    if (it == T().prints.end()) {
+        error = "unknown print form '" + what + "'";
+        return false;
+    }
+    return it->second(ctx, rest, error);
+}
+
+void RegisterBuiltins() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto& c = T().commands;
+    c.emplace("frames", CmdFrames);
+    c.emplace("wait", CmdWait);
+    c.emplace("load", CmdLoad);
+    c.emplace("press", CmdPress);
+    c.emplace("key", CmdKey);
+    c.emplace("set", CmdSet);
+    c.emplace("print", CmdPrint);
+    c.emplace("call", CmdCall);
+}
+
+}  // namespace
+
+void Console::Context::Note(std::string_view command, std::string_view reason) const {
+    Print("note: " + std::string(command) + ": " + std::string(reason));
+}
+
+void Console::Context::RunFrames(int n) const {
+    const float dt = 1.0f / static_cast<float>(fps);
+    for (int i = 0; i < n; ++i)
+        World::Get().RunFrame(dt);
+}
+
+void Console::Register(const std::string& name, Command command) {
+    RegisterBuiltins();
+    T().commands[name] = std::move(command);
+}
+
+void Console::RegisterPrint(const std::string& what, Command command) {
+    T().prints[what] = std::move(command);
+}
+
+void Console::RegisterRecord(const std::string& name, std::function<void(FieldMap&)> fields) {
+    T().records[name] = std::move(fields);
+}
+
+bool Console::ForEachRecordField(const std::string& name,
+                                 const std::function<void(const FieldMap&)>& fn) {
+    auto it = T().records.find(name);
+    if (it == T().records.end()) return false;
+    FieldMap fm;
+    it->second(fm);
+    fn(fm);
+    return true;
+}
+
+std::vector<std::string> Console::Split(std::string_view line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        if (i >= line.size()) break;
+        size_t start = i;
+        if (line[i] == '"') {
+            size_t close = line.find('"', i + 1);
+            i = close == std::string_view::npos ? line.size() : close + 1;
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                ++i;
+        }
+        words.emplace_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+bool Console::ParseArg(const std::string& w, HandlerArg& arg) {
+    if (w.size() >= 2 && w.front() == '"' && w.back() == '"') {
+        arg = w.substr(1, w.size() - 2);
+        return true;
+    }
+    long long i = 0;
+    if (ParseInt(w, i) && i >= INT32_MIN && i <= INT32_MAX) {
+        arg = static_cast<int>(i);
+        return true;
+    }
+    double f = 0;
+    if (ParseFloat(w, f)) {
+        arg = static_cast<float>(f);
+        return true;
+    }
+    return false;
+}
+
+bool Console::RunLine(std::string_view raw, Context& ctx, std::string& error) {
+    RegisterBuiltins();
+    // '#' starts a comment, outside quotes.
+    std::string line;
+    bool quoted = false;
+    for (char ch : raw) {
+        if (ch == '"') quoted = !quoted;
+        if (ch == '#' && !quoted) break;
+        line += ch;
+    }
+    auto words = Split(line);
+    if (words.empty()) return true;
+    if (words.back().size() >= 1 && words.back().front() == '"' &&
+        (words.back().size() == 1 || words.back().back() != '"')) {
+        error = "unterminated string";
+        return false;
+    }
+    auto it = T().commands.find(words[0]);
+    if (it == T().commands.end()) {
+        error = "unknown command '" + words[0] + "'";
+        return false;
+    }
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    return it->second(ctx, args, error);
+}
+
+int Console::Run(std::istream& script, std::ostream& out, std::ostream& err, int fps) {
+    Context ctx;
+    ctx.fps = fps;
+    ctx.out = [&out](std::string_view s) { out << s << '\n' << std::flush; };
+    std::string line;
+    while (std::getline(script, line)) {
+        ++ctx.line;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string error;
+        if (!RunLine(line, ctx, error)) {
+            out.flush();
+            err << "error: line " << ctx.line << ": " << error << '\n';
+            return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace eng

@@ -1,0 +1,62 @@
+// The input state of the current frame. The window maps keyboard, mouse and touch onto it;
+// headless runs set it from tests and the console.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace eng {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position;
+    Vec2 deltaPosition;
+};
+
+// A pointer event delivered to a UI component under the pointer.
+struct PointerEvent {
+    Vec2 position;
+    Vec2 delta;
+    int pointerId = 0;
+};
+
+class Input {
+public:
+    // Axes "Horizontal", "Vertical", "Mouse X", "Mouse Y": raw values, -1 to 1 for keys.
+    static float GetAxis(std::string_view name);
+    static float GetAxisRaw(std::string_view name) { return GetAxis(name); }
+    // Buttons "Jump", "Crouch", "Fire1", "Fire2".
+    static bool GetButton(std::string_view name);
+    static bool GetButtonDown(std::string_view name);
+    static bool GetButtonUp(std::string_view name);
+    // Pointer buttons: 0 left, 1 right.
+    static bool GetMouseButton(int button);
+    static bool GetMouseButtonDown(int button);
+    static Vec2 mousePosition();
+    // The phone's back key (Escape on the desktop): true in the frame it went down.
+    static bool BackKeyDown();
+    static int touchCount();
+    static Touch GetTouch(int i);
+
+    // Setters for the window, tests and the console. A "down" takes effect in the next frame.
+    static void SetAxis(std::string_view name, float value);
+    static void SetButton(std::string_view name, bool down);
+    static void SetMouseButton(int button, bool down);
+    static void SetMousePosition(Vec2 p);
+    static void PressBackKey();
+    static void SetTouches(std::vector<Touch> touches);
+    static void Reset();
+
+    // Called by the world at the start and end of every frame.
+    static void BeginFrame();
+    static void EndFrame();
+};
+
+}  // namespace eng

@@ -1,0 +1,77 @@
+#include "engine/log.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "engine/time.h"
+
+namespace eng {
+
+namespace {
+struct TraceState {
+    Trace::Sink sink;
+    bool recording = true;
+    std::vector<std::string> recorded;
+};
+TraceState& State() {
+    static TraceState s;
+    return s;
+}
+template <class T>
+std::string ToChars(T v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+}  // namespace
+
+std::string FormatNumber(float v) {
+    if (v == 0) v = 0;  // no "-0"
+    return ToChars(v);
+}
+std::string FormatNumber(double v) {
+    if (v == 0) v = 0;
+    return ToChars(v);
+}
+std::string FormatNumber(int v) {
+    return ToChars(v);
+}
+std::string FormatNumber(long long v) {
+    return ToChars(v);
+}
+
+void Trace::Emit(std::string_view event) {
+    auto& s = State();
+    if (s.recording) s.recorded.emplace_back(event);
+    if (s.sink) {
+        char stamp[48];
+        std::snprintf(stamp, sizeof stamp, "[%.3f] ", Time::realtimeSinceStartup());
+        std::string line = stamp;
+        line += event;
+        s.sink(line);
+    }
+}
+void Trace::SetSink(Sink sink) {
+    State().sink = std::move(sink);
+}
+void Trace::SetRecording(bool on) {
+    State().recording = on;
+}
+const std::vector<std::string>& Trace::Recorded() {
+    return State().recorded;
+}
+void Trace::ClearRecorded() {
+    State().recorded.clear();
+}
+
+void Log::Info(std::string_view text) {
+    Trace::Emit(std::string("log info: ").append(text));
+}
+void Log::Warning(std::string_view text) {
+    Trace::Emit(std::string("log warning: ").append(text));
+}
+void Log::Error(std::string_view text) {
+    Trace::Emit(std::string("log error: ").append(text));
+}
+
+}  // namespace eng

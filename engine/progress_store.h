@@ -1,0 +1,59 @@
+// The game's only durable memory: a flat map from string keys to 32-bit integers.
+//
+// Writes are visible at once; all writes of a frame are committed as one checksummed record at the
+// end of the frame (Commit), so a crash loses at most the frame in progress and never half of it.
+// The file is an append-only log compacted by write-and-rename and locked against a second process.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+class ProgressStore {
+public:
+    // The process-wide store the game reads and writes.
+    static ProgressStore& Get();
+
+    ProgressStore();
+    ~ProgressStore();
+    ProgressStore(const ProgressStore&) = delete;
+    ProgressStore& operator=(const ProgressStore&) = delete;
+
+    // Opens (or creates) the store in `dataDir`. Returns false with a reason when the folder
+    // cannot be used or another process holds the lock; the store then works in memory only.
+    // A torn or corrupt tail is dropped with a warning; a file that is not a store is renamed
+    // aside and the store starts empty, saying so in the log.
+    bool Open(const std::filesystem::path& dataDir, std::string* error = nullptr);
+    // Commits pending writes and releases the file and its lock.
+    void Close();
+    bool IsOpen() const;
+
+    int32_t GetInt(std::string_view key) const;  // absent reads 0
+    void SetInt(std::string_view key, int32_t value);
+    bool HasKey(std::string_view key) const;
+
+    // Writes one record holding every key written since the last commit, then fsyncs.
+    // Does no I/O when nothing was written.
+    void Commit();
+
+    // Every key and value, sorted by key.
+    std::vector<std::pair<std::string, int32_t>> All() const;
+
+    // Forgets every value and pending write without touching the file (tests).
+    void ResetInMemory();
+
+    // The default data folder: $XDG_DATA_HOME/brastion, else ~/.local/share/brastion.
+    static std::filesystem::path DefaultDataDir();
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+}  // namespace eng

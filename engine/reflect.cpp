@@ -1,0 +1,409 @@
+#include "engine/reflect.h"
+
+#include <cxxabi.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "engine/gameobject.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+
+namespace eng {
+
+using nlohmann::json;
+
+namespace {
+std::string Demangle(const char* name) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    std::string out = status == 0 && d ? d : name;
+    std::free(d);
+    if (out.rfind("eng::", 0) == 0) out = out.substr(5);
+    return out;
+}
+bool Numbers(const json& j, float* out, size_t n, std::string& err) {
+    if (!j.is_array() || j.size() != n) {
+        err = "expected an array of " + std::to_string(n) + " numbers";
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) {
+            err = "expected an array of " + std::to_string(n) + " numbers";
+            return false;
+        }
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+// A template or asset name must stay inside assets/.
+bool SafeAssetName(std::string_view s) {
+    if (s.empty() || s.front() == '/' || s.find("..") != std::string_view::npos) return false;
+    for (char c : s)
+        if (c == '\\' || c == '\0') return false;
+    return true;
+}
+}  // namespace
+
+namespace fields {
+
+bool Load(const json& j, int& v, const LoadContext&, std::string& err) {
+    if (!j.is_number_integer()) {
+        err = "expected an integer";
+        return false;
+    }
+    v = j.get<int>();
+    return true;
+}
+bool Load(const json& j, float& v, const LoadContext&, std::string& err) {
+    if (!j.is_number()) {
+        err = "expected a number";
+        return false;
+    }
+    v = j.get<float>();
+    return true;
+}
+bool Load(const json& j, bool& v, const LoadContext&, std::string& err) {
+    if (!j.is_boolean()) {
+        err = "expected true or false";
+        return false;
+    }
+    v = j.get<bool>();
+    return true;
+}
+bool Load(const json& j, std::string& v, const LoadContext&, std::string& err) {
+    if (!j.is_string()) {
+        err = "expected a string";
+        return false;
+    }
+    v = j.get<std::string>();
+    return true;
+}
+bool Load(const json& j, Vec2& v, const LoadContext&, std::string& err) {
+    float f[2];
+    if (!Numbers(j, f, 2, err)) return false;
+    v = {f[0], f[1]};
+    return true;
+}
+bool Load(const json& j, Vec3& v, const LoadContext&, std::string& err) {
+    float f[3];
+    if (!Numbers(j, f, 3, err)) return false;
+    v = {f[0], f[1], f[2]};
+    return true;
+}
+bool Load(const json& j, Color& v, const LoadContext&, std::string& err) {
+    float f[4] = {1, 1, 1, 1};
+    if (j.is_array() && j.size() == 3) {
+        if (!Numbers(j, f, 3, err)) return false;
+    } else if (!Numbers(j, f, 4, err)) {
+        return false;
+    }
+    v = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+bool Load(const json& j, TemplateRef& v, const LoadContext&, std::string& err) {
+    if (j.is_null()) {
+        v = {};
+        return true;
+    }
+    if (!j.is_string() || !SafeAssetName(j.get<std::string>())) {
+        err = "expected a template path";
+        return false;
+    }
+    v.path = j.get<std::string>();
+    return true;
+}
+bool Load(const json& j, Sprite& v, const LoadContext&, std::string& err) {
+    if (j.is_null()) {
+        v = {};
+        return true;
+    }
+    if (!j.is_string() || !SafeAssetName(j.get<std::string>())) {
+        err = "expected a sprite name";
+        return false;
+    }
+    v.name = j.get<std::string>();
+    return true;
+}
+bool Load(const json& j, ClipRef& v, const LoadContext&, std::string& err) {
+    if (j.is_null()) {
+        v = {};
+        return true;
+    }
+    if (!j.is_string()) {
+        err = "expected a clip name";
+        return false;
+    }
+    ClipRef c{j.get<std::string>(), nullptr};
+    c.clip = LoadClip(c.name, &err);
+    if (!c.clip) return false;
+    v = std::move(c);
+    return true;
+}
+bool Load(const json& j, ButtonAction& v, const LoadContext& ctx, std::string& err) {
+    if (!j.is_object() || !j.contains("call") || !j["call"].is_string()) {
+        err = "expected {\"target\": \"@path\", \"call\": \"Class.Method\", \"arg\": ...}";
+        return false;
+    }
+    ButtonAction a;
+    a.call = j["call"].get<std::string>();
+    if (a.call.find('.') == std::string::npos) {
+        err = "call '" + a.call + "' is not Class.Method";
+        return false;
+    }
+    std::string cls = a.call.substr(0, a.call.find('.'));
+    if (!ComponentRegistry::Find(cls)) {
+        err = "call '" + a.call + "' names an unknown class";
+        return false;
+    }
+    if (j.contains("target")) {
+        if (!LoadRef(j["target"], a.target, &ResolveAs<GameObject>, "GameObject", ctx, err))
+            return false;
+    }
+    if (j.contains("arg")) {
+        const json& arg = j["arg"];
+        if (arg.is_number_integer()) {
+            a.arg = arg.get<int>();
+        } else if (arg.is_number()) {
+            a.arg = arg.get<float>();
+        } else if (arg.is_string()) {
+            std::string s = arg.get<std::string>();
+            if (!s.empty() && s[0] == '@') {
+                Ref<GameObject> r;
+                if (!LoadRef(arg, r, &ResolveAs<GameObject>, "GameObject", ctx, err)) return false;
+                a.arg = r;
+            } else {
+                a.arg = s;
+            }
+        } else if (!arg.is_null()) {
+            err = "arg must be a number, a string or an @reference";
+            return false;
+        }
+    }
+    v = std::move(a);
+    return true;
+}
+bool LoadRef(const json& j, RefBase& v, RefResolver resolve, const char* typeName,
+             const LoadContext& ctx, std::string& err) {
+    if (j.is_null()) {
+        v.Reset();
+        return true;
+    }
+    if (!j.is_string() || j.get<std::string>().empty() || j.get<std::string>()[0] != '@') {
+        err = "expected a reference \"@path\" or null";
+        return false;
+    }
+    std::string path = j.get<std::string>().substr(1);
+    GameObject* o = ctx.ResolvePath(path, err);
+    if (!o) return false;
+    Object* target = resolve(*o);
+    if (!target) {
+        err = "object '@" + path + "' has no " + Demangle(typeName);
+        return false;
+    }
+    v = RefBase(target);
+    return true;
+}
+bool IsArray(const json& j) {
+    return j.is_array();
+}
+size_t ArraySize(const json& j) {
+    return j.size();
+}
+const json& ArrayAt(const json& j, size_t i) {
+    return j[i];
+}
+
+std::string Print(int v) {
+    return FormatNumber(v);
+}
+std::string Print(float v) {
+    return FormatNumber(v);
+}
+std::string Print(bool v) {
+    return v ? "true" : "false";
+}
+std::string Print(const std::string& v) {
+    return "\"" + v + "\"";
+}
+std::string Print(Vec2 v) {
+    return "(" + FormatNumber(v.x) + " " + FormatNumber(v.y) + ")";
+}
+std::string Print(Vec3 v) {
+    return "(" + FormatNumber(v.x) + " " + FormatNumber(v.y) + " " + FormatNumber(v.z) + ")";
+}
+std::string Print(Color v) {
+    return "(" + FormatNumber(v.r) + " " + FormatNumber(v.g) + " " + FormatNumber(v.b) + " " +
+           FormatNumber(v.a) + ")";
+}
+std::string Print(const TemplateRef& v) {
+    return v.empty() ? "none" : v.path;
+}
+std::string Print(const Sprite& v) {
+    return v.empty() ? "none" : v.name;
+}
+std::string Print(const ClipRef& v) {
+    return v.empty() ? "none" : v.name;
+}
+std::string Print(const ButtonAction& v) {
+    return v.call;
+}
+std::string PrintRef(const RefBase& v) {
+    Object* o = v.GetObject();
+    if (!o) return "none";
+    if (auto* t = dynamic_cast<Text*>(o)) return "\"" + t->text + "\"";
+    if (auto* g = dynamic_cast<GameObject*>(o)) return g->name;
+    if (auto* c = dynamic_cast<Component*>(o)) return c->gameObject().name;
+    return "none";
+}
+
+bool Parse(std::string_view s, int& v) {
+    s = Trim(s);
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+bool Parse(std::string_view s, float& v) {
+    s = Trim(s);
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+bool Parse(std::string_view s, bool& v) {
+    s = Trim(s);
+    if (s == "true" || s == "1") {
+        v = true;
+        return true;
+    }
+    if (s == "false" || s == "0") {
+        v = false;
+        return true;
+    }
+    return false;
+}
+bool Parse(std::string_view s, std::string& v) {
+    s = Trim(s);
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+    v = std::string(s);
+    return true;
+}
+bool Parse(std::string_view s, Vec2& v) {
+    s = Trim(s);
+    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
+    std::string inner(s.substr(1, s.size() - 2));
+    char* end = nullptr;
+    float x = std::strtof(inner.c_str(), &end);
+    float y = std::strtof(end, &end);
+    if (*Trim(end).data() != '\0' && !Trim(end).empty()) return false;
+    v = {x, y};
+    return true;
+}
+bool Parse(std::string_view s, Vec3& v) {
+    s = Trim(s);
+    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
+    std::string inner(s.substr(1, s.size() - 2));
+    char* end = nullptr;
+    float x = std::strtof(inner.c_str(), &end);
+    float y = std::strtof(end, &end);
+    float z = std::strtof(end, &end);
+    if (!Trim(end).empty()) return false;
+    v = {x, y, z};
+    return true;
+}
+bool Parse(std::string_view s, Color& v) {
+    s = Trim(s);
+    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
+    std::string inner(s.substr(1, s.size() - 2));
+    char* end = nullptr;
+    float f[4];
+    const char* p = inner.c_str();
+    for (float& x : f) {
+        x = std::strtof(p, &end);
+        p = end;
+    }
+    if (!Trim(end).empty()) return false;
+    v = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+bool Parse(std::string_view s, TemplateRef& v) {
+    std::string str;
+    Parse(s, str);
+    if (str == "none") str.clear();
+    if (!str.empty() && !SafeAssetName(str)) return false;
+    v.path = str;
+    return true;
+}
+bool Parse(std::string_view s, Sprite& v) {
+    std::string str;
+    Parse(s, str);
+    if (str == "none") str.clear();
+    if (!str.empty() && !SafeAssetName(str)) return false;
+    v.name = str;
+    return true;
+}
+bool Parse(std::string_view s, ClipRef& v) {
+    std::string str;
+    Parse(s, str);
+    if (str == "none") {
+        v = {};
+        return true;
+    }
+    auto clip = LoadClip(str);
+    if (!clip) return false;
+    v = {str, clip};
+    return true;
+}
+bool Parse(std::string_view, ButtonAction&) {
+    return false;
+}
+bool ParseRef(std::string_view s, RefBase& v, RefResolver resolve) {
+    std::string name;
+    Parse(s, name);
+    if (name == "none") {
+        v.Reset();
+        return true;
+    }
+    GameObject* o = World::Get().FindIncludingInactive(name);
+    if (!o) return false;
+    Object* t = resolve(*o);
+    if (!t) return false;
+    v = RefBase(t);
+    return true;
+}
+
+}  // namespace fields
+
+FieldCodec* FieldMap::Find(std::string_view name) const {
+    for (auto& e : entries_)
+        if (e.name == name) return e.codec.get();
+    return nullptr;
+}
+
+const HandlerMap::Entry* HandlerMap::Find(std::string_view name) const {
+    for (auto& e : entries_)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+std::string DescribeArg(const HandlerArg& a) {
+    struct V {
+        std::string operator()(std::monostate) const { return ""; }
+        std::string operator()(int i) const { return FormatNumber(i); }
+        std::string operator()(float f) const { return FormatNumber(f); }
+        std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
+        std::string operator()(const Ref<GameObject>& r) const {
+            return r ? "@" + r->name : "none";
+        }
+    };
+    return std::visit(V{}, a);
+}
+
+}  // namespace eng

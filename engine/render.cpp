@@ -1,0 +1,54 @@
+#include "engine/render.h"
+
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "engine/world.h"
+
+namespace eng {
+
+BRASTION_COMPONENT(Camera)
+BRASTION_COMPONENT(Light)
+BRASTION_COMPONENT(Renderer)
+BRASTION_COMPONENT(ParticleSystem)
+BRASTION_COMPONENT(Animator)
+
+Camera* Camera::main() {
+    GameObject* o = World::Get().FindWithTag("MainCamera");
+    return o ? o->GetComponent<Camera>() : nullptr;
+}
+
+void ParticleSystem::Play() {
+    playing_ = true;
+    startedAt_ = Time::time();
+}
+
+bool ParticleSystem::isPlaying() const {
+    return playing_ && (loop || Time::time() < startedAt_ + duration);
+}
+
+float Animator::GetFloat(const std::string& name) const {
+    auto it = floats_.find(name);
+    return it == floats_.end() ? 0.0f : it->second;
+}
+
+bool Animator::GetBool(const std::string& name) const {
+    auto it = bools_.find(name);
+    return it != bools_.end() && it->second;
+}
+
+bool Animator::ConsumeTrigger(const std::string& name) {
+    auto it = triggers_.find(name);
+    if (it == triggers_.end() || !it->second) return false;
+    it->second = false;
+    return true;
+}
+
+void Animator::Rebind() {
+    state_ = defaultState;
+    floats_.clear();
+    bools_.clear();
+    triggers_.clear();
+    ++rebinds_;
+}
+
+}  // namespace eng

@@ -1,0 +1,105 @@
+// What the window draws and the few render-side states the game reads or sets: cameras, lights,
+// shapes, particle bursts and animators. Headless runs keep the state without drawing it.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace eng {
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60;
+    float aspect = 16.0f / 9.0f;
+    float nearClip = 0.1f, farClip = 500;
+    void Fields(FieldMap& f) override {
+        f("fieldOfView", fieldOfView);
+        f("aspect", aspect);
+    }
+    // The camera of the first active object tagged "MainCamera".
+    static Camera* main();
+};
+
+class Light : public Component {
+public:
+    float intensity = 1;
+    float range = 10;
+    Color color{1, 0.9f, 0.7f, 1};
+    void Fields(FieldMap& f) override {
+        f("intensity", intensity);
+        f("range", range);
+        f("color", color);
+    }
+};
+
+// A coloured shape the window draws at the object's transform.
+class Renderer : public Component {
+public:
+    std::string shape = "box";  // box, sphere, capsule
+    Vec3 size = Vec3::One();
+    Color color{0.6f, 0.6f, 0.6f, 1};
+    void Fields(FieldMap& f) override {
+        f("shape", shape);
+        f("size", size);
+        f("color", color);
+    }
+};
+
+// A burst of particles that plays for `duration` seconds of game time, then stops.
+class ParticleSystem : public Component {
+public:
+    float duration = 1;
+    bool loop = false;
+    bool playOnAwake = true;
+    Color color{1, 0.6f, 0.2f, 1};
+    void Fields(FieldMap& f) override {
+        f("duration", duration);
+        f("loop", loop);
+        f("playOnAwake", playOnAwake);
+        f("color", color);
+    }
+    void Enabled() override {
+        if (playOnAwake) Play();
+    }
+    void Play();
+    void Stop() { playing_ = false; }
+    bool isPlaying() const;
+    bool isStopped() const { return !isPlaying(); }
+
+private:
+    bool playing_ = false;
+    double startedAt_ = 0;
+};
+
+// Parameters and the current state of an animation graph. States have fixed lengths; the
+// controller that owns the graph reads the state and the parameters.
+class Animator : public Component {
+public:
+    std::string defaultState = "Idle";
+    void Fields(FieldMap& f) override { f("defaultState", defaultState); }
+    void Created() override { state_ = defaultState; }
+
+    void SetFloat(const std::string& name, float v) { floats_[name] = v; }
+    float GetFloat(const std::string& name) const;
+    void SetBool(const std::string& name, bool v) { bools_[name] = v; }
+    bool GetBool(const std::string& name) const;
+    void SetTrigger(const std::string& name) { triggers_[name] = true; }
+    bool ConsumeTrigger(const std::string& name);
+    void Play(const std::string& state) { state_ = state; }
+    const std::string& state() const { return state_; }
+    // Back to the initial state with every parameter cleared.
+    void Rebind();
+    int rebinds() const { return rebinds_; }
+
+private:
+    std::string state_;
+    std::map<std::string, float> floats_;
+    std::map<std::string, bool> bools_;
+    std::map<std::string, bool> triggers_;
+    int rebinds_ = 0;
+};
+
+}  // namespace eng

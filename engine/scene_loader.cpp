@@ -1,0 +1,384 @@
+#include "engine/scene_loader.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/assets.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+
+namespace eng {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kMaxTemplateDepth = 16;
+
+std::map<std::string, std::shared_ptr<const json>, std::less<>>& Cache() {
+    static std::map<std::string, std::shared_ptr<const json>, std::less<>> cache;
+    return cache;
+}
+std::map<std::string, std::string, std::less<>>& Defined() {
+    static std::map<std::string, std::string, std::less<>> defined;
+    return defined;
+}
+
+bool SafePath(std::string_view p) {
+    if (p.empty() || p.front() == '/' || p.find("..") != std::string_view::npos) return false;
+    for (char c : p)
+        if (c == '\\' || c == '\0') return false;
+    return true;
+}
+
+std::shared_ptr<const json> ReadJson(const std::string& label, const std::string& text,
+                                     std::string& err) {
+    try {
+        return std::make_shared<const json>(json::parse(text));
+    } catch (const json::parse_error& e) {
+        err = label + ": does not parse: " + e.what();
+        return nullptr;
+    }
+}
+
+std::shared_ptr<const json> LoadFile(const std::string& rel, std::string& err) {
+    std::ifstream in(AssetsDir() / rel);
+    if (!in) {
+        err = rel + ": no such file";
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ReadJson(rel, ss.str(), err);
+}
+
+std::shared_ptr<const json> LoadTemplate(std::string_view path, std::string& label,
+                                         std::string& err) {
+    label = "templates/" + std::string(path) + ".json";
+    if (!SafePath(path)) {
+        err = "template path '" + std::string(path) + "' is not a template path";
+        return nullptr;
+    }
+    auto& cache = Cache();
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    std::shared_ptr<const json> doc;
+    if (auto d = Defined().find(path); d != Defined().end()) {
+        doc = ReadJson(label, d->second, err);
+    } else {
+        doc = LoadFile(label, err);
+        if (!doc && err == label + ": no such file")
+            err = "template '" + std::string(path) + "' does not exist";
+    }
+    if (doc) cache.emplace(std::string(path), doc);
+    return doc;
+}
+
+struct PendingFields {
+    Component* component;
+    const json* spec;
+    std::string where;
+};
+
+// Builds one file: the objects first, then every field, so references can point anywhere in it.
+class FileBuilder final : public LoadContext {
+public:
+    FileBuilder(std::string label, int depth) : label_(std::move(label)), depth_(depth) {}
+
+    GameObject* ResolvePath(std::string_view path, std::string& error) const override {
+        GameObject* cur = nullptr;
+        std::string_view rest = path;
+        if (templateRoot_) {
+            cur = templateRoot_;
+            if (rest.empty() || rest == ".") return cur;
+        } else {
+            size_t slash = rest.find('/');
+            std::string_view first = rest.substr(0, slash);
+            for (GameObject* r : roots_)
+                if (r->name == first) {
+                    cur = r;
+                    break;
+                }
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        }
+        if (cur && !rest.empty()) {
+            Transform* t = cur->transform.Find(rest);
+            cur = t ? &t->gameObject() : nullptr;
+        }
+        if (!cur) error = "reference '@" + std::string(path) + "' names no object in this file";
+        return cur;
+    }
+
+    GameObject* Build(const json& spec, Transform* parent, const std::string& path,
+                      std::string& err) {
+        if (!spec.is_object()) {
+            err = label_ + ": " + path + ": an object must be a JSON object";
+            return nullptr;
+        }
+        GameObject* o = nullptr;
+        if (spec.contains("template")) {
+            if (!spec["template"].is_string()) {
+                err = label_ + ": " + path + ": template must be a path";
+                return nullptr;
+            }
+            if (depth_ >= kMaxTemplateDepth) {
+                err = label_ + ": " + path + ": templates nest too deep (a cycle?)";
+                return nullptr;
+            }
+            std::string inner;
+            o = BuildTemplateInto(spec["template"].get<std::string>(), parent, depth_ + 1, inner);
+            if (!o) {
+                err = label_ + ": " + path + ": " + inner;
+                return nullptr;
+            }
+            built_.push_back(o);
+        } else {
+            o = World::Get().CreateObject("GameObject", parent);
+            o->SetBuilding(true);
+            built_.push_back(o);
+        }
+        std::string name = o->name;
+        if (spec.contains("name")) {
+            if (!spec["name"].is_string()) {
+                err = label_ + ": " + path + ": name must be a string";
+                return nullptr;
+            }
+            o->name = spec["name"].get<std::string>();
+        }
+        std::string here = path.empty() ? o->name : path + "/" + o->name;
+        auto fail = [&](const std::string& why) {
+            err = label_ + ": " + here + ": " + why;
+            return nullptr;
+        };
+        if (spec.contains("tag")) {
+            if (!spec["tag"].is_string()) return fail("tag must be a string");
+            o->SetTag(spec["tag"].get<std::string>());
+        }
+        if (spec.contains("layer")) {
+            if (!spec["layer"].is_number_integer() || spec["layer"].get<int>() < 0 ||
+                spec["layer"].get<int>() > 31)
+                return fail("layer must be an integer from 0 to 31");
+            o->layer = spec["layer"].get<int>();
+        }
+        if (spec.contains("active")) {
+            if (!spec["active"].is_boolean()) return fail("active must be true or false");
+            o->SetActiveWhileBuilding(spec["active"].get<bool>());
+        }
+        if (spec.contains("transform")) {
+            const json& t = spec["transform"];
+            if (!t.is_object()) return fail("transform must be an object");
+            std::string e;
+            for (auto& [key, value] : t.items()) {
+                Vec3 v;
+                if (!fields::Load(value, v, *this, e)) return fail("transform." + key + ": " + e);
+                if (key == "position")
+                    o->transform.localPosition = v;
+                else if (key == "rotation")
+                    o->transform.localRotation = Quat::Euler(v);
+                else if (key == "scale")
+                    o->transform.localScale = v;
+                else
+                    return fail("transform has no field '" + key + "'");
+            }
+        }
+        for (auto& [key, value] : spec.items()) {
+            static const char* known[] = {"name",      "tag",        "layer",    "active",
+                                          "transform", "components", "children", "template"};
+            bool ok = false;
+            for (const char* k : known)
+                ok = ok || key == k;
+            if (!ok) return fail("unknown key '" + key + "'");
+        }
+        if (spec.contains("components")) {
+            const json& comps = spec["components"];
+            if (!comps.is_array()) return fail("components must be an array");
+            for (const json& c : comps) {
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                    return fail("a component needs a \"type\"");
+                std::string type = c["type"].get<std::string>();
+                const ComponentType* ct = ComponentRegistry::Find(type);
+                if (!ct) return fail("unknown component class '" + type + "'");
+                Component* comp = ct->add(*o);
+                if (c.contains("enabled")) {
+                    if (!c["enabled"].is_boolean()) return fail(type + ".enabled must be a bool");
+                    comp->SetEnabledWhileBuilding(c["enabled"].get<bool>());
+                }
+                pending_.push_back({comp, &c, here});
+            }
+        }
+        if (spec.contains("children")) {
+            const json& ch = spec["children"];
+            if (!ch.is_array()) return fail("children must be an array");
+            for (const json& c : ch)
+                if (!Build(c, &o->transform, here, err)) return nullptr;
+        }
+        return o;
+    }
+
+    bool LoadFields(std::string& err) {
+        for (auto& p : pending_) {
+            FieldMap fm;
+            p.component->Fields(fm);
+            const std::string type = p.component->typeName();
+            for (auto& [key, value] : p.spec->items()) {
+                if (key == "type" || key == "enabled") continue;
+                FieldCodec* codec = fm.Find(key);
+                if (!codec) {
+                    err = label_ + ": " + p.where + ": " + type + " has no field '" + key + "'";
+                    return false;
+                }
+                std::string e;
+                if (!codec->Load(value, *this, e)) {
+                    err = label_ + ": " + p.where + ": " + type + "." + key + ": " + e;
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    void Abandon() {
+        // Roots first (their children go with them), then whatever is left.
+        std::vector<Ref<GameObject>> refs(built_.begin(), built_.end());
+        for (auto& r : refs)
+            if (GameObject* o = r.get(); o && !o->transform.parent())
+                World::Get().DestroyImmediate(o);
+        for (auto& r : refs)
+            if (GameObject* o = r.get()) World::Get().DestroyImmediate(o);
+    }
+
+    void SetTemplateRoot(GameObject* r) { templateRoot_ = r; }
+    void AddRoot(GameObject* r) { roots_.push_back(r); }
+    const std::vector<GameObject*>& roots() const { return roots_; }
+
+    static GameObject* BuildTemplateInto(std::string_view path, Transform* parent, int depth,
+                                         std::string& err) {
+        std::string label;
+        auto doc = LoadTemplate(path, label, err);
+        if (!doc) return nullptr;
+        FileBuilder b(label, depth);
+        if (!doc->is_object()) {
+            err = label + ": a template holds one object";
+            return nullptr;
+        }
+        GameObject* root = b.Build(*doc, parent, "", err);
+        if (root) {
+            b.SetTemplateRoot(root);
+            if (!b.LoadFields(err)) root = nullptr;
+        }
+        if (!root) {
+            b.Abandon();
+            return nullptr;
+        }
+        return root;
+    }
+
+private:
+    std::string label_;
+    int depth_;
+    GameObject* templateRoot_ = nullptr;
+    std::vector<GameObject*> roots_;
+    std::vector<GameObject*> built_;
+    std::vector<PendingFields> pending_;
+};
+
+bool BuildSceneDoc(const json& doc, const std::string& label, std::string* error) {
+    std::string err;
+    auto finish = [&](bool ok) {
+        if (!ok && error) *error = err;
+        return ok;
+    };
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        err = label + ": a scene is {\"objects\": [...]}";
+        return finish(false);
+    }
+    FileBuilder b(label, 0);
+    for (const json& o : doc["objects"]) {
+        GameObject* root = b.Build(o, nullptr, "", err);
+        if (!root) {
+            b.Abandon();
+            return finish(false);
+        }
+        b.AddRoot(root);
+    }
+    if (!b.LoadFields(err)) {
+        b.Abandon();
+        return finish(false);
+    }
+    std::vector<Ref<GameObject>> roots(b.roots().begin(), b.roots().end());
+    for (auto& r : roots)
+        if (GameObject* o = r.get()) World::Get().FinishBuilding(*o);
+    return finish(true);
+}
+
+}  // namespace
+
+bool SceneBuilder::LoadSceneList(std::vector<std::string>& names, std::string* error) {
+    std::string err;
+    auto doc = LoadFile("scenes/index.json", err);
+    if (!doc) {
+        if (error) *error = err;
+        return false;
+    }
+    if (!doc->is_object() || !(*doc)["scenes"].is_array()) {
+        if (error) *error = "scenes/index.json: expected {\"scenes\": [names]}";
+        return false;
+    }
+    names.clear();
+    for (auto& n : (*doc)["scenes"]) {
+        if (!n.is_string() || !SafePath(n.get<std::string>())) {
+            if (error) *error = "scenes/index.json: a scene name must be a plain name";
+            return false;
+        }
+        names.push_back(n.get<std::string>());
+    }
+    return true;
+}
+
+bool SceneBuilder::BuildScene(std::string_view name, std::string* error) {
+    std::string err;
+    std::string label = "scenes/" + std::string(name) + ".json";
+    if (!SafePath(name)) {
+        if (error) *error = "scene name '" + std::string(name) + "' is not a plain name";
+        return false;
+    }
+    auto doc = LoadFile(label, err);
+    if (!doc) {
+        if (error) *error = err;
+        return false;
+    }
+    return BuildSceneDoc(*doc, label, error);
+}
+
+bool SceneBuilder::BuildSceneText(std::string_view text, std::string_view label,
+                                  std::string* error) {
+    std::string err;
+    auto doc = ReadJson(std::string(label), std::string(text), err);
+    if (!doc) {
+        if (error) *error = err;
+        return false;
+    }
+    return BuildSceneDoc(*doc, std::string(label), error);
+}
+
+GameObject* SceneBuilder::BuildTemplate(std::string_view path, Transform* parent,
+                                        std::string* error) {
+    std::string err;
+    GameObject* root = FileBuilder::BuildTemplateInto(path, parent, 0, err);
+    if (!root && error) *error = err;
+    return root;
+}
+
+void SceneBuilder::DefineTemplate(std::string_view path, std::string_view json) {
+    Defined()[std::string(path)] = std::string(json);
+    Cache().erase(std::string(path));
+}
+
+void SceneBuilder::ClearCache() {
+    Cache().clear();
+}
+
+}  // namespace eng

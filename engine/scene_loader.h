@@ -1,0 +1,32 @@
+// Builds scenes and templates from their JSON files.
+//
+// A file that does not parse, names an unknown class or field, or holds a reference that does not
+// resolve is refused with "<file>: <object path>: <reason>"; nothing of it stays in the world.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class GameObject;
+class Transform;
+
+class SceneBuilder {
+public:
+    // The scene list, assets/scenes/index.json: {"scenes": ["MainMenu", ...]}.
+    static bool LoadSceneList(std::vector<std::string>& names, std::string* error);
+    // Builds assets/scenes/<name>.json into the world; hooks run as it completes.
+    static bool BuildScene(std::string_view name, std::string* error);
+    // Builds scene text (tests); `label` names it in errors.
+    static bool BuildSceneText(std::string_view json, std::string_view label, std::string* error);
+    // Builds a template's hierarchy without running hooks; World::FinishBuilding runs them.
+    static GameObject* BuildTemplate(std::string_view path, Transform* parent, std::string* error);
+    // Registers template text under a path, in place of a file (tests).
+    static void DefineTemplate(std::string_view path, std::string_view json);
+    // Forgets cached template files (tests that rewrite assets).
+    static void ClearCache();
+};
+
+}  // namespace eng

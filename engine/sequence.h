@@ -1,0 +1,153 @@
+// Timed sequences: C++20 coroutines that wait across frames.
+//
+//   Sequence Clear() {
+//       Log::Info("clear coroutine");
+//       co_await Seconds(2);          // scaled time: stops while the time scale is 0
+//       ...
+//   }
+//   StartSequence(Clear());
+//
+// A sequence is owned by the component that starts it and ends when that component is destroyed,
+// its object is deactivated, or it calls StopAllSequences(). A sequence may co_await another.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace eng {
+
+class Component;
+
+enum class WaitKind : unsigned char { None, Scaled, Real, EndOfFrame, Frames, Until };
+
+// The scheduler's record of one running sequence.
+struct SequenceEntry {
+    std::coroutine_handle<> root;
+    std::coroutine_handle<> leaf;  // the innermost coroutine, resumed when the wait is over
+    uint32_t ownerSlot = 0, ownerGeneration = 0;
+    WaitKind kind = WaitKind::None;
+    double until = 0;            // Scaled / Real: the time to reach
+    long long readyFrame = 0;    // Frames / EndOfFrame: the frame to reach
+    unsigned long long waitStamp = 0;  // when the wait began, in wait order
+    std::function<bool()> pred;  // Until
+    bool done = false;
+    bool cancelled = false;
+    bool running = false;
+};
+
+class Sequence {
+public:
+    struct promise_type {
+        SequenceEntry* entry = nullptr;
+        std::coroutine_handle<> continuation;
+        std::exception_ptr error;
+
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                auto& p = h.promise();
+                if (p.continuation) return p.continuation;
+                if (p.entry) p.entry->done = true;
+                return std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Sequence() = default;
+    explicit Sequence(Handle h) : h_(h) {}
+    Sequence(Sequence&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Sequence& operator=(Sequence&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    ~Sequence() {
+        if (h_) h_.destroy();
+    }
+    Handle Release() { return std::exchange(h_, {}); }
+    bool valid() const { return static_cast<bool>(h_); }
+
+    // Awaiting a sequence runs it inside the caller; the caller goes on when it ends.
+    bool await_ready() const noexcept { return !h_ || h_.done(); }
+    template <class P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> caller) noexcept {
+        h_.promise().continuation = caller;
+        h_.promise().entry = caller.promise().entry;
+        return h_;
+    }
+    void await_resume() const noexcept {}
+
+private:
+    Handle h_;
+};
+
+namespace detail {
+// Marks the entry of the awaiting coroutine as waiting; defined by the scheduler.
+void BeginWait(SequenceEntry* e, std::coroutine_handle<> leaf, WaitKind kind, double amount,
+               std::function<bool()> pred = {});
+}  // namespace detail
+
+// Waits `s` seconds of scaled game time.
+struct Seconds {
+    double s;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+        detail::BeginWait(h.promise().entry, h, WaitKind::Scaled, s);
+    }
+    void await_resume() const noexcept {}
+};
+
+// Waits `s` seconds of real time, also while play is stopped.
+struct RealSeconds {
+    double s;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+        detail::BeginWait(h.promise().entry, h, WaitKind::Real, s);
+    }
+    void await_resume() const noexcept {}
+};
+
+// Waits for the end of the current frame, after the GUI is drawn.
+struct EndOfFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+        detail::BeginWait(h.promise().entry, h, WaitKind::EndOfFrame, 0);
+    }
+    void await_resume() const noexcept {}
+};
+
+// Waits `n` frames (1: the next frame).
+struct Frames {
+    int n = 1;
+    bool await_ready() const noexcept { return n <= 0; }
+    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+        detail::BeginWait(h.promise().entry, h, WaitKind::Frames, n);
+    }
+    void await_resume() const noexcept {}
+};
+
+// Waits until `pred` is true, tested once a frame.
+struct Until {
+    std::function<bool()> pred;
+    bool await_ready() const { return pred(); }
+    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+        detail::BeginWait(h.promise().entry, h, WaitKind::Until, 0, std::move(pred));
+    }
+    void await_resume() const noexcept {}
+};
+
+}  // namespace eng

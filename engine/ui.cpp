@@ -1,0 +1,95 @@
+#include "engine/ui.h"
+
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+
+namespace eng {
+
+BRASTION_COMPONENT(RectTransform)
+BRASTION_COMPONENT(Text)
+BRASTION_COMPONENT(Image)
+BRASTION_COMPONENT(Button)
+BRASTION_COMPONENT(Slider)
+BRASTION_COMPONENT(ScrollRect)
+
+Vec2 RectTransform::ScreenCentre() const {
+    Vec2 c = anchoredPosition;
+    for (Transform* p = transform().parent(); p; p = p->parent())
+        if (auto* r = p->gameObject().GetComponent<RectTransform>()) c = c + r->anchoredPosition;
+    return c;
+}
+
+bool RectTransform::Contains(Vec2 p) const {
+    Vec2 c = ScreenCentre();
+    float cx = kReferenceWidth / 2 + c.x, cy = kReferenceHeight / 2 - c.y;
+    return p.x >= cx - sizeDelta.x / 2 && p.x <= cx + sizeDelta.x / 2 &&
+           p.y >= cy - sizeDelta.y / 2 && p.y <= cy + sizeDelta.y / 2;
+}
+
+bool CallHandler(Component& c, std::string_view method, const HandlerArg& arg, std::string& err) {
+    HandlerMap hm(c);
+    c.Handlers(hm);
+    const HandlerMap::Entry* h = hm.Find(method);
+    if (!h) {
+        err = std::string(c.typeName()) + " has no handler '" + std::string(method) + "'";
+        return false;
+    }
+    std::string why;
+    if (!h->call(arg, why)) {
+        err = std::string(c.typeName()) + "." + std::string(method) + " " + why;
+        return false;
+    }
+    return true;
+}
+
+bool ButtonAction::Run(const HandlerArg& dynamicArg) const {
+    GameObject* o = target.get();
+    size_t dot = call.find('.');
+    std::string cls = call.substr(0, dot),
+                method = dot == std::string::npos ? "" : call.substr(dot + 1);
+    if (!o) {
+        Log::Warning("button action " + call + ": its target is gone");
+        return false;
+    }
+    Component* c = o->GetComponent(cls);
+    if (!c) {
+        Log::Warning("button action " + call + ": '" + o->name + "' has no " + cls);
+        return false;
+    }
+    std::string err;
+    const HandlerArg& a = std::holds_alternative<std::monostate>(arg) ? dynamicArg : arg;
+    if (!CallHandler(*c, method, a, err)) {
+        Log::Warning("button action: " + err);
+        return false;
+    }
+    return true;
+}
+
+bool Button::Click() {
+    if (!interactable || !isActiveAndEnabled()) return false;
+    Ref<Button> self(this);
+    auto actions = onClick;  // a handler may destroy or rebind this button
+    for (auto& a : actions)
+        a.Run();
+    if (!self) return true;
+    auto ls = listeners;
+    for (auto& l : ls)
+        l();
+    return true;
+}
+
+void Slider::SetValue(float v) {
+    v = std::clamp(v, minValue, maxValue);
+    if (v == value) return;
+    value = v;
+    auto actions = onValueChanged;
+    for (auto& a : actions)
+        a.Run(HandlerArg(v));
+}
+
+Text* FirstTextInHierarchy(GameObject& o) {
+    return o.GetComponentInChildren<Text>(true);
+}
+
+}  // namespace eng

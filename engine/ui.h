@@ -1,0 +1,109 @@
+// UI widgets as components. Layout is in pixels of a 1280 x 720 reference screen: a rectangle sits
+// at its anchored position relative to the centre of its parent rectangle (or of the screen).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/reflect.h"
+
+namespace eng {
+
+constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+
+class RectTransform : public Component {
+public:
+    Vec2 anchoredPosition;
+    Vec2 sizeDelta{100, 30};
+    void Fields(FieldMap& f) override {
+        f("anchoredPosition", anchoredPosition);
+        f("sizeDelta", sizeDelta);
+    }
+    // Centre of the rectangle on the reference screen (y up, origin at the screen centre).
+    Vec2 ScreenCentre() const;
+    bool Contains(Vec2 screenPoint) const;  // point with origin at the top left, y down
+};
+
+class Text : public Component {
+public:
+    std::string text;
+    int fontSize = 24;
+    Color color{1, 1, 1, 1};
+    void Fields(FieldMap& f) override {
+        f("text", text);
+        f("fontSize", fontSize);
+        f("color", color);
+    }
+};
+
+class Image : public Component {
+public:
+    Sprite sprite;
+    Color color{1, 1, 1, 1};
+    float fillAmount = 1;
+    void Fields(FieldMap& f) override {
+        f("sprite", sprite);
+        f("color", color);
+        f("fillAmount", fillAmount);
+    }
+};
+
+// One operation bound to a button or slider: the first component of class `call`'s part before
+// the dot on `target`, its handler after the dot, with `arg`.
+struct ButtonAction {
+    Ref<GameObject> target;
+    std::string call;  // "Class.Method"
+    HandlerArg arg;
+    // Runs the bound handler; false (with a warning logged) when it cannot be found.
+    bool Run(const HandlerArg& dynamicArg = {}) const;
+};
+
+// Runs a named handler on a component instance; false with a reason when it does not exist or
+// refuses the argument.
+bool CallHandler(Component& c, std::string_view method, const HandlerArg& arg, std::string& err);
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    std::vector<ButtonAction> onClick;
+    void Fields(FieldMap& f) override {
+        f("interactable", interactable);
+        f("onClick", onClick);
+    }
+    // A click as the player makes it: nothing when not interactable or not active.
+    bool Click();
+    // Listeners added from code, run after the bound actions.
+    std::vector<std::function<void()>> listeners;
+};
+
+class Slider : public Component {
+public:
+    float value = 1, minValue = 0, maxValue = 1;
+    std::vector<ButtonAction> onValueChanged;  // receive the new value when `arg` is empty
+    void Fields(FieldMap& f) override {
+        f("value", value);
+        f("minValue", minValue);
+        f("maxValue", maxValue);
+        f("onValueChanged", onValueChanged);
+    }
+    void SetValue(float v);
+};
+
+class ScrollRect : public Component {
+public:
+    Ref<GameObject> content;
+    bool horizontal = true, vertical = true;
+    void Fields(FieldMap& f) override {
+        f("content", content);
+        f("horizontal", horizontal);
+        f("vertical", vertical);
+    }
+};
+
+// The first text in the hierarchy of `o` (o itself first), active or not.
+Text* FirstTextInHierarchy(GameObject& o);
+
+}  // namespace eng

@@ -1,0 +1,732 @@
+#include "engine/world.h"
+
+#include <algorithm>
+
+#include "engine/gui.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/progress_store.h"
+#include "engine/scene_loader.h"
+#include "engine/time.h"
+
+namespace eng {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-5;
+constexpr int kMaxPhysicsStepsPerFrame = 8;
+uint64_t g_waitStamp = 0;
+uint64_t g_passStamp = 0;
+
+bool OwnerAlive(uint32_t slot, uint32_t gen) {
+    return HandleTable::Lookup(slot, gen) != nullptr;
+}
+}  // namespace
+
+namespace detail {
+void BeginWait(SequenceEntry* e, std::coroutine_handle<> leaf, WaitKind kind, double amount,
+               std::function<bool()> pred) {
+    if (!e) return;  // a sequence that was never started by a component
+    e->leaf = leaf;
+    e->kind = kind;
+    e->waitStamp = ++g_waitStamp;
+    switch (kind) {
+        case WaitKind::Scaled:
+            e->until = Time::time() + amount;
+            break;
+        case WaitKind::Real:
+            e->until = Time::realtimeSinceStartup() + amount;
+            break;
+        case WaitKind::Frames:
+            e->readyFrame = Time::frameCount() + static_cast<long long>(amount);
+            break;
+        case WaitKind::EndOfFrame:
+            e->readyFrame = Time::frameCount();
+            break;
+        case WaitKind::Until:
+            e->pred = std::move(pred);
+            break;
+        case WaitKind::None:
+            break;
+    }
+}
+}  // namespace detail
+
+void Sequence::promise_type::unhandled_exception() {
+    error = std::current_exception();
+    Log::Error("a timed sequence ended with an exception");
+}
+
+World& World::Get() {
+    static World w;
+    return w;
+}
+
+World::World() = default;
+
+// ---- objects ----
+
+GameObject* World::Adopt(std::unique_ptr<GameObject> o, Transform* parent) {
+    GameObject* raw = o.get();
+    raw->serial_ = nextSerial_++;
+    raw->storeIndex_ = objects_.size();
+    raw->sceneIndex_ = activeScene_;
+    objects_.push_back(std::move(o));
+    ++liveObjects_;
+    tagIndex_[raw->tag_].push_back(raw);
+    if (parent) {
+        raw->transform.parent_ = &parent->gameObject().transform;
+        parent->children_.push_back(&raw->transform);
+    }
+    raw->activeInHierarchy_ =
+        raw->activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+    return raw;
+}
+
+GameObject* World::CreateObject(std::string name, Transform* parent) {
+    GameObject* o = Adopt(std::make_unique<GameObject>(std::move(name)), parent);
+    return o;
+}
+
+GameObject* World::Instantiate(const TemplateRef& t, Transform* parent) {
+    std::string error;
+    GameObject* root = SceneBuilder::BuildTemplate(t.path, parent, &error);
+    if (!root) {
+        Log::Error(error);
+        return nullptr;
+    }
+    root->name += "(Clone)";
+    Trace::Emit("open: " + t.path);
+    FinishBuilding(*root);
+    return root;
+}
+
+GameObject* World::Instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
+                               Transform* parent) {
+    std::string error;
+    GameObject* root = SceneBuilder::BuildTemplate(t.path, parent, &error);
+    if (!root) {
+        Log::Error(error);
+        return nullptr;
+    }
+    root->name += "(Clone)";
+    root->transform.SetPosition(position);
+    root->transform.SetRotation(rotation);
+    Trace::Emit("open: " + t.path);
+    FinishBuilding(*root);
+    return root;
+}
+
+void World::FinishBuilding(GameObject& root) {
+    // Mark the whole hierarchy complete first, so hooks see every object of the file.
+    std::vector<GameObject*> stack{&root}, order;
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        o->building_ = false;
+        order.push_back(o);
+        auto& ch = o->transform.children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
+    }
+    // Active flags of the hierarchy as the file set them.
+    PropagateActive(
+        root, !root.transform.parent() || root.transform.parent()->gameObject().activeInHierarchy_);
+    for (GameObject* o : order) {
+        Ref<GameObject> alive(o);
+        if (!alive || o->destroying_) continue;
+        RunCreatedAndEnabled(*o);
+    }
+}
+
+void World::RunCreatedAndEnabled(GameObject& o) {
+    Ref<GameObject> alive(&o);
+    for (size_t i = 0; i < o.components_.size() && alive; ++i) {
+        Component* c = o.components_[i].get();
+        if (c->destroyed_) continue;
+        if (!c->created_) {
+            c->created_ = true;
+            c->Created();
+        }
+        if (!alive) return;
+        if (c->enabled_ && o.activeInHierarchy_ && !c->enabledCalled_ && !c->destroyed_) {
+            c->enabledCalled_ = true;
+            c->Enabled();
+            if (!alive) return;
+            if (c->isActiveAndEnabled() && c->enabledCalled_) {
+                if (c->started_)
+                    SetListed(*c, true);
+                else
+                    pendingStart_.emplace_back(c);
+            }
+        }
+    }
+}
+
+void World::OnComponentAttached(Component& c) {
+    GameObject& o = c.gameObject();
+    Ref<Component> alive(&c);
+    c.created_ = true;
+    c.Created();
+    if (!alive) return;
+    if (c.enabled_ && o.activeInHierarchy_ && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        c.Enabled();
+        if (alive && c.isActiveAndEnabled()) pendingStart_.emplace_back(&c);
+    }
+}
+
+void World::OnComponentEnabledChanged(Component& c) {
+    GameObject& o = c.gameObject();
+    if (!o.activeInHierarchy_ || c.destroyed_) return;
+    if (c.enabled_ && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        c.Enabled();
+        if (c.isActiveAndEnabled()) {
+            if (c.started_)
+                SetListed(c, true);
+            else
+                pendingStart_.emplace_back(&c);
+        }
+    } else if (!c.enabled_ && c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        SetListed(c, false);
+        c.Disabled();
+    }
+}
+
+void World::OnActiveChanged(GameObject& o) {
+    Transform* p = o.transform.parent();
+    PropagateActive(o, !p || p->gameObject().activeInHierarchy_);
+}
+
+void World::PropagateActive(GameObject& o, bool parentActive) {
+    bool now = parentActive && o.activeSelf_;
+    bool changed = now != o.activeInHierarchy_;
+    o.activeInHierarchy_ = now;
+    if (changed && !o.building_) {
+        if (physics_) physics_->ObjectActivated(o, now);
+        Ref<GameObject> alive(&o);
+        if (now) {
+            RunCreatedAndEnabled(o);
+        } else {
+            for (size_t i = 0; i < o.components_.size() && alive; ++i) {
+                Component* c = o.components_[i].get();
+                SetListed(*c, false);
+                StopSequences(*c);
+                if (c->enabledCalled_) {
+                    c->enabledCalled_ = false;
+                    c->Disabled();
+                }
+            }
+        }
+        if (!alive) return;
+    }
+    // Children follow even when this object's own flag did not change (re-parenting).
+    auto children = o.transform.children();
+    for (Transform* child : children)
+        PropagateActive(child->gameObject(), now);
+}
+
+void World::OnTagChanged(GameObject& o, const std::string& oldTag) {
+    auto it = tagIndex_.find(oldTag);
+    if (it != tagIndex_.end()) {
+        auto& v = it->second;
+        v.erase(std::remove(v.begin(), v.end(), &o), v.end());
+    }
+    auto& v = tagIndex_[o.tag_];
+    auto pos = std::lower_bound(v.begin(), v.end(), &o, [](GameObject* a, GameObject* b) {
+        return a->serial_ < b->serial_;
+    });
+    v.insert(pos, &o);
+}
+
+void World::Destroy(GameObject* o, float delay) {
+    if (!o) return;
+    if (delay > 0) {
+        delayedDestroys_.push_back({Ref<GameObject>(o), Time::time() + delay});
+        return;
+    }
+    destroyQueue_.push_back(o);
+}
+
+void World::Destroy(Component* c) {
+    if (!c || c->destroyed_) return;
+    SetListed(*c, false);
+    StopSequences(*c);
+    CancelInvokes(*c);
+    if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->Disabled();
+    }
+    c->destroyed_ = true;
+    c->Destroyed();
+    destroyedComponents_.emplace_back(Ref<GameObject>(&c->gameObject()), c);
+}
+
+void World::DestroyImmediate(GameObject* o) {
+    if (o && !o->destroying_) DestroyNow(*o);
+}
+
+void World::SurviveSceneLoads(GameObject* o) {
+    if (!o) return;
+    Transform& root = o->transform.root();
+    root.gameObject().survives_ = true;
+}
+
+void World::DestroyNow(GameObject& root) {
+    // Hooks first, over the whole hierarchy, parents before children.
+    std::vector<GameObject*> order{&root};
+    for (size_t i = 0; i < order.size(); ++i)
+        for (Transform* c : order[i]->transform.children())
+            order.push_back(&c->gameObject());
+    for (GameObject* o : order)
+        o->destroying_ = true;
+    for (GameObject* o : order) {
+        for (auto& cp : o->components_) {
+            Component* c = cp.get();
+            SetListed(*c, false);
+            StopSequences(*c);
+            CancelInvokes(*c);
+            if (c->destroyed_) continue;
+            if (!c->created_) {  // never came to life (a refused file)
+                c->destroyed_ = true;
+                continue;
+            }
+            if (c->enabledCalled_) {
+                c->enabledCalled_ = false;
+                c->Disabled();
+            }
+            c->destroyed_ = true;
+            c->Destroyed();
+        }
+        if (physics_) physics_->ObjectDestroyed(*o);
+    }
+    if (Transform* p = root.transform.parent()) {
+        auto& sib = p->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &root.transform), sib.end());
+        root.transform.parent_ = nullptr;
+    }
+    // Free children before parents.
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        GameObject* o = *it;
+        auto t = tagIndex_.find(o->tag_);
+        if (t != tagIndex_.end()) {
+            auto& v = t->second;
+            v.erase(std::remove(v.begin(), v.end(), o), v.end());
+        }
+        o->transform.children_.clear();
+        o->transform.parent_ = nullptr;
+        auto& slot = objects_[o->storeIndex_];
+        if (slot.get() == o) {
+            slot.reset();
+            --liveObjects_;
+        }
+    }
+}
+
+void World::ProcessDestroyQueue() {
+    for (size_t i = 0; i < delayedDestroys_.size();) {
+        if (!delayedDestroys_[i].target) {
+            delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
+        } else if (Time::time() + kTimeEpsilon >= delayedDestroys_[i].at) {
+            destroyQueue_.push_back(delayedDestroys_[i].target.get());
+            delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    while (!destroyQueue_.empty()) {
+        std::vector<Ref<GameObject>> batch;
+        batch.reserve(destroyQueue_.size());
+        for (GameObject* o : destroyQueue_)
+            batch.emplace_back(o);
+        destroyQueue_.clear();
+        for (auto& r : batch)
+            if (GameObject* o = r.get(); o && !o->destroying_) DestroyNow(*o);
+    }
+    // Keep the object list dense enough that scans stay cheap.
+    for (auto& [owner, comp] : destroyedComponents_) {
+        GameObject* o = owner.get();
+        if (!o) continue;
+        auto& v = o->components_;
+        v.erase(std::remove_if(
+                    v.begin(), v.end(),
+                    [c = comp](const std::unique_ptr<Component>& p) { return p.get() == c; }),
+                v.end());
+    }
+    destroyedComponents_.clear();
+    // Keep the object list dense enough that scans stay cheap.
+    if (objects_.size() > 64 && liveObjects_ * 2 < objects_.size()) {
+        objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+        for (size_t i = 0; i < objects_.size(); ++i)
+            objects_[i]->storeIndex_ = i;
+    }
+}
+
+// ---- lookups ----
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    auto it = tagIndex_.find(std::string(tag));
+    if (it == tagIndex_.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_ && !o->destroying_) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    auto it = tagIndex_.find(std::string(tag));
+    if (it == tagIndex_.end()) return out;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_ && !o->destroying_) out.push_back(o);
+    return out;
+}
+
+std::vector<GameObject*> World::AllWithTag(std::string_view tag) const {
+    auto it = tagIndex_.find(std::string(tag));
+    if (it == tagIndex_.end()) return {};
+    std::vector<GameObject*> out;
+    for (GameObject* o : it->second)
+        if (!o->destroying_) out.push_back(o);
+    return out;
+}
+
+GameObject* World::Find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o && o->name == name && o->activeInHierarchy_ && !o->destroying_) return o.get();
+    return nullptr;
+}
+
+GameObject* World::FindIncludingInactive(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o && o->name == name && !o->destroying_) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> World::AllObjects() const {
+    std::vector<GameObject*> out;
+    out.reserve(liveObjects_);
+    for (auto& o : objects_)
+        if (o) out.push_back(o.get());
+    return out;
+}
+
+// ---- hook lists ----
+
+void World::SetListed(Component& c, bool listed) {
+    static constexpr uint32_t kBits[kListCount] = {kHookFrame, kHookLateFrame, kHookPhysicsStep,
+                                                   kHookDrawGui};
+    for (int id = 0; id < kListCount; ++id) {
+        if (!(c.hooks_ & kBits[id])) continue;
+        int32_t& idx = c.listIndex_[id];
+        if (listed && idx < 0) {
+            idx = static_cast<int32_t>(lists_[id].size());
+            lists_[id].push_back(&c);
+        } else if (!listed && idx >= 0) {
+            lists_[id][static_cast<size_t>(idx)] = nullptr;  // compacted after the pass
+            idx = -1;
+            listsDirty_[id] = true;
+        }
+    }
+}
+
+void World::CompactLists() {
+    for (int id = 0; id < kListCount; ++id) {
+        if (!listsDirty_[id]) continue;
+        auto& l = lists_[id];
+        size_t w = 0;
+        for (size_t r = 0; r < l.size(); ++r) {
+            if (!l[r]) continue;
+            l[r]->listIndex_[id] = static_cast<int32_t>(w);
+            l[w++] = l[r];
+        }
+        l.resize(w);
+        listsDirty_[id] = false;
+    }
+}
+
+void World::RunList(ListId id, void (Component::*hook)()) {
+    auto& l = lists_[id];
+    // Components listed during the pass wait for the next frame.
+    size_t n = l.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = l[i]) (c->*hook)();
+}
+
+void World::RunFirstFrames() {
+    while (!pendingStart_.empty()) {
+        std::vector<Ref<Component>> batch;
+        batch.swap(pendingStart_);
+        for (auto& r : batch) {
+            Component* c = r.get();
+            if (!c || c->started_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            c->FirstFrame();
+            if (r && c->isActiveAndEnabled() && c->enabledCalled_) SetListed(*c, true);
+        }
+    }
+}
+
+void World::RunPhysics() {
+    physicsAccumulator_ += Time::deltaTime();
+    bool bodies = physics_ && physics_->HasBodies();
+    if (!bodies && lists_[kPhysicsList].empty()) {
+        physicsAccumulator_ = std::min(physicsAccumulator_, (double)Time::fixedDeltaTime());
+        return;
+    }
+    int steps = 0;
+    const double dt = Time::fixedDeltaTime();
+    while (physicsAccumulator_ + kTimeEpsilon >= dt && steps < kMaxPhysicsStepsPerFrame) {
+        physicsAccumulator_ -= dt;
+        ++steps;
+        RunList(kPhysicsList, &Component::PhysicsStep);
+        if (physics_ && physics_->HasBodies()) physics_->Simulate(static_cast<float>(dt));
+    }
+    if (steps == kMaxPhysicsStepsPerFrame) physicsAccumulator_ = 0;  // do not spiral
+}
+
+// ---- sequences and delayed calls ----
+
+void World::StartSequence(Component& owner, Sequence seq) {
+    if (!seq.valid() || !owner.isActiveAndEnabled()) return;
+    auto entry = std::make_unique<SequenceEntry>();
+    SequenceEntry* e = entry.get();
+    Sequence::Handle h = seq.Release();
+    h.promise().entry = e;
+    e->root = h;
+    e->leaf = h;
+    e->ownerSlot = owner.HandleSlot();
+    e->ownerGeneration = owner.HandleGeneration();
+    sequences_.push_back(std::move(entry));
+    e->running = true;
+    h.resume();
+    e->running = false;
+}
+
+void World::StopSequences(const Component& owner) {
+    for (auto& e : sequences_)
+        if (e->ownerSlot == owner.HandleSlot() && e->ownerGeneration == owner.HandleGeneration())
+            e->cancelled = true;
+}
+
+size_t World::runningSequences() const {
+    size_t n = 0;
+    for (auto& e : sequences_)
+        if (!e->done && !e->cancelled) ++n;
+    return n;
+}
+
+void World::RunSequences(bool endOfFrame) {
+    g_passStamp = ++g_waitStamp;
+    const long long frame = Time::frameCount();
+    const double now = Time::time(), real = Time::realtimeSinceStartup();
+    size_t n = sequences_.size();
+    bool anyFinished = false;
+    for (size_t i = 0; i < n; ++i) {
+        SequenceEntry* e = sequences_[i].get();
+        if (e->done || e->cancelled) {
+            anyFinished = true;
+            continue;
+        }
+        if (!OwnerAlive(e->ownerSlot, e->ownerGeneration)) {
+            e->cancelled = true;
+            anyFinished = true;
+            continue;
+        }
+        if (e->waitStamp >= g_passStamp) continue;  // began waiting during this pass
+        bool ready = false;
+        switch (e->kind) {
+            case WaitKind::Scaled:
+                ready = !endOfFrame && now + kTimeEpsilon >= e->until;
+                break;
+            case WaitKind::Real:
+                ready = !endOfFrame && real + kTimeEpsilon >= e->until;
+                break;
+            case WaitKind::Frames:
+                ready = !endOfFrame && frame >= e->readyFrame;
+                break;
+            case WaitKind::Until:
+                ready = !endOfFrame && e->pred && e->pred();
+                break;
+            case WaitKind::EndOfFrame:
+                ready = endOfFrame;
+                break;
+            case WaitKind::None:
+                break;
+        }
+        if (!ready) continue;
+        e->kind = WaitKind::None;
+        e->pred = nullptr;
+        e->running = true;
+        e->leaf.resume();
+        e->running = false;
+        if (e->done || e->cancelled) anyFinished = true;
+    }
+    if (anyFinished) {
+        auto dead = [](const std::unique_ptr<SequenceEntry>& e) {
+            if (!(e->done || e->cancelled) || e->running) return false;
+            e->root.destroy();
+            return true;
+        };
+        sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), dead),
+                         sequences_.end());
+    }
+}
+
+void World::ScheduleInvoke(Component& owner, std::function<void()> fn, float delay) {
+    invokes_.push_back(
+        {owner.HandleSlot(), owner.HandleGeneration(), std::move(fn), Time::time() + delay});
+}
+
+void World::CancelInvokes(const Component& owner) {
+    for (auto& i : invokes_)
+        if (i.ownerSlot == owner.HandleSlot() && i.ownerGeneration == owner.HandleGeneration())
+            i.cancelled = true;
+}
+
+void World::RunInvokes() {
+    if (invokes_.empty()) return;
+    const double now = Time::time();
+    size_t n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (invokes_[i].cancelled) continue;
+        if (!OwnerAlive(invokes_[i].ownerSlot, invokes_[i].ownerGeneration)) {
+            invokes_[i].cancelled = true;
+            continue;
+        }
+        if (now + kTimeEpsilon < invokes_[i].at) continue;
+        invokes_[i].cancelled = true;
+        auto fn = std::move(invokes_[i].fn);
+        fn();
+    }
+    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
+                                  [](const InvokeEntry& i) { return i.cancelled; }),
+                   invokes_.end());
+}
+
+// ---- the frame ----
+
+void World::RunFrame(float realDelta) {
+    Time::BeginFrame(realDelta);
+    Input::BeginFrame();
+    RunFirstFrames();
+    RunPhysics();
+    RunList(kFrameList, &Component::Frame);
+    RunSequences(false);
+    RunInvokes();
+    RunList(kLateList, &Component::LateFrame);
+    if (!lists_[kGuiList].empty()) {
+        static HeadlessGui headless;
+        Gui& gui = gui_ ? *gui_ : headless;
+        gui.BeginFrame();
+        for (size_t i = 0, n = lists_[kGuiList].size(); i < n; ++i)
+            if (Component* c = lists_[kGuiList][i]) c->DrawGui(gui);
+    }
+    RunSequences(true);
+    ProcessDestroyQueue();
+    CompactLists();
+    ProgressStore::Get().Commit();
+    if (pendingScene_ >= 0) {
+        int index = std::exchange(pendingScene_, -1);
+        DoSceneLoad(index);
+    }
+    Input::EndFrame();
+}
+
+// ---- scenes ----
+
+const std::vector<std::string>& World::sceneNames() {
+    if (!sceneListLoaded_) {
+        std::string error;
+        if (!SceneBuilder::LoadSceneList(sceneNames_, &error)) Log::Error(error);
+        sceneListLoaded_ = true;
+    }
+    return sceneNames_;
+}
+
+int World::SceneIndex(std::string_view name) {
+    auto& names = sceneNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string World::activeSceneName() {
+    auto& names = sceneNames();
+    return activeScene_ >= 0 && activeScene_ < static_cast<int>(names.size())
+               ? names[static_cast<size_t>(activeScene_)]
+               : std::string();
+}
+
+bool World::RequestLoadScene(int index) {
+    if (index < 0 || index >= static_cast<int>(sceneNames().size())) {
+        Log::Error("no scene with index " + std::to_string(index) + " in the scene list");
+        return false;
+    }
+    pendingScene_ = index;
+    return true;
+}
+
+bool World::RequestLoadScene(std::string_view name) {
+    int index = SceneIndex(name);
+    if (index < 0) {
+        Log::Error("no scene named '" + std::string(name) + "' in the scene list");
+        return false;
+    }
+    pendingScene_ = index;
+    return true;
+}
+
+bool World::LoadSceneNow(int index) {
+    if (index < 0 || index >= static_cast<int>(sceneNames().size())) {
+        Log::Error("no scene with index " + std::to_string(index) + " in the scene list");
+        return false;
+    }
+    DoSceneLoad(index);
+    return activeScene_ == index;
+}
+
+void World::DoSceneLoad(int index) {
+    // Everything that does not survive goes first, with its hooks.
+    std::vector<Ref<GameObject>> doomed;
+    for (auto& o : objects_)
+        if (o && !o->transform.parent() && !o->survives_) doomed.emplace_back(o.get());
+    for (auto& r : doomed)
+        if (GameObject* o = r.get(); o && !o->destroying_) DestroyNow(*o);
+    destroyQueue_.clear();
+    delayedDestroys_.clear();
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](const Ref<Component>& r) { return !r; }),
+                        pendingStart_.end());
+    CompactLists();
+    activeScene_ = index;
+    const std::string& name = sceneNames()[static_cast<size_t>(index)];
+    Trace::Emit("scene: " + std::to_string(index) + " " + name);
+    std::string error;
+    if (!SceneBuilder::BuildScene(name, &error)) Log::Error(error);
+}
+
+void World::Clear() {
+    std::vector<Ref<GameObject>> all;
+    for (auto& o : objects_)
+        if (o && !o->transform.parent()) all.emplace_back(o.get());
+    for (auto& r : all)
+        if (GameObject* o = r.get(); o && !o->destroying_) DestroyNow(*o);
+    objects_.clear();
+    liveObjects_ = 0;
+    tagIndex_.clear();
+    for (auto& l : lists_)
+        l.clear();
+    pendingStart_.clear();
+    destroyQueue_.clear();
+    delayedDestroys_.clear();
+    for (auto& e : sequences_)
+        if (!e->running) e->root.destroy();
+    sequences_.clear();
+    invokes_.clear();
+    activeScene_ = -1;
+    pendingScene_ = -1;
+    physicsAccumulator_ = 0;
+}
+
+}  // namespace eng

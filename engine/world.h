@@ -1,0 +1,198 @@
+// The running world: every scene object, the per-tag index, the frame loop, instantiation and
+// destruction, scene loading, sequences and delayed calls.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/gameobject.h"
+#include "engine/sequence.h"
+
+namespace eng {
+
+class Gui;
+
+// Steps the physics simulation; installed by the physics module.
+class PhysicsBackend {
+public:
+    virtual ~PhysicsBackend() = default;
+    virtual bool HasBodies() const = 0;
+    virtual void Simulate(float dt) = 0;  // one fixed step, with its trigger events
+    virtual void ObjectDestroyed(GameObject&) {}
+    virtual void ObjectActivated(GameObject&, bool active) {}
+};
+
+class World {
+public:
+    static World& Get();
+
+    // One frame of `realDelta` seconds, in the fixed order of hooks.
+    void RunFrame(float realDelta);
+
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Builds a template; its root is named "<name>(Clone)". nullptr (with an error logged)
+    // when the template cannot be built.
+    GameObject* Instantiate(const TemplateRef& t, Transform* parent = nullptr);
+    GameObject* Instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
+                            Transform* parent = nullptr);
+    // Marks for destruction at the end of the frame, or after `delay` seconds of scaled time.
+    void Destroy(GameObject* o, float delay = 0);
+    void Destroy(Component* c);
+    // Destroys now. Not from inside one of the object's own hooks.
+    void DestroyImmediate(GameObject* o);
+    void SurviveSceneLoads(GameObject* o);
+
+    // Lookups see active objects only.
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    GameObject* Find(std::string_view name) const;
+    // Every object with the tag, active or not (console).
+    std::vector<GameObject*> AllWithTag(std::string_view tag) const;
+    // First object by name, active or not (console).
+    GameObject* FindIncludingInactive(std::string_view name) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // Every live object, in creation order.
+    std::vector<GameObject*> AllObjects() const;
+    size_t objectCount() const { return liveObjects_; }
+
+    // Sequences and delayed calls.
+    void StartSequence(Component& owner, Sequence seq);
+    void StopSequences(const Component& owner);
+    void ScheduleInvoke(Component& owner, std::function<void()> fn, float delay);
+    void CancelInvokes(const Component& owner);
+    size_t runningSequences() const;
+
+    // Scenes: the list comes from assets/scenes/index.json; a load happens at the end of the frame.
+    const std::vector<std::string>& sceneNames();
+    int SceneIndex(std::string_view name);
+    bool RequestLoadScene(int index);
+    bool RequestLoadScene(std::string_view name);
+    int activeSceneIndex() const { return activeScene_; }
+    std::string activeSceneName();
+    // Loads at once (boot, tests). Returns false with the reason logged.
+    bool LoadSceneNow(int index);
+
+    // Draws the immediate-mode GUI of every component that has one.
+    void SetGui(Gui* gui) { gui_ = gui; }
+    void SetPhysics(PhysicsBackend* p) { physics_ = p; }
+    PhysicsBackend* physics() const { return physics_; }
+
+    // Destroys every object and forgets the scene (tests).
+    void Clear();
+
+    // Internal bookkeeping called by GameObject and Component.
+    void OnComponentAttached(Component& c);
+    void OnActiveChanged(GameObject& o);
+    void OnComponentEnabledChanged(Component& c);
+    void OnTagChanged(GameObject& o, const std::string& oldTag);
+    void FinishBuilding(GameObject& root);  // runs Created/Enabled of a built hierarchy
+
+private:
+    World();
+    friend class SceneBuilder;
+    enum ListId { kFrameList, kLateList, kPhysicsList, kGuiList, kListCount };
+    struct DelayedDestroy {
+        Ref<GameObject> target;
+        double at;
+    };
+    struct InvokeEntry {
+        uint32_t ownerSlot, ownerGeneration;
+        std::function<void()> fn;
+        double at;
+        bool cancelled = false;
+    };
+
+    GameObject* Adopt(std::unique_ptr<GameObject> o, Transform* parent);
+    void RunCreatedAndEnabled(GameObject& o);
+    void SetListed(Component& c, bool listed);
+    void Started(Component& c);
+    void RunFirstFrames();
+    void RunList(ListId id, void (Component::*hook)());
+    void RunSequences(bool endOfFrame);
+    void RunInvokes();
+    void RunPhysics();
+    void ProcessDestroyQueue();
+    void DestroyNow(GameObject& o);
+    void DetachFromLists(Component& c);
+    void CompactLists();
+    void DoSceneLoad(int index);
+    void PropagateActive(GameObject& o, bool parentActive);
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null after destruction
+    size_t liveObjects_ = 0;
+    uint64_t nextSerial_ = 1;
+    std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;  // creation order
+    std::vector<Component*> lists_[kListCount];
+    bool listsDirty_[kListCount] = {};
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<std::pair<Ref<GameObject>, Component*>> destroyedComponents_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<std::unique_ptr<SequenceEntry>> sequences_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<std::string> sceneNames_;
+    bool sceneListLoaded_ = false;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+    double physicsAccumulator_ = 0;
+    Gui* gui_ = nullptr;
+    PhysicsBackend* physics_ = nullptr;
+};
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (auto& o : objects_) {
+        if (!o || o->isBeingDestroyed()) continue;
+        if (!includeInactive && !o->activeInHierarchy()) continue;
+        for (auto& c : o->components())
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                if (includeInactive || c->enabled()) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (auto& o : objects_) {
+        if (!o || o->isBeingDestroyed()) continue;
+        if (!includeInactive && !o->activeInHierarchy()) continue;
+        for (auto& c : o->components())
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                if (includeInactive || c->enabled()) out.push_back(t);
+    }
+    return out;
+}
+
+// Short forms for game code.
+inline GameObject* Instantiate(const TemplateRef& t) {
+    return World::Get().Instantiate(t);
+}
+inline GameObject* Instantiate(std::string_view path) {
+    return World::Get().Instantiate(TemplateRef{std::string(path)});
+}
+inline GameObject* Instantiate(const TemplateRef& t, Vec3 p, Quat r) {
+    return World::Get().Instantiate(t, p, r);
+}
+inline void Destroy(GameObject* o, float delay = 0) {
+    World::Get().Destroy(o, delay);
+}
+inline GameObject* FindWithTag(std::string_view tag) {
+    return World::Get().FindWithTag(tag);
+}
+inline std::vector<GameObject*> FindAllWithTag(std::string_view tag) {
+    return World::Get().FindAllWithTag(tag);
+}
+inline GameObject* FindByName(std::string_view name) {
+    return World::Get().Find(name);
+}
+
+}  // namespace eng
