@@ -1,0 +1,512 @@
+#include "engine/progress_store.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "engine/log.h"
+
+namespace fs = std::filesystem;
+using eng::ProgressStore;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::vector<std::string> Warnings() {
+    std::vector<std::string> out;
+    for (auto& line : eng::Trace::Recorded())
+        if (line.starts_with("log warning: ")) out.push_back(line);
+    return out;
+}
+
+// Runs `body` in a forked child and returns its exit code (-1 when it did not exit normally).
+// The child leaves with _exit: it never returns into the test framework or runs destructors.
+int RunInChild(const std::function<int()>& body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Number of write system calls this process has made, when the kernel tells.
+std::optional<long long> WriteCalls() {
+    std::ifstream in("/proc/self/io");
+    std::string name;
+    long long value;
+    while (in >> name >> value)
+        if (name == "syscw:") return value;
+    return std::nullopt;
+}
+
+class ProgressStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::path(::testing::TempDir()) / "progress-store-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        root_ = tmpl;
+        dir_ = root_ / "data";
+        eng::Trace::SetRecording(true);
+        eng::Trace::ClearRecorded();
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    fs::path StoreFile() const { return dir_ / "progress.store"; }
+
+    fs::path root_, dir_;
+};
+
+TEST_F(ProgressStoreTest, ValuesSurviveReopen) {
+    const std::string longKey(1000, 'k');
+    const std::string oddKey("nul\0inside \xC3\xA9", 15);
+    {
+        ProgressStore s;
+        ASSERT_TRUE(s.Open(dir_));  // creates the missing folder
+        EXPECT_EQ(s.GetInt("TotalCash"), 0);
+        EXPECT_FALSE(s.HasKey("TotalCash"));
+        s.SetInt("TotalCash", 100);
+        EXPECT_EQ(s.GetInt("TotalCash"), 100);  // visible before any commit
+        s.SetInt("PlayerLock0", 0);
+        EXPECT_TRUE(s.HasKey("PlayerLock0"));
+        s.SetInt("", 7);
+        s.Commit();
+        s.SetInt("TotalCash", 3000);  // a later frame replaces the value
+        s.SetInt("min", INT32_MIN);
+        s.SetInt("max", INT32_MAX);
+        s.SetInt(longKey, -1);
+        s.SetInt(oddKey, 42);
+        s.Commit();
+        s.SetInt("closing", 5);  // committed by Close
+    }
+    ProgressStore s;
+    ASSERT_TRUE(s.Open(dir_));
+    std::vector<std::pair<std::string, int32_t>> expected = {
+        {"", 7},       {"PlayerLock0", 0}, {"TotalCash", 3000}, {"closing", 5},
+        {longKey, -1}, {"max", INT32_MAX}, {"min", INT32_MIN},  {oddKey, 42},
+    };
+    EXPECT_EQ(s.All(), expected);
+    EXPECT_TRUE(s.HasKey("PlayerLock0"));
+    EXPECT_FALSE(s.HasKey("PlayerLock1"));
+    EXPECT_EQ(s.GetInt("PlayerLock1"), 0);
+    EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(ProgressStoreTest, UncommittedFrameIsLostWhole) {
+    // A process that dies in the middle of a frame: the frame's writes are all gone, the
+    // frames before it are all there.
+    EXPECT_EQ(RunInChild([&] {
+                  ProgressStore s;
+                  if (!s.Open(dir_)) return 1;
+                  s.SetInt("A", 1);
+                  s.SetInt("B", 1);
+                  s.Commit();
+                  s.SetInt("A", 2);
+                  s.SetInt("B", 2);
+                  _exit(0);  // dies without Close or destructor
+              }),
+              0);
+    ProgressStore s;
+    ASSERT_TRUE(s.Open(dir_));
+    EXPECT_EQ(s.GetInt("A"), 1);
+    EXPECT_EQ(s.GetInt("B"), 1);
+}
+
+TEST_F(ProgressStoreTest, WritesPendingBeforeOpenAreKept) {
+    {
+        ProgressStore s;
+        ASSERT_TRUE(s.Open(dir_));
+        s.SetInt("onFile", 1);
+        s.SetInt("both", 1);
+    }
+    ProgressStore s;
+    s.SetInt("both", 2);
+    ASSERT_TRUE(s.Open(dir_));
+    EXPECT_EQ(s.GetInt("onFile"), 1);
+    EXPECT_EQ(s.GetInt("both"), 2);
+    s.Close();
+    ASSERT_TRUE(s.Open(dir_));
+    EXPECT_EQ(s.GetInt("both"), 2);
+}
+
+TEST_F(ProgressStoreTest, OneWritePerFrameThatWroteAndNoneOtherwise) {
+    ProgressStore s;
+    ASSERT_TRUE(s.Open(dir_));
+    s.SetInt("X", 1);
+    s.Commit();
+    const auto size = fs::file_size(StoreFile());
+
+    struct Frame {
+        const char* what;
+        std::function<void()> writes;
+        long long writeCalls;
+        bool grows;
+    };
+    const Frame frames[] = {
+        {"several keys",
+         [&] {
+             s.SetInt("X", 2);
+             s.SetInt("Y", 2);
+             s.SetInt("Z", 2);
+         },
+         1, true},
+        {"no writes", [] {}, 0, false},
+        {"same value again", [&] { s.SetInt("X", 2); }, 0, false},
+        {"changed and changed back",
+         [&] {
+             s.SetInt("Y", 9);
+             s.SetInt("Y", 2);
+         },
+         0, false},
+        {"absent key set to 0", [&] { s.SetInt("W", 0); }, 1, true},
+    };
+    auto before = fs::file_size(StoreFile());
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.what);
+        auto calls = WriteCalls();
+        f.writes();
+        s.Commit();
+        auto after = WriteCalls();
+        if (calls && after) {
+            EXPECT_EQ(*after - *calls, f.writeCalls);
+        }
+        auto now = fs::file_size(StoreFile());
+        EXPECT_EQ(now > before, f.grows);
+        before = now;
+    }
+    EXPECT_GT(before, size);
+    s.Close();
+    ASSERT_TRUE(s.Open(dir_));
+    EXPECT_TRUE(s.HasKey("W"));
+    EXPECT_EQ(s.GetInt("Y"), 2);
+}
+
+// A store holding two frames; returns the file sizes after the first and the second.
+std::pair<uintmax_t, uintmax_t> WriteTwoFrames(const fs::path& dir) {
+    ProgressStore s;
+    EXPECT_TRUE(s.Open(dir));
+    s.SetInt("X", 1);
+    s.SetInt("Y", 1);
+    s.Commit();
+    auto first = fs::file_size(dir / "progress.store");
+    s.SetInt("X", 2);
+    s.SetInt("Y", 2);
+    s.Commit();
+    return {first, fs::file_size(dir / "progress.store")};
+}
+
+TEST_F(ProgressStoreTest, DamagedTailIsCutOffWithAWarning) {
+    struct Case {
+        const char* what;
+        std::function<std::string(std::string file, uintmax_t first)> damage;
+        int32_t expected;  // X and Y after reopening
+        bool lastFrameKept;
+    };
+    const Case cases[] = {
+        {"last record cut after 1 byte",
+         [](std::string f, uintmax_t first) { return f.substr(0, first + 1); }, 1, false},
+        {"last record cut after its header",
+         [](std::string f, uintmax_t first) { return f.substr(0, first + 8); }, 1, false},
+        {"last record missing its last byte",
+         [](std::string f, uintmax_t) { return f.substr(0, f.size() - 1); }, 1, false},
+        {"last value changed",
+         [](std::string f, uintmax_t) {
+             f.back() ^= 0x01;
+             return f;
+         },
+         1, false},
+        {"garbage after the last record",
+         [](std::string f, uintmax_t) { return f + std::string("\x05\0\0\0garbage", 11); }, 2,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_);
+        eng::Trace::ClearRecorded();
+        auto [first, second] = WriteTwoFrames(dir_);
+        WriteFile(StoreFile(), c.damage(ReadFile(StoreFile()), first));
+        {
+            ProgressStore s;
+            ASSERT_TRUE(s.Open(dir_));
+            EXPECT_EQ(s.GetInt("X"), c.expected);
+            EXPECT_EQ(s.GetInt("Y"), c.expected);
+            ASSERT_EQ(Warnings().size(), 1u);
+            EXPECT_NE(Warnings()[0].find("dropped"), std::string::npos) << Warnings()[0];
+            EXPECT_NE(Warnings()[0].find("progress.store"), std::string::npos) << Warnings()[0];
+            EXPECT_EQ(fs::file_size(StoreFile()), c.lastFrameKept ? second : first);
+            s.SetInt("Z", 3);  // appended where the damage was cut off
+        }
+        ProgressStore s;
+        ASSERT_TRUE(s.Open(dir_));
+        EXPECT_EQ(s.GetInt("Z"), 3);
+        EXPECT_EQ(s.GetInt("X"), c.expected);
+        EXPECT_EQ(Warnings().size(), 1u);  // nothing more to drop
+    }
+}
+
+TEST_F(ProgressStoreTest, EveryDamagedByteOfARecordIsCaught) {
+    auto [first, second] = WriteTwoFrames(dir_);
+    const std::string good = ReadFile(StoreFile());
+    for (uintmax_t i = first; i < second; ++i) {
+        SCOPED_TRACE("byte " + std::to_string(i));
+        std::string bad = good;
+        bad[i] ^= 0x10;
+        WriteFile(StoreFile(), bad);
+        ProgressStore s;
+        ASSERT_TRUE(s.Open(dir_));
+        // The whole frame goes, never half of it.
+        EXPECT_EQ(s.GetInt("X"), 1);
+        EXPECT_EQ(s.GetInt("Y"), 1);
+        EXPECT_EQ(fs::file_size(StoreFile()), first);
+    }
+}
+
+TEST_F(ProgressStoreTest, ForeignFileIsKeptAsideUntouched) {
+    std::string newerVersion = "BRASTPRG";
+    newerVersion += std::string("\x63\0\0\0payload", 11);
+    const std::pair<const char*, std::string> cases[] = {
+        {"text", "cash=3000\n"},
+        {"empty", ""},
+        {"shorter than a header", "BRAS"},
+        {"unknown format version", newerVersion},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        eng::Trace::ClearRecorded();
+        WriteFile(StoreFile(), bytes);
+        WriteFile(dir_ / "progress.store.foreign-1", "an older one");
+        {
+            ProgressStore s;
+            ASSERT_TRUE(s.Open(dir_));
+            EXPECT_TRUE(s.All().empty());
+            ASSERT_EQ(Warnings().size(), 1u);
+            EXPECT_NE(Warnings()[0].find("progress.store.foreign-2"), std::string::npos)
+                << Warnings()[0];
+            EXPECT_NE(Warnings()[0].find("empty store"), std::string::npos) << Warnings()[0];
+            s.SetInt("K", 1);
+        }
+        EXPECT_EQ(ReadFile(dir_ / "progress.store.foreign-2"), bytes);
+        EXPECT_EQ(ReadFile(dir_ / "progress.store.foreign-1"), "an older one");
+        ProgressStore s;
+        ASSERT_TRUE(s.Open(dir_));
+        EXPECT_EQ(s.GetInt("K"), 1);
+        EXPECT_EQ(Warnings().size(), 1u);
+    }
+
+    // Not even a file.
+    fs::remove_all(dir_);
+    fs::create_directories(StoreFile() / "inside");
+    ProgressStore s;
+    ASSERT_TRUE(s.Open(dir_));
+    EXPECT_TRUE(fs::is_directory(dir_ / "progress.store.foreign-1" / "inside"));
+}
+
+TEST_F(ProgressStoreTest, SecondProcessIsRefusedAndWorksInMemory) {
+    ProgressStore owner;
+    ASSERT_TRUE(owner.Open(dir_));
+    owner.SetInt("K", 1);
+    owner.Commit();
+
+    int code = RunInChild([&] {
+        ProgressStore s;
+        std::string error;
+        if (s.Open(dir_, &error)) return 1;
+        if (error != "progress store in " + dir_.string() + " is in use by another process")
+            return 2;
+        if (s.IsOpen() || s.GetInt("K") != 0) return 3;
+        s.SetInt("K", 99);
+        s.Commit();
+        if (s.GetInt("K") != 99) return 4;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    owner.Close();
+    ASSERT_TRUE(owner.Open(dir_));
+    EXPECT_EQ(owner.GetInt("K"), 1);  // the refused process wrote nothing
+    owner.Close();
+
+    EXPECT_EQ(RunInChild([&] {
+                  ProgressStore s;
+                  return s.Open(dir_) && s.GetInt("K") == 1 ? 0 : 1;
+              }),
+              0);
+}
+
+TEST_F(ProgressStoreTest, UnusableFolderIsRefusedAndWorksInMemory) {
+    WriteFile(root_ / "file", "x");
+    ProgressStore s;
+    std::string error;
+    EXPECT_FALSE(s.Open(root_ / "file" / "data", &error));
+    EXPECT_NE(error.find("cannot create the data folder"), std::string::npos) << error;
+    EXPECT_FALSE(s.IsOpen());
+    s.SetInt("K", 4);
+    s.Commit();
+    EXPECT_EQ(s.GetInt("K"), 4);
+}
+
+TEST_F(ProgressStoreTest, CompactionKeepsEveryValue) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < 100; ++i)
+        keys.push_back("a-rather-long-key-name-number-" + std::to_string(i));
+    uintmax_t written = 0, largest = 0;
+    {
+        ProgressStore s;
+        ASSERT_TRUE(s.Open(dir_));
+        s.SetInt("early", 1);
+        s.Commit();
+        // Only the file holds "early" now; a compaction must not lose it.
+        s.ResetInMemory();
+        EXPECT_FALSE(s.HasKey("early"));
+        for (int frame = 1; frame <= 200; ++frame) {
+            auto before = fs::file_size(StoreFile());
+            for (auto& k : keys)
+                s.SetInt(k, frame);
+            s.Commit();
+            auto after = fs::file_size(StoreFile());
+            written += after > before ? after - before : after;
+            largest = std::max(largest, after);
+        }
+    }
+    EXPECT_GT(written, 4 * largest);  // the log was rewritten along the way...
+    EXPECT_LT(largest, 80u * 1024);   // ...and stayed near the compaction threshold
+    EXPECT_FALSE(fs::exists(dir_ / "progress.store.tmp"));
+    // A compaction cut short before its rename leaves a half-written snapshot behind; the store
+    // itself is whole and the leftover is not read.
+    WriteFile(dir_ / "progress.store.tmp", "BRASTPRG\x01");
+    ProgressStore s;
+    ASSERT_TRUE(s.Open(dir_));
+    EXPECT_FALSE(fs::exists(dir_ / "progress.store.tmp"));
+    EXPECT_EQ(s.GetInt("early"), 1);
+    for (auto& k : keys)
+        EXPECT_EQ(s.GetInt(k), 200) << k;
+    EXPECT_TRUE(Warnings().empty());
+}
+
+// Sets "A", "B" and padding keys to the frame number, frame after frame, until killed; reports
+// each frame number on `out` once its commit has returned.
+[[noreturn]] void WriterChild(const fs::path& dir, int out) {
+    ProgressStore s;
+    if (!s.Open(dir)) _exit(3);
+    int32_t frame = s.GetInt("A");
+    for (;;) {
+        ++frame;
+        s.SetInt("A", frame);
+        for (int i = 0; i < 20; ++i)
+            s.SetInt("padding-so-that-compaction-comes-round-often-" + std::to_string(i), frame);
+        s.SetInt("B", frame);
+        s.Commit();
+        if (write(out, &frame, sizeof frame) != sizeof frame) _exit(4);
+    }
+}
+
+TEST_F(ProgressStoreTest, KilledWriterLeavesWholeFrames) {
+    std::mt19937 rng(20240611);
+    std::uniform_int_distribution<int> delayUs(0, 15000);
+    int32_t last = 0;
+    int compactions = 0;
+    uintmax_t lastSize = 0;
+    // At least 40 kills, and more on a slow disk until some have fallen among compactions.
+    for (int round = 0; round < 40 || (compactions < 3 && round < 400); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            WriterChild(dir_, fds[1]);
+        }
+        close(fds[1]);
+        int32_t reported = last;
+        auto readReports = [&](int timeoutMs) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, timeoutMs) <= 0) return;
+            int32_t frames[1024];
+            ssize_t n = read(fds[0], frames, sizeof frames);  // whole numbers: writes are atomic
+            if (n >= ssize_t(sizeof frames[0])) reported = frames[n / sizeof frames[0] - 1];
+        };
+        // Delays as short as zero hit the child while it opens and repairs the store.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(delayUs(rng));
+        while (std::chrono::steady_clock::now() < deadline)
+            readReports(1);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        for (int32_t before = reported - 1; before != reported;) {
+            before = reported;
+            readReports(0);
+        }
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "writer exited early with " << WEXITSTATUS(status);
+
+        ProgressStore s;
+        ASSERT_TRUE(s.Open(dir_));
+        int32_t a = s.GetInt("A");
+        EXPECT_EQ(s.GetInt("B"), a);
+        for (auto& [key, value] : s.All())
+            EXPECT_EQ(value, a) << key;
+        EXPECT_GE(a, reported);      // every frame whose commit returned is there
+        EXPECT_LE(a, reported + 1);  // and at most the one in progress besides
+        EXPECT_GE(a, last);
+        last = a;
+        s.Close();
+        auto size = fs::file_size(StoreFile());
+        if (size < lastSize) ++compactions;
+        lastSize = size;
+    }
+    EXPECT_GE(compactions, 3);
+}
+
+TEST(ProgressStoreDefaults, DefaultDataDirFollowsTheEnvironment) {
+    auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto restore = [](const char* name, const std::optional<std::string>& v) {
+        v ? setenv(name, v->c_str(), 1) : unsetenv(name);
+    };
+    auto xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/home/p", "/data/xdg/brastion"},
+        {"", "/home/p", "/home/p/.local/share/brastion"},
+        {nullptr, "/home/p", "/home/p/.local/share/brastion"},
+    };
+    for (const auto& c : cases) {
+        c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(ProgressStore::DefaultDataDir(), fs::path(c.expected));
+    }
+    restore("XDG_DATA_HOME", xdg);
+    restore("HOME", home);
+}
+
+}  // namespace
