@@ -29,9 +29,8 @@ void Runtime::Start(const RuntimeOptions& o) {
     Random::Seed(o.seed);
     Trace::SetSink(o.traceSink);
     auto dir = o.dataDir.empty() ? ProgressStore::DefaultDataDir() : o.dataDir;
-    std::string error;
-    if (!ProgressStore::Get().Open(dir, &error))
-        Log::Warning(error + "; progress is kept in memory only for this run");
+    // A store that cannot be opened says why in the log and keeps progress in memory.
+    ProgressStore::Get().Open(dir);
     for (auto& h : Hooks())
         h();
 }
