@@ -1,0 +1,84 @@
+#include "state/Constants.h"
+
+#include <cmath>
+
+#include "engine/console.h"
+#include "engine/registry.h"
+
+BRASTION_COMPONENT(Constants)
+
+namespace {
+const std::vector<int> kPickupTable = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 3, 1, 1, 2, 2, 3};
+
+[[maybe_unused]] const bool kRecordRegistered = [] {
+    eng::Console::RegisterRecord("Constants", &Constants::RecordFields);
+    return true;
+}();
+}  // namespace
+
+int Constants::InitialPickups(int level) {
+    return level >= 1 && level <= static_cast<int>(kPickupTable.size())
+               ? kPickupTable[static_cast<size_t>(level - 1)]
+               : 0;
+}
+
+void Constants::RecordFields(eng::FieldMap& f) {
+    f("pickableItems", pickableItems);
+    f("gunsImagesArray", gunsImagesArray);
+    f("selectedMode", selectedMode);
+    f("selectedChapter", selectedChapter);
+    f("frontDamage", frontDamage);
+    f("backDamage", backDamage);
+    f("leftDamage", leftDamage);
+    f("rightDamage", rightDamage);
+    f("allEnemiesDead", allEnemiesDead);
+    f("allTargetsDestroyed", allTargetsDestroyed);
+    f("allPickupsCollected", allPickupsCollected);
+    f("allHostagesSaved", allHostagesSaved);
+    f("targetsToDestroy", targetsToDestroy);
+    f("enemiesLeft", enemiesLeft);
+    f("hostagesLeft", hostagesLeft);
+    f("sceneToLoad", sceneToLoad);
+    f("chapterToLoad", chapterToLoad);
+    f("selectedLevel", selectedLevel);
+    f("currentWeapon", currentWeapon);
+    f("firstTime", firstTime);
+}
+
+void Constants::ResetToInitial() {
+    pickableItems = kPickupTable;
+    gunsImagesArray = std::vector<eng::Sprite>(11);
+    selectedMode = selectedChapter = 0;
+    frontDamage = backDamage = leftDamage = rightDamage = false;
+    allEnemiesDead = allTargetsDestroyed = allPickupsCollected = allHostagesSaved = false;
+    targetsToDestroy = enemiesLeft = hostagesLeft = 0;
+    sceneToLoad = chapterToLoad = selectedLevel = currentWeapon = 0;
+    firstTime = false;
+}
+
+HitSides HitSidesForHeading(float h) {
+    // Strict tests: the boundaries and the one-degree gaps between half sectors set nothing.
+    HitSides s;
+    s.front = (h > 315 && h < 360) || (h > 0 && h < 44);
+    s.right = (h > 45 && h < 90) || (h > 91 && h < 134);
+    s.back = (h > 135 && h < 180) || (h > 181 && h < 224);
+    s.left = (h > 225 && h < 270) || (h > 271 && h < 314);
+    return s;
+}
+
+float HitHeading(float angle, float side) {
+    float h = std::fmod(angle * side + 180.0f, 360.0f);
+    if (h < 0) h += 360.0f;
+    return h;
+}
+
+void MarkHitDirection(eng::Vec3 playerForward, eng::Vec3 playerUp, eng::Vec3 shotDirection) {
+    float angle = eng::Angle(playerForward, shotDirection);
+    float d = eng::Dot(eng::Cross(playerForward, shotDirection), playerUp);
+    float side = d < 0 ? -1.0f : 1.0f;
+    HitSides s = HitSidesForHeading(HitHeading(angle, side));
+    if (s.front) Constants::frontDamage = true;
+    if (s.right) Constants::rightDamage = true;
+    if (s.back) Constants::backDamage = true;
+    if (s.left) Constants::leftDamage = true;
+}
