@@ -214,6 +214,18 @@ bool LoadRef(const json& j, RefBase& v, RefResolver resolve, const char* typeNam
     v = RefBase(target);
     return true;
 }
+bool IsObject(const json& j) {
+    return j.is_object();
+}
+std::vector<std::string> ObjectKeys(const json& j) {
+    std::vector<std::string> keys;
+    for (auto& [k, v] : j.items())
+        keys.push_back(k);
+    return keys;
+}
+const json& ObjectAt(const json& j, const std::string& key) {
+    return j.at(key);
+}
 bool IsArray(const json& j) {
     return j.is_array();
 }

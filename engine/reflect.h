@@ -46,6 +46,9 @@ bool Load(const nlohmann::json& j, ButtonAction& v, const LoadContext&, std::str
 bool LoadRef(const nlohmann::json& j, RefBase& v, RefResolver resolve, const char* typeName,
              const LoadContext&, std::string& err);
 bool IsArray(const nlohmann::json& j);
+bool IsObject(const nlohmann::json& j);
+std::vector<std::string> ObjectKeys(const nlohmann::json& j);
+const nlohmann::json& ObjectAt(const nlohmann::json& j, const std::string& key);
 size_t ArraySize(const nlohmann::json& j);
 const nlohmann::json& ArrayAt(const nlohmann::json& j, size_t i);
 
@@ -157,6 +160,21 @@ struct FieldTraits<std::vector<T>> {
     }
 };
 
+class FieldMap;
+
+// A plain record with its own field list (`void Fields(FieldMap&)`), loaded from a JSON object.
+template <class T>
+concept FieldRecord = !std::is_base_of_v<Object, T> && requires(T t, FieldMap& f) {
+    t.Fields(f);
+};
+
+template <FieldRecord T>
+struct FieldTraits<T> {
+    static bool Load(const nlohmann::json& j, T& v, const LoadContext& c, std::string& e);
+    static std::string Print(const T& v);
+    static bool Parse(std::string_view, T&) { return false; }
+};
+
 template <class T>
 class TypedFieldCodec final : public FieldCodec {
 public:
@@ -188,6 +206,42 @@ public:
 private:
     std::vector<Entry> entries_;
 };
+
+template <FieldRecord T>
+bool FieldTraits<T>::Load(const nlohmann::json& j, T& v, const LoadContext& c, std::string& e) {
+    if (!fields::IsObject(j)) {
+        e = "expected an object";
+        return false;
+    }
+    T out{};
+    FieldMap fm;
+    out.Fields(fm);
+    for (const std::string& key : fields::ObjectKeys(j)) {
+        FieldCodec* codec = fm.Find(key);
+        if (!codec) {
+            e = "no field '" + key + "'";
+            return false;
+        }
+        if (!codec->Load(fields::ObjectAt(j, key), c, e)) {
+            e = key + ": " + e;
+            return false;
+        }
+    }
+    v = std::move(out);
+    return true;
+}
+
+template <FieldRecord T>
+std::string FieldTraits<T>::Print(const T& v) {
+    FieldMap fm;
+    const_cast<T&>(v).Fields(fm);
+    std::string s = "{";
+    for (size_t i = 0; i < fm.entries().size(); ++i) {
+        if (i) s += ' ';
+        s += fm.entries()[i].name + "=" + fm.entries()[i].codec->Print();
+    }
+    return s + "}";
+}
 
 // The argument a button, an event or the console passes to a handler.
 using HandlerArg = std::variant<std::monostate, int, float, std::string, Ref<GameObject>>;
