@@ -1,0 +1,91 @@
+// The enemy AI kit: an enemy patrols its waypoints, sees the player by ray cast, chases and shoots
+// with a hit chance, takes damage through its hit boxes and dies through one death handling.
+//
+// Death handling, once per enemy: the enemy stops; "OnAIDeath" is sent to every component of its
+// object (AIDeathListener implementers, and components with an "OnAIDeath" handler); the
+// enemy-death hook runs; the enemy's minimap marker is removed; the body is destroyed at the end
+// of the frame.
+#pragma once
+
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/component.h"
+#include "engine/math.h"
+#include "platform/damage.h"
+
+namespace plat {
+
+class PlayerBody;
+
+// Implemented by components that want the AI kit's death notice.
+class AIDeathListener {
+public:
+    virtual ~AIDeathListener() = default;
+    virtual void OnAIDeath() = 0;
+};
+
+class EnemyAI : public eng::Component {
+public:
+    enum class State { Patrol, Chase, Attack, Dead };
+
+    float hitPoints = 100;
+    // Patrol route: objects whose positions are visited in order, round and round.
+    std::vector<eng::Ref<eng::GameObject>> waypoints;
+    float walkSpeed = 1.8f;
+    float runSpeed = 4;
+    float sightRange = 30;
+    float fieldOfView = 120;  // degrees, whole cone
+    float attackRange = 20;
+    float fireInterval = 1.2f;  // seconds (scaled) between shots
+    float shotDamage = 8;
+    float hitChance = 0.4f;  // 0 to 1
+    float eyeHeight = 1.6f;
+    // Seconds the enemy keeps chasing after it last saw the player.
+    float memory = 6;
+    eng::ClipRef shotSound;
+
+    void Fields(eng::FieldMap& f) override;
+    void Handlers(eng::HandlerMap& h) override;
+    void Frame() override;
+
+    // Damage from a hit box, a character-damage component or a blast; alerts the enemy and kills
+    // it when the hit points run out.
+    void TakeDamage(float amount, const DamageInfo& info);
+    // The full death handling (see above); nothing when already dead.
+    void Die();
+    bool dead() const { return state_ == State::Dead; }
+    State state() const { return state_; }
+    // Sees `body`: within range and view cone, and the first thing a ray from the eyes meets is
+    // part of the player.
+    bool CanSee(const PlayerBody& body) const;
+    // One shot at the player: with the hit chance, the hit side is reported and the body damaged.
+    // True when it hit.
+    bool ShootAt(PlayerBody& body);
+
+    // Every living enemy of the running scene, in creation order.
+    static std::vector<EnemyAI*> Living();
+
+private:
+    void MoveTowards(eng::Vec3 target, float speed);
+    eng::Vec3 Eye() const;
+    State state_ = State::Patrol;
+    size_t waypoint_ = 0;
+    double lastSeen_ = -1e9, nextShot_ = 0;
+    eng::Vec3 lastKnown_;
+};
+
+// A part of an enemy's body that takes damage for it, times `multiplier` (a head: 3 or more).
+class HitBox : public DamageReceiver {
+public:
+    float multiplier = 1;
+    // The enemy; when unset, the nearest EnemyAI on this object or a parent.
+    eng::Ref<EnemyAI> enemy;
+    void Fields(eng::FieldMap& f) override;
+    void ApplyDamage(float amount);
+    void ReceiveDamage(const DamageInfo& info) override;
+    bool IsStanding() const override;
+    EnemyAI* owner() const;
+};
+
+}  // namespace plat

@@ -1,0 +1,64 @@
+// Hostages and their rescue triggers. A hostage (tagged "npcMove", with a CharacterDamage for its
+// health) waits until the player's body enters a rescue trigger of its route; the trigger fires
+// once: it marks the hostage following, orders it to walk or run to the trigger's goal, plays one
+// of its follow sounds, arms the next trigger of the route and runs the hostage-rescue hook. The
+// hostage stops following when it reaches the goal, so the next trigger can fire.
+#pragma once
+
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace plat {
+
+class PlayerBody;
+
+class Hostage : public eng::Component {
+public:
+    float walkSpeed = 1.5f;
+    float runSpeed = 3.5f;
+    float arriveDistance = 0.3f;
+
+    void Fields(eng::FieldMap& f) override;
+    void Frame() override;
+
+    // Walks (or runs) to `goal`; following until it gets there.
+    void MoveTo(eng::Vec3 goal, bool run);
+    void Stop();
+    bool following() const { return following_; }
+    // False once its CharacterDamage has died.
+    bool alive() const;
+
+private:
+    bool following_ = false;
+    bool run_ = false;
+    eng::Vec3 goal_;
+};
+
+class RescueTrigger : public eng::Component {
+public:
+    eng::Ref<Hostage> hostage;
+    eng::Ref<eng::GameObject> goal;
+    bool run = false;
+    std::vector<eng::ClipRef> followSounds;
+    // The next trigger of the route; it is armed (its object activated) when this one fires.
+    eng::Ref<RescueTrigger> nextTrigger;
+
+    void Fields(eng::FieldMap& f) override;
+    void TriggerEnter(eng::Collider& other) override;
+    void TriggerStay(eng::Collider& other) override;
+
+    // The player's body is inside: fires when not fired yet and the hostage is alive and not
+    // following. True when it fired.
+    bool PlayerInside(PlayerBody& body);
+    bool fired() const { return fired_; }
+    // Could fire now: armed (active), not fired, hostage alive and not following.
+    bool Ready() const;
+
+private:
+    bool fired_ = false;
+};
+
+}  // namespace plat

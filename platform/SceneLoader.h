@@ -1,0 +1,25 @@
+// The scene loader with its loading screen: shows the loading screen object and asks the world to
+// load a scene by name (at the end of the frame).
+#pragma once
+
+#include <string>
+
+#include "engine/component.h"
+
+namespace plat {
+
+class SceneLoader : public eng::Component {
+public:
+    eng::Ref<eng::GameObject> loadingScreen;
+
+    void Fields(eng::FieldMap& f) override;
+    void Handlers(eng::HandlerMap& h) override;
+
+    // Shows the loading screen and requests the scene. An unknown name logs an error, hides the
+    // loading screen again and returns false.
+    bool LoadScene(const std::string& name);
+    // The handler form, for buttons.
+    void Load(const std::string& name) { LoadScene(name); }
+};
+
+}  // namespace plat
