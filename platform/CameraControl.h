@@ -13,7 +13,9 @@ public:
     eng::Ref<eng::GameObject> playerObj;
     eng::Ref<eng::GameObject> weaponRoot;
     float sensitivity = 2;  // degrees per unit of axis
-    bool look = true;       // turns the view from the mouse axes
+    // Turns the view from the mouse axes; off by default, since the game's own view rotation
+    // usually does it.
+    bool look = false;
 
     void Fields(eng::FieldMap& f) override;
     void LateFrame() override;

@@ -23,12 +23,13 @@ public:
     void ApplyDamage(float amount, eng::Vec3 attackDir, eng::Vec3 attackerPos,
                      eng::GameObject* attacker, bool fromPlayer, bool explosion);
     void ReceiveDamage(const DamageInfo& info) override;
-    bool IsStanding() const override { return !dead_; }
+    bool IsStanding() const override;
     float CurrentHitPoints() const override;
     bool dead() const { return dead_; }
 
 private:
     void Died();
+    void ReportHostageDeath();
     bool dead_ = false;
 };
 

@@ -42,6 +42,8 @@ public:
     // a drink or a meal from a medikit; this body has no hunger or thirst, so it changes nothing.
     // A dead body is not healed.
     void Heal(float amount, bool hungerThirst = false);
+    // The handler form of Heal (a medikit button): the flag false.
+    void HealBy(float amount) { Heal(amount, false); }
     // Lowers the hit points by `amount` (not below 0), runs the "player damaged" hook and, when
     // they reach 0, dies. A dead body takes no more damage.
     void Damage(float amount);

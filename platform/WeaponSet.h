@@ -69,6 +69,8 @@ public:
     // ray cast, damage to the receiver hit, hit effect. False when it cannot fire now (no weapon,
     // no ammunition, the interval has not passed, a throw is under way).
     bool Fire();
+    // The handler form, for a fire button.
+    void FireOnce() { Fire(); }
     // A hit of the player's weapon on `target` for `amount`, as a shot that struck it at `point`
     // flying along `direction`: hit effect, then the receiver's damage. The ray-cast shots and
     // the console's `target-hit` both come through here.
@@ -101,7 +103,9 @@ class ThrownGrenade : public eng::Component {
 public:
     float fuse = 3;
     void Fields(eng::FieldMap& f) override;
+    // The fuse starts when the grenade is enabled (thrown, or handed out again by the pool).
     void Enabled() override;
+    void Disabled() override;
     void Detonate();
 
 private:

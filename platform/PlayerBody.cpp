@@ -1,0 +1,122 @@
+#include "platform/PlayerBody.h"
+
+#include <algorithm>
+
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "engine/world.h"
+#include "platform/ImpactEffects.h"
+#include "platform/ScreenFade.h"
+#include "platform/WeaponSet.h"
+#include "platform/hooks.h"
+
+namespace plat {
+
+BRASTION_COMPONENT(PlayerBody)
+
+void PlayerBody::Fields(eng::FieldMap& f) {
+    f("hitPoints", hitPoints);
+    f("maxHitPoints", maxHitPoints);
+    f("weaponRoot", weaponRoot);
+    f("effects", effects);
+    f("frontMarker", frontMarker);
+    f("backMarker", backMarker);
+    f("leftMarker", leftMarker);
+    f("rightMarker", rightMarker);
+    f("painColor", painColor);
+    f("afterDeathDelay", afterDeathDelay);
+    f("deathFade", deathFade);
+}
+
+void PlayerBody::Handlers(eng::HandlerMap& h) {
+    h("HealBy", &PlayerBody::HealBy);
+    h("Damage", &PlayerBody::Damage);
+}
+
+void PlayerBody::FirstFrame() {
+    if (eng::Time::timeScale() != 1) eng::Time::SetTimeScale(1);
+    FeedHitPoints();
+}
+
+void PlayerBody::Heal(float amount, bool /*hungerThirst*/) {
+    if (dead_ || amount <= 0 || hitPoints >= maxHitPoints) return;
+    hitPoints = std::min(maxHitPoints, hitPoints + amount);
+    FeedHitPoints();
+}
+
+void PlayerBody::Damage(float amount) {
+    if (dead_ || amount <= 0) return;
+    hitPoints = std::max(0.0f, hitPoints - amount);
+    eng::Ref<PlayerBody> self(this);
+    Hooks().playerDamaged.Run(*this, amount);
+    if (!self) return;
+    FeedHitPoints();
+    if (hitPoints <= 0) Die();
+}
+
+void PlayerBody::Die() {
+    if (dead_) return;
+    dead_ = true;
+    eng::Ref<PlayerBody> self(this);
+    Hooks().playerDeath.Run(*this);
+    // Delayed calls outlive a deactivation of the player, which the death report may cause.
+    if (self) Invoke(&PlayerBody::AfterDeath, afterDeathDelay);
+}
+
+void PlayerBody::AfterDeath() {
+    afterDeathDone_ = true;
+    // A dead body fires no more: its weapons go away and the screen fades out.
+    if (eng::GameObject* root = weaponRoot.get(); root && root->activeSelf())
+        root->SetActive(false);
+    if (ScreenFade* fade = deathFade.get()) {
+        fade->fadeOutSeconds = 0;
+        fade->FadeIn({0, 0, 0, 1}, 1);
+    }
+    Hooks().afterPlayerDeath.Run(*this);
+}
+
+void PlayerBody::FeedHitPoints() {
+    Hooks().playerHitPoints.Run(hitPoints);
+}
+
+void PlayerBody::ShowHitSide(HitSide side) {
+    ScreenFade* marker = nullptr;
+    switch (side) {
+        case HitSide::Front:
+            marker = frontMarker.get();
+            break;
+        case HitSide::Back:
+            marker = backMarker.get();
+            break;
+        case HitSide::Left:
+            marker = leftMarker.get();
+            break;
+        case HitSide::Right:
+            marker = rightMarker.get();
+            break;
+    }
+    painColor.a = std::min(1.0f, painColor.a + eng::Random::Range(0.0f, 0.1f));
+    if (!marker) return;
+    marker->gameObject().SetActive(true);
+    marker->FadeIn(painColor, 1);
+}
+
+WeaponSet* PlayerBody::weaponSet() const {
+    eng::GameObject* root = weaponRoot.get();
+    return root ? root->GetComponentInChildren<WeaponSet>(true) : nullptr;
+}
+
+PlayerBody* PlayerBody::Find() {
+    if (eng::GameObject* p = eng::FindWithTag("Player"))
+        if (auto* b = p->GetComponentInChildren<PlayerBody>()) return b;
+    return eng::World::Get().FindObjectOfType<PlayerBody>();
+}
+
+PlayerBody* PlayerBody::FindIncludingInactive() {
+    for (eng::GameObject* p : eng::World::Get().AllWithTag("Player"))
+        if (auto* b = p->GetComponentInChildren<PlayerBody>(true)) return b;
+    return eng::World::Get().FindObjectOfType<PlayerBody>(true);
+}
+
+}  // namespace plat
