@@ -1,0 +1,43 @@
+#include "platform/IntelPickup.h"
+
+#include "engine/audio.h"
+#include "engine/physics/physics.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "platform/MinimapMarker.h"
+#include "platform/PlayerBody.h"
+#include "platform/hooks.h"
+
+namespace plat {
+
+BRASTION_COMPONENT(IntelPickup)
+
+void IntelPickup::Fields(eng::FieldMap& f) {
+    f("removeOnUse", removeOnUse);
+    f("pickupSound", pickupSound);
+}
+
+void IntelPickup::TriggerEnter(eng::Collider& other) {
+    if (other.gameObject().GetComponentInParent<PlayerBody>()) PickUp();
+}
+
+bool IntelPickup::IsIntelName(std::string_view name) {
+    return name == "Birefcase Silver(Clone)" || name == "File(Clone)" || name == "Newspaper(Clone)";
+}
+
+bool IntelPickup::PickUp() {
+    if (used_) return false;
+    used_ = true;
+    eng::Ref<eng::GameObject> item(&gameObject());
+    if (IsIntelName(item->name)) {
+        if (auto* marker = item->GetComponentInChildren<MinimapMarker>(true)) marker->Hide();
+        Hooks().intelPickup.Run(*item);
+    }
+    if (!item) return true;
+    if (!pickupSound.empty())
+        eng::AudioSource::PlayClipAtPoint(pickupSound, item->transform.position());
+    if (removeOnUse) eng::Destroy(item.get());
+    return true;
+}
+
+}  // namespace plat

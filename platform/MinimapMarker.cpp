@@ -1,0 +1,56 @@
+#include "platform/MinimapMarker.h"
+
+#include <cmath>
+
+#include "engine/application.h"
+#include "engine/gui.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "platform/PlayerBody.h"
+
+namespace plat {
+
+BRASTION_COMPONENT(MinimapMarker)
+BRASTION_COMPONENT(Minimap)
+
+void MinimapMarker::Fields(eng::FieldMap& f) {
+    f("color", color);
+    f("hidden", hidden);
+}
+
+void MinimapMarker::Handlers(eng::HandlerMap& h) {
+    h("Hide", &MinimapMarker::Hide);
+    h("Show", &MinimapMarker::Show);
+    h("RemoveNow", &MinimapMarker::RemoveNow);
+}
+
+void MinimapMarker::RemoveNow() {
+    hidden = true;
+    eng::World::Get().Destroy(this);
+}
+
+void Minimap::Fields(eng::FieldMap& f) {
+    f("range", range);
+    f("size", size);
+}
+
+void Minimap::DrawGui(eng::Gui& gui) {
+    PlayerBody* player = PlayerBody::Find();
+    if (!player || range <= 0) return;
+    const eng::Transform& pt = player->transform();
+    const eng::Vec3 origin = pt.position();
+    // The map turns with the player: its forward is up on the screen.
+    const eng::Vec3 fwd = pt.forward(), right = pt.right();
+    const float half = size / 2, cx = eng::Screen::width() - half - 10, cy = half + 10;
+    gui.Label({cx - 4, cy - 7, 8, 14}, "+", 14, {1, 1, 1, 1});
+    for (MinimapMarker* m : eng::World::Get().FindObjectsOfType<MinimapMarker>()) {
+        if (m->hidden || &m->gameObject() == &player->gameObject()) continue;
+        eng::Vec3 d = m->transform().position() - origin;
+        float x = eng::Dot(d, right), z = eng::Dot(d, fwd);
+        if (std::sqrt(x * x + z * z) > range) continue;
+        float sx = cx + x / range * half, sy = cy - z / range * half;
+        gui.Label({sx - 4, sy - 7, 8, 14}, "o", 14, m->color);
+    }
+}
+
+}  // namespace plat

@@ -1,0 +1,33 @@
+#include "platform/SceneLoader.h"
+
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+
+namespace plat {
+
+BRASTION_COMPONENT(SceneLoader)
+
+void SceneLoader::Fields(eng::FieldMap& f) {
+    f("loadingScreen", loadingScreen);
+}
+
+void SceneLoader::Handlers(eng::HandlerMap& h) {
+    h("LoadScene", &SceneLoader::Load);
+}
+
+bool SceneLoader::LoadScene(const std::string& name) {
+    eng::World& w = eng::World::Get();
+    if (w.SceneIndex(name) < 0) {
+        eng::Log::Error("scene loader: no scene named '" + name + "'");
+        return false;
+    }
+    if (eng::GameObject* screen = loadingScreen.get(); screen && !screen->activeSelf())
+        screen->SetActive(true);
+    if (w.RequestLoadScene(name)) return true;
+    eng::Log::Error("scene loader: scene '" + name + "' cannot be loaded");
+    if (eng::GameObject* screen = loadingScreen.get()) screen->SetActive(false);
+    return false;
+}
+
+}  // namespace plat
