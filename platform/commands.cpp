@@ -1,0 +1,310 @@
+// The automation console's event commands. Each runs the same code the play runs: the AI kit's
+// death handling, the rescue trigger, the character damage, the pickup, the player body, the
+// weapon set and the ad networks. A command that finds nothing to act on prints a note.
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "engine/console.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/world.h"
+#include "platform/AdNetworks.h"
+#include "platform/DamageReceivers.h"
+#include "platform/EnemyAI.h"
+#include "platform/Hostage.h"
+#include "platform/IntelPickup.h"
+#include "platform/PhoneBridge.h"
+#include "platform/PlayerBody.h"
+#include "platform/WeaponSet.h"
+#include "platform/damage.h"
+
+namespace plat {
+
+namespace {
+
+using eng::Console;
+using Args = std::vector<std::string>;
+
+bool ParseInt(const std::string& s, int& v) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ParseNumber(const std::string& s, float& v) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool NoArgs(const std::string& name, const Args& a, std::string& error) {
+    if (a.empty()) return true;
+    error = name + " takes no argument";
+    return false;
+}
+
+bool OnOff(const std::string& s, bool& on) {
+    if (s == "on") return on = true, true;
+    if (s == "off") return on = false, true;
+    return false;
+}
+
+bool EnemyDeath(Console::Context& ctx, const Args& a, std::string& error) {
+    int count = 1;
+    bool all = false;
+    if (a.size() > 1) {
+        error = "enemy-death takes a count or all";
+        return false;
+    }
+    if (a.size() == 1) {
+        if (a[0] == "all")
+            all = true;
+        else if (!ParseInt(a[0], count) || count < 1) {
+            error = "enemy-death takes a count of at least 1 or all";
+            return false;
+        }
+    }
+    std::vector<eng::Ref<EnemyAI>> living;
+    for (EnemyAI* e : EnemyAI::Living())
+        living.emplace_back(e);
+    if (living.empty()) {
+        ctx.Note("enemy-death", "no living enemy");
+        return true;
+    }
+    int killed = 0;
+    for (auto& ref : living) {
+        if (!all && killed == count) break;
+        EnemyAI* e = ref.get();
+        if (!e || e->dead()) continue;  // a death report may have taken others with it
+        e->Die();
+        ++killed;
+    }
+    if (!all && killed < count)
+        ctx.Note("enemy-death", "only " + std::to_string(killed) + " living enemies");
+    return true;
+}
+
+bool HostageRescue(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!NoArgs("hostage-rescue", a, error)) return false;
+    PlayerBody* player = PlayerBody::Find();
+    if (!player) {
+        ctx.Note("hostage-rescue", "no player");
+        return true;
+    }
+    if (player->dead()) {
+        ctx.Note("hostage-rescue", "the player is dead");
+        return true;
+    }
+    bool unfired = false;
+    for (RescueTrigger* t : eng::World::Get().FindObjectsOfType<RescueTrigger>()) {
+        if (t->fired()) continue;
+        unfired = true;
+        if (t->Ready()) {
+            t->PlayerInside(*player);
+            return true;
+        }
+    }
+    ctx.Note("hostage-rescue", unfired
+                                   ? "no rescue trigger is ready (its hostage is following or dead)"
+                                   : "no rescue trigger left");
+    return true;
+}
+
+bool HostageDeath(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!NoArgs("hostage-death", a, error)) return false;
+    for (Hostage* h : eng::World::Get().FindObjectsOfType<Hostage>()) {
+        if (!h->alive()) continue;
+        auto* health = h->gameObject().GetComponent<CharacterDamage>();
+        if (!health) continue;  // a hostage without health cannot die
+        health->ApplyDamage(std::max(health->hitPoints, 1.0f), {}, h->transform().position(),
+                            nullptr, false, false);
+        return true;
+    }
+    ctx.Note("hostage-death", "no living hostage");
+    return true;
+}
+
+bool IntelPickupCmd(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!NoArgs("intel-pickup", a, error)) return false;
+    for (IntelPickup* p : eng::World::Get().FindObjectsOfType<IntelPickup>())
+        if (!p->used() && IntelPickup::IsIntelName(p->gameObject().name)) {
+            p->PickUp();
+            return true;
+        }
+    ctx.Note("intel-pickup", "no intel item left");
+    return true;
+}
+
+PlayerBody* LivingPlayer(Console::Context& ctx, const char* command) {
+    PlayerBody* p = PlayerBody::Find();
+    if (!p) {
+        ctx.Note(command, "no player");
+        return nullptr;
+    }
+    if (p->dead()) {
+        ctx.Note(command, "the player is dead");
+        return nullptr;
+    }
+    return p;
+}
+
+bool PlayerDamage(Console::Context& ctx, const Args& a, std::string& error) {
+    float amount = 0;
+    if (a.size() != 1 || !ParseNumber(a[0], amount) || amount < 0) {
+        error = "player-damage takes an amount of 0 or more";
+        return false;
+    }
+    if (PlayerBody* p = LivingPlayer(ctx, "player-damage")) p->Damage(amount);
+    return true;
+}
+
+bool PlayerDeath(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!NoArgs("player-death", a, error)) return false;
+    if (PlayerBody* p = LivingPlayer(ctx, "player-death")) p->Damage(std::max(p->hitPoints, 1.0f));
+    return true;
+}
+
+bool WeaponSwitch(Console::Context& ctx, const Args& a, std::string& error) {
+    int slot = 0;
+    if (a.size() != 1 || !ParseInt(a[0], slot)) {
+        error = "weapon-switch takes a weapon number";
+        return false;
+    }
+    WeaponSet* ws = WeaponSet::Find();
+    if (!ws) {
+        ctx.Note("weapon-switch", "no weapon set");
+        return true;
+    }
+    Weapon* w = ws->WeaponAt(slot);
+    if (!w)
+        ctx.Note("weapon-switch", "no weapon in slot " + std::to_string(slot));
+    else if (!w->carried)
+        ctx.Note("weapon-switch", "weapon " + std::to_string(slot) + " is not carried");
+    else
+        ws->Select(slot);
+    return true;
+}
+
+bool GrenadeThrow(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!NoArgs("grenade-throw", a, error)) return false;
+    WeaponSet* ws = WeaponSet::Find();
+    if (!ws) {
+        ctx.Note("grenade-throw", "no weapon set");
+        return true;
+    }
+    Weapon* g = ws->WeaponAt(WeaponSet::kGrenadeSlot);
+    if (!g)
+        ctx.Note("grenade-throw", "no grenade weapon");
+    else if (ws->throwing())
+        ctx.Note("grenade-throw", "a throw is under way");
+    else if (g->ammo <= 0)
+        ctx.Note("grenade-throw", "no grenades left");
+    else
+        ws->BeginGrenadeThrow();
+    return true;
+}
+
+bool TargetHit(Console::Context& ctx, const Args& a, std::string& error) {
+    float amount = 0;
+    if (a.empty() || a.size() > 2 || !ParseNumber(a[0], amount) || amount < 0 ||
+        (a.size() == 2 && a[1] != "all")) {
+        error = "target-hit takes an amount and optionally all";
+        return false;
+    }
+    const bool all = a.size() == 2;
+    std::vector<eng::Ref<eng::GameObject>> targets;
+    for (eng::GameObject* o : eng::FindAllWithTag("Explodeable"))
+        if (auto* r = o->GetComponent<DamageReceiver>(); r && r->IsStanding()) {
+            targets.emplace_back(o);
+            if (!all) break;
+        }
+    if (targets.empty()) {
+        ctx.Note("target-hit", "no standing target");
+        return true;
+    }
+    WeaponSet* ws = WeaponSet::Find();
+    eng::GameObject* cam = eng::FindWithTag("MainCamera");
+    for (auto& ref : targets) {
+        eng::GameObject* o = ref.get();
+        if (!o) continue;
+        eng::Vec3 at = o->transform.position();
+        eng::Vec3 from = cam ? cam->transform.position() : at - eng::Vec3::Forward();
+        eng::Vec3 dir = (at - from).Normalized();
+        if (ws) {
+            ws->DeliverHit(*o, amount, at, dir);
+            continue;
+        }
+        // No weapon set in the scene: the hit still comes from the player.
+        DamageInfo info;
+        info.amount = amount;
+        info.kind = DamageKind::Weapon;
+        info.point = at;
+        info.direction = dir;
+        info.attackerPosition = from;
+        info.fromPlayer = true;
+        if (auto* r = o->GetComponent<DamageReceiver>()) r->ReceiveDamage(info);
+    }
+    return true;
+}
+
+bool AdReady(Console::Context&, const Args& a, std::string& error) {
+    bool on = false;
+    if (a.size() != 2 || (a[0] != "first" && a[0] != "second") || !OnOff(a[1], on)) {
+        error = "ad-ready takes first|second on|off";
+        return false;
+    }
+    if (a[0] == "first")
+        AdSimulation::SetFirstLoaded(on);
+    else
+        AdSimulation::SetSecondReady(on);
+    return true;
+}
+
+bool VideoResult(Console::Context&, const Args& a, std::string& error) {
+    if (a.size() == 1) {
+        if (a[0] == "finished") return AdSimulation::SetVideoResult(ShowResult::Finished), true;
+        if (a[0] == "skipped") return AdSimulation::SetVideoResult(ShowResult::Skipped), true;
+        if (a[0] == "failed") return AdSimulation::SetVideoResult(ShowResult::Failed), true;
+    }
+    error = "video-result takes finished|skipped|failed";
+    return false;
+}
+
+bool PrintPlayer(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!a.empty()) {
+        error = "print player takes no argument";
+        return false;
+    }
+    PlayerBody* p = PlayerBody::FindIncludingInactive();
+    if (!p) {
+        ctx.Print("player absent");
+        return true;
+    }
+    ctx.Print("player hitPoints=" + eng::FormatNumber(p->hitPoints) +
+              " maxHitPoints=" + eng::FormatNumber(p->maxHitPoints));
+    return true;
+}
+
+const bool registered = [] {
+    Console::Register("enemy-death", EnemyDeath);
+    Console::Register("hostage-rescue", HostageRescue);
+    Console::Register("hostage-death", HostageDeath);
+    Console::Register("intel-pickup", IntelPickupCmd);
+    Console::Register("player-damage", PlayerDamage);
+    Console::Register("player-death", PlayerDeath);
+    Console::Register("weapon-switch", WeaponSwitch);
+    Console::Register("grenade-throw", GrenadeThrow);
+    Console::Register("target-hit", TargetHit);
+    Console::Register("ad-ready", AdReady);
+    Console::Register("video-result", VideoResult);
+    Console::RegisterPrint("player", PrintPlayer);
+    // Each runtime start begins with fresh simulated networks and an empty bridge record.
+    eng::Runtime::AddStartHook([] {
+        AdSimulation::Reset();
+        PhoneBridge::Reset();
+    });
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace plat
