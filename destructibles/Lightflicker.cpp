@@ -1,0 +1,28 @@
+#include "destructibles/Lightflicker.h"
+
+#include "engine/math.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/time.h"
+
+BRASTION_COMPONENT(Lightflicker)
+
+void Lightflicker::Fields(eng::FieldMap& f) {
+    f("minFlickerIntensity", minFlickerIntensity);
+    f("maxFlickerIntensity", maxFlickerIntensity);
+    f("mylight", mylight);
+    f("randomintensity", randomintensity);
+}
+
+void Lightflicker::FirstFrame() {
+    randomintensity = eng::Random::Range(0.0f, 6.0f);
+}
+
+void Lightflicker::Frame() {
+    mylight = gameObject().GetComponent<eng::Light>();
+    eng::Light* light = mylight.get();
+    if (!light) return;
+    const float noise =
+        eng::Mathf::PerlinNoise(randomintensity, static_cast<float>(eng::Time::time()));
+    light->intensity = eng::Lerp(minFlickerIntensity, maxFlickerIntensity, noise);
+}
