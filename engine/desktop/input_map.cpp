@@ -1,0 +1,227 @@
+#include "engine/desktop/input_map.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "engine/desktop/ui_view.h"
+
+namespace eng::desktop {
+
+void InputMapper::SetMouseLook(bool on) {
+    mouseLook_ = on;
+    if (on) ui_.Cancel();
+    // Fails harmlessly where the display cannot capture the pointer (a virtual frame buffer).
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void InputMapper::ReleaseAll() {
+    left_ = right_ = up_ = down_ = false;
+    if (jump_) Input::SetButton("Jump", false);
+    if (crouch_) Input::SetButton("Crouch", false);
+    if (fire1_) {
+        Input::SetButton("Fire1", false);
+        Input::SetMouseButton(0, false);
+    }
+    if (fire2_) {
+        Input::SetButton("Fire2", false);
+        Input::SetMouseButton(1, false);
+    }
+    jump_ = crouch_ = fire1_ = fire2_ = false;
+    if (uiHasPress_) ui_.Cancel();
+    uiHasPress_ = false;
+    for (auto& [id, f] : fingers_) {
+        f.touch.phase = TouchPhase::Canceled;
+        f.ended = true;
+    }
+    UpdateMoveAxes();
+}
+
+void InputMapper::UpdateMoveAxes() {
+    Input::SetAxis("Horizontal", static_cast<float>(right_) - static_cast<float>(left_));
+    Input::SetAxis("Vertical", static_cast<float>(up_) - static_cast<float>(down_));
+}
+
+void InputMapper::Key(SDL_Keycode key, bool down) {
+    switch (key) {
+        case SDLK_a:
+        case SDLK_LEFT:
+            left_ = down;
+            break;
+        case SDLK_d:
+        case SDLK_RIGHT:
+            right_ = down;
+            break;
+        case SDLK_w:
+        case SDLK_UP:
+            up_ = down;
+            break;
+        case SDLK_s:
+        case SDLK_DOWN:
+            down_ = down;
+            break;
+        case SDLK_SPACE:
+            if (jump_ != down) Input::SetButton("Jump", down);
+            jump_ = down;
+            break;
+        case SDLK_c:
+            if (crouch_ != down) Input::SetButton("Crouch", down);
+            crouch_ = down;
+            break;
+        case SDLK_ESCAPE:
+            if (down) {
+                if (mouseLook_) SetMouseLook(false);
+                Input::PressBackKey();
+            }
+            break;
+        case SDLK_TAB:
+            if (down) SetMouseLook(!mouseLook_);
+            break;
+        default:
+            break;
+    }
+    UpdateMoveAxes();
+}
+
+void InputMapper::MouseButton(int button, bool down, Vec2 point, bool fromTouch) {
+    if (button == SDL_BUTTON_LEFT) {
+        if (down) {
+            // A press on a widget is the widget's; anything else is a shot (not a tap of a
+            // finger, which the touch state carries).
+            uiHasPress_ = !mouseLook_ && ui_.Press(point);
+            if (!uiHasPress_ && !fromTouch && !fire1_) {
+                fire1_ = true;
+                Input::SetButton("Fire1", true);
+                Input::SetMouseButton(0, true);
+            }
+        } else {
+            if (!mouseLook_ || ui_.pointerHeld()) ui_.Release(point);
+            uiHasPress_ = false;
+            if (fire1_) {
+                fire1_ = false;
+                Input::SetButton("Fire1", false);
+                Input::SetMouseButton(0, false);
+            }
+        }
+    } else if (button == SDL_BUTTON_RIGHT && !fromTouch) {
+        if (down != fire2_) {
+            fire2_ = down;
+            Input::SetButton("Fire2", down);
+            Input::SetMouseButton(1, down);
+        }
+    }
+}
+
+void InputMapper::Handle(const SDL_Event& e, const UiScale& scale) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat) break;
+            Key(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEMOTION: {
+            bool fromTouch = e.motion.which == SDL_TOUCH_MOUSEID;
+            Vec2 p = scale.ToReference(
+                Vec2{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            Vec2 delta{e.motion.xrel / scale.scale, e.motion.yrel / scale.scale};
+            if (!mouseLook_) {
+                pointer_ = p;
+                Input::SetMousePosition(p);
+                ui_.Move(p, delta);
+            }
+            // The view turns in mouse-look mode, or while a button is held off the UI.
+            bool looking = mouseLook_ || ((fire1_ || fire2_) && !uiHasPress_);
+            if (looking && !fromTouch) {
+                mouseDx_ += static_cast<float>(e.motion.xrel);
+                mouseDy_ += static_cast<float>(e.motion.yrel);
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            Vec2 p = mouseLook_ ? pointer_
+                                : scale.ToReference(Vec2{static_cast<float>(e.button.x),
+                                                         static_cast<float>(e.button.y)});
+            if (!mouseLook_) {
+                pointer_ = p;
+                Input::SetMousePosition(p);
+            }
+            MouseButton(e.button.button, e.type == SDL_MOUSEBUTTONDOWN, p,
+                        e.button.which == SDL_TOUCH_MOUSEID);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            if (!mouseLook_) ui_.Wheel(pointer_, static_cast<float>(e.wheel.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions come as fractions of the window.
+            int w = 0, h = 0;
+            if (SDL_Window* win = SDL_GetWindowFromID(e.tfinger.windowID))
+                SDL_GetWindowSize(win, &w, &h);
+            if (w <= 0 || h <= 0) {
+                w = static_cast<int>(kReferenceWidth);
+                h = static_cast<int>(kReferenceHeight);
+            }
+            Vec2 p = scale.ToReference(Vec2{e.tfinger.x * w, e.tfinger.y * h});
+            auto it = fingers_.find(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                std::set<int> used;
+                for (auto& [id, f] : fingers_)
+                    used.insert(f.touch.fingerId);
+                int free = 0;
+                while (used.count(free))
+                    ++free;
+                Finger f;
+                f.touch = {free, TouchPhase::Began, p, {}};
+                fingers_[e.tfinger.fingerId] = f;
+            } else if (it != fingers_.end()) {
+                Touch& t = it->second.touch;
+                t.deltaPosition = t.deltaPosition + (p - t.position);
+                t.position = p;
+                if (e.type == SDL_FINGERUP) {
+                    t.phase = TouchPhase::Ended;
+                    it->second.ended = true;
+                } else if (t.phase != TouchPhase::Began) {
+                    t.phase = TouchPhase::Moved;
+                }
+            }
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                if (mouseLook_) SetMouseLook(false);
+                ReleaseAll();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void InputMapper::BeginFrame() {
+    // Screen y grows downwards; "Mouse Y" grows upwards.
+    Input::SetAxis("Mouse X", mouseDx_ * kMouseAxisPerPixel);
+    Input::SetAxis("Mouse Y", -mouseDy_ * kMouseAxisPerPixel);
+    mouseDx_ = mouseDy_ = 0;
+
+    std::vector<Touch> touches;
+    for (auto& [id, f] : fingers_)
+        touches.push_back(f.touch);
+    std::sort(touches.begin(), touches.end(),
+              [](const Touch& a, const Touch& b) { return a.fingerId < b.fingerId; });
+    Input::SetTouches(std::move(touches));
+    // What the frame saw is over: moves settle, ended fingers go.
+    for (auto it = fingers_.begin(); it != fingers_.end();) {
+        if (it->second.ended) {
+            it = fingers_.erase(it);
+            continue;
+        }
+        it->second.touch.phase = TouchPhase::Stationary;
+        it->second.touch.deltaPosition = {};
+        ++it;
+    }
+}
+
+}  // namespace eng::desktop

@@ -1,0 +1,54 @@
+// Keyboard, mouse and touch of the window mapped onto the engine's input state; see window.h for
+// the controls.
+#pragma once
+
+#include <SDL.h>
+#include <map>
+
+#include "engine/desktop/ui_layout.h"
+#include "engine/input.h"
+
+namespace eng::desktop {
+
+class UiView;
+
+class InputMapper {
+public:
+    // Mouse motion in pixels to the "Mouse X" / "Mouse Y" axes.
+    static constexpr float kMouseAxisPerPixel = 0.1f;
+
+    explicit InputMapper(UiView& ui) : ui_(ui) {}
+
+    // One window event. `scale` maps window pixels to the reference screen.
+    void Handle(const SDL_Event& e, const UiScale& scale);
+    // Hands the state gathered since the last frame to the engine, before the frame runs.
+    void BeginFrame();
+
+    bool mouseLook() const { return mouseLook_; }
+    // Mouse-look mode: the cursor is captured and every mouse motion turns the view.
+    void SetMouseLook(bool on);
+    // Everything held goes up (the window lost focus).
+    void ReleaseAll();
+
+private:
+    void Key(SDL_Keycode key, bool down);
+    void MouseButton(int button, bool down, Vec2 point, bool fromTouch);
+    void UpdateMoveAxes();
+
+    UiView& ui_;
+    bool left_ = false, right_ = false, up_ = false, down_ = false;
+    bool jump_ = false, crouch_ = false;
+    bool fire1_ = false, fire2_ = false;
+    bool uiHasPress_ = false;  // the left button went down on the UI
+    bool mouseLook_ = false;
+    float mouseDx_ = 0, mouseDy_ = 0;
+    Vec2 pointer_;
+    // Fingers on the screen, by SDL finger id.
+    struct Finger {
+        Touch touch;
+        bool ended = false;
+    };
+    std::map<SDL_FingerID, Finger> fingers_;
+};
+
+}  // namespace eng::desktop

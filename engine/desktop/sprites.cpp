@@ -1,0 +1,43 @@
+#include "engine/desktop/sprites.h"
+
+#include <GL/gl.h>
+#include <stb_image.h>
+
+#include "engine/assets.h"
+
+namespace eng::desktop {
+
+SpriteCache::~SpriteCache() {
+    // Textures die with the GL context; Clear() runs while it is current.
+    textures_.clear();
+}
+
+const SpriteTexture& SpriteCache::Get(const std::string& name) {
+    auto it = textures_.find(name);
+    if (it != textures_.end()) return it->second;
+    SpriteTexture t;
+    std::string file = (AssetsDir() / "sprites" / (name + ".png")).string();
+    int w = 0, h = 0, channels = 0;
+    if (unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4)) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        stbi_image_free(pixels);
+        t = {id, w, h};
+    }
+    return textures_.emplace(name, t).first->second;
+}
+
+void SpriteCache::Clear() {
+    for (auto& [name, t] : textures_)
+        if (t.texture) glDeleteTextures(1, &t.texture);
+    textures_.clear();
+}
+
+}  // namespace eng::desktop

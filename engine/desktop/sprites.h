@@ -1,0 +1,26 @@
+// Pictures for UI images: assets/sprites/<name>.png, loaded into OpenGL textures once and kept.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+namespace eng::desktop {
+
+struct SpriteTexture {
+    unsigned texture = 0;  // 0: no picture for this name
+    int width = 0, height = 0;
+};
+
+class SpriteCache {
+public:
+    ~SpriteCache();
+    // The texture of a sprite, loading it on first use (needs the GL context).
+    const SpriteTexture& Get(const std::string& name);
+    // Frees every texture (before the GL context goes).
+    void Clear();
+
+private:
+    std::unordered_map<std::string, SpriteTexture> textures_;
+};
+
+}  // namespace eng::desktop

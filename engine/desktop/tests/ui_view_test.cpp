@@ -1,0 +1,336 @@
+// The window's UI: layout on the reference screen, what a press lands on, clicks, slider drags,
+// and what the mouse and keys become in the engine's input.
+#include <gtest/gtest.h>
+
+#include "engine/desktop/input_map.h"
+#include "engine/desktop/ui_layout.h"
+#include "engine/desktop/ui_view.h"
+#include "support/test_world.h"
+
+namespace eng::desktop {
+namespace {
+
+TEST(UiScaleTest, FitsTheReferenceScreenCentredWithOneScale) {
+    struct Case {
+        float w, h, scale, offsetX, offsetY;
+    } cases[] = {
+        {1280, 720, 1, 0, 0},
+        {2560, 1440, 2, 0, 0},
+        {1280, 1024, 1, 0, 152},
+        {1920, 720, 1, 320, 0},
+    };
+    for (const Case& c : cases) {
+        UiScale u = UiScale::ForWindow(c.w, c.h);
+        EXPECT_FLOAT_EQ(u.scale, c.scale) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(u.offsetX, c.offsetX) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(u.offsetY, c.offsetY) << c.w << "x" << c.h;
+        Vec2 back = u.ToReference(u.ToWindow(Vec2{100, 200}));
+        EXPECT_NEAR(back.x, 100, 1e-3);
+        EXPECT_NEAR(back.y, 200, 1e-3);
+    }
+}
+
+class UiViewTest : public testing_support::TestWorld {
+protected:
+    GameObject* Obj(const char* name) { return world().FindIncludingInactive(name); }
+    int clicks(const char* name) { return clicks_[name]; }
+    void CountClicks(const char* name) {
+        Obj(name)->GetComponent<Button>()->listeners.push_back([this, name] { ++clicks_[name]; });
+    }
+    std::map<std::string, int> clicks_;
+    UiView ui;
+};
+
+constexpr const char* kMenu = R"({"objects": [
+  {"name": "Canvas", "components": [{"type": "RectTransform", "anchoredPosition": [100, 50],
+                                     "sizeDelta": [600, 400]}],
+   "children": [
+    {"name": "Backdrop", "components": [{"type": "RectTransform", "sizeDelta": [600, 400]},
+                                        {"type": "Image", "color": [0, 0, 0, 0.5]},
+                                        {"type": "Button"}]},
+    {"name": "Play", "components": [{"type": "RectTransform", "anchoredPosition": [0, 100],
+                                     "sizeDelta": [200, 60]},
+                                    {"type": "Image"}, {"type": "Button"}],
+     "children": [{"name": "Label", "components": [
+       {"type": "RectTransform", "sizeDelta": [200, 60]}, {"type": "Text", "text": "PLAY"}]}]},
+    {"name": "Locked", "components": [{"type": "RectTransform", "anchoredPosition": [0, -100],
+                                       "sizeDelta": [200, 60]},
+                                      {"type": "Image"}, {"type": "Button", "interactable": false}]},
+    {"name": "Volume", "components": [{"type": "RectTransform", "anchoredPosition": [0, -160],
+                                       "sizeDelta": [400, 20]},
+                                      {"type": "Slider", "value": 0.5, "minValue": 0,
+                                       "maxValue": 10}]},
+    {"name": "Decor", "components": [{"type": "RectTransform", "anchoredPosition": [-500, 0],
+                                      "sizeDelta": [100, 100]}, {"type": "Image"}]}
+   ]}
+]})";
+
+// The reference screen's centre is (640, 360), y down; the canvas sits at (+100, +50) from it.
+constexpr Vec2 kPlay{740, 210}, kLocked{740, 410}, kBackdrop{540, 360}, kDecor{240, 310},
+    kNothing{1200, 700};
+
+TEST_F(UiViewTest, LaysOutRectanglesRelativeToTheirParentsCentre) {
+    BuildScene(kMenu);
+    Step();
+    ScreenRect r = ReferenceRect(*Obj("Play")->GetComponent<RectTransform>());
+    EXPECT_FLOAT_EQ(r.x, 640);
+    EXPECT_FLOAT_EQ(r.y, 180);
+    EXPECT_FLOAT_EQ(r.width, 200);
+    EXPECT_FLOAT_EQ(r.height, 60);
+}
+
+TEST_F(UiViewTest, APressAndReleaseOnAButtonClicksTheTopmostOne) {
+    BuildScene(kMenu);
+    Step();
+    CountClicks("Play");
+    CountClicks("Backdrop");
+    ui.Layout();
+    // On the label of the button: the label belongs to the button, drawn over the backdrop.
+    EXPECT_TRUE(ui.Press(kPlay));
+    ui.Release(kPlay);
+    EXPECT_EQ(clicks("Play"), 1);
+    EXPECT_EQ(clicks("Backdrop"), 0);
+    // Off the button but on the backdrop.
+    EXPECT_TRUE(ui.Press(kBackdrop));
+    ui.Release(kBackdrop);
+    EXPECT_EQ(clicks("Backdrop"), 1);
+    EXPECT_EQ(clicks("Play"), 1);
+}
+
+TEST_F(UiViewTest, ReleasingAwayFromTheButtonOrOnALockedOneDoesNotClick) {
+    BuildScene(kMenu);
+    Step();
+    CountClicks("Play");
+    CountClicks("Locked");
+    ui.Layout();
+    EXPECT_TRUE(ui.Press(kPlay));
+    ui.Move(kNothing, kNothing - kPlay);
+    ui.Release(kNothing);
+    EXPECT_TRUE(ui.Press(kLocked));
+    ui.Release(kLocked);
+    EXPECT_EQ(clicks("Play"), 0);
+    EXPECT_EQ(clicks("Locked"), 0);
+}
+
+TEST_F(UiViewTest, AnInactiveButtonIsNotThere) {
+    BuildScene(kMenu);
+    Step();
+    CountClicks("Play");
+    CountClicks("Backdrop");
+    Obj("Play")->SetActive(false);
+    ui.Layout();
+    EXPECT_TRUE(ui.Press(kPlay));
+    ui.Release(kPlay);
+    EXPECT_EQ(clicks("Play"), 0);
+    EXPECT_EQ(clicks("Backdrop"), 1);
+}
+
+TEST_F(UiViewTest, DraggingASliderSetsItsValueAlongItsWidth) {
+    BuildScene(kMenu);
+    Step();
+    Slider* s = Obj("Volume")->GetComponent<Slider>();
+    ui.Layout();
+    // The slider spans x 540..940 at y 460..480.
+    EXPECT_TRUE(ui.Press(Vec2{640, 470}));
+    EXPECT_FLOAT_EQ(s->value, 2.5f);
+    ui.Move(Vec2{1000, 480}, Vec2{360, 10});
+    EXPECT_FLOAT_EQ(s->value, 10);
+    ui.Release(Vec2{1000, 480});
+    ui.Move(Vec2{540, 470}, Vec2{-460, -10});
+    EXPECT_FLOAT_EQ(s->value, 10);
+}
+
+TEST_F(UiViewTest, PlainImagesAndEmptyScreenLeaveThePressToTheGame) {
+    BuildScene(kMenu);
+    Step();
+    ui.Layout();
+    EXPECT_FALSE(ui.Press(kDecor));
+    ui.Release(kDecor);
+    EXPECT_FALSE(ui.Press(kNothing));
+    ui.Release(kNothing);
+}
+
+// Records the pointer hooks it receives.
+class PointerProbe : public Component {
+public:
+    void PointerDown(const PointerEvent& e) override { log.push_back("down"), at = e.position; }
+    void PointerDrag(const PointerEvent&) override { log.push_back("drag"); }
+    void PointerUp(const PointerEvent&) override { log.push_back("up"); }
+    std::vector<std::string> log;
+    Vec2 at;
+};
+
+TEST_F(UiViewTest, GameComponentsOnTheUiOrUnderThePointerGetThePointerHooks) {
+    BuildScene(kMenu);
+    Step();
+    auto* onUi = Obj("Decor")->AddComponent<PointerProbe>();
+    GameObject* scene = world().CreateObject("Crate");
+    auto* inScene = scene->AddComponent<PointerProbe>();
+    ui.SetPicker([scene](Vec2 p) { return p.x > 1000 ? scene : nullptr; });
+    ui.Layout();
+
+    EXPECT_TRUE(ui.Press(kDecor));  // the stick of a touch control is not a shot
+    ui.Move(kDecor + Vec2{5, 0}, Vec2{5, 0});
+    ui.Release(kDecor + Vec2{5, 0});
+    EXPECT_EQ(onUi->log, (std::vector<std::string>{"down", "drag", "up"}));
+    EXPECT_FLOAT_EQ(onUi->at.x, kDecor.x);
+
+    EXPECT_FALSE(ui.Press(kNothing));
+    ui.Release(kNothing);
+    EXPECT_EQ(inScene->log, (std::vector<std::string>{"down", "up"}));
+}
+
+class InputMapperTest : public UiViewTest {
+protected:
+    void SetUp() override {
+        UiViewTest::SetUp();
+        BuildScene(kMenu);
+        Step();
+        ui.Layout();
+    }
+    void Frame() {
+        input.BeginFrame();
+        Step();
+    }
+    void Key(SDL_Keycode k, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = k;
+        input.Handle(e, scale);
+    }
+    void Mouse(Uint8 button, bool down, Vec2 p) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = button;
+        e.button.x = static_cast<int>(p.x);
+        e.button.y = static_cast<int>(p.y);
+        input.Handle(e, scale);
+    }
+    void Motion(Vec2 p, Vec2 d) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = static_cast<int>(p.x);
+        e.motion.y = static_cast<int>(p.y);
+        e.motion.xrel = static_cast<int>(d.x);
+        e.motion.yrel = static_cast<int>(d.y);
+        input.Handle(e, scale);
+    }
+    UiScale scale;  // a window of the reference size
+    InputMapper input{ui};
+};
+
+TEST_F(InputMapperTest, KeysDriveTheMoveAxesAndButtons) {
+    Key(SDLK_w, true);
+    Key(SDLK_LEFT, true);
+    Key(SDLK_SPACE, true);
+    Frame();
+    EXPECT_EQ(Input::GetAxis("Vertical"), 1);
+    EXPECT_EQ(Input::GetAxis("Horizontal"), -1);
+    EXPECT_TRUE(Input::GetButtonDown("Jump"));
+    Key(SDLK_w, false);
+    Key(SDLK_s, true);
+    Key(SDLK_d, true);
+    Key(SDLK_SPACE, false);
+    Key(SDLK_c, true);
+    Frame();
+    EXPECT_EQ(Input::GetAxis("Vertical"), -1);
+    EXPECT_EQ(Input::GetAxis("Horizontal"), 0);  // left and right together cancel
+    EXPECT_FALSE(Input::GetButton("Jump"));
+    EXPECT_TRUE(Input::GetButton("Crouch"));
+}
+
+TEST_F(InputMapperTest, EscapeIsTheBackKeyForOneFrame) {
+    Key(SDLK_ESCAPE, true);
+    Frame();
+    EXPECT_TRUE(Input::BackKeyDown());
+    Key(SDLK_ESCAPE, false);
+    Frame();
+    EXPECT_FALSE(Input::BackKeyDown());
+}
+
+TEST_F(InputMapperTest, AClickOnAButtonIsNotAShot) {
+    CountClicks("Play");
+    Mouse(SDL_BUTTON_LEFT, true, kPlay);
+    Frame();
+    EXPECT_FALSE(Input::GetButton("Fire1"));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    Mouse(SDL_BUTTON_LEFT, false, kPlay);
+    Frame();
+    EXPECT_EQ(clicks("Play"), 1);
+
+    Mouse(SDL_BUTTON_LEFT, true, kNothing);
+    Frame();
+    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    Mouse(SDL_BUTTON_LEFT, false, kNothing);
+    Frame();
+    EXPECT_FALSE(Input::GetButton("Fire1"));
+    EXPECT_EQ(clicks("Play"), 1);
+}
+
+TEST_F(InputMapperTest, TheMouseTurnsTheViewOnlyWhileAButtonIsHeldOffTheUi) {
+    Motion(kNothing, Vec2{10, 0});
+    Frame();
+    EXPECT_EQ(Input::GetAxis("Mouse X"), 0);
+
+    Mouse(SDL_BUTTON_RIGHT, true, kNothing);
+    Motion(kNothing, Vec2{10, -20});
+    Frame();
+    EXPECT_TRUE(Input::GetButton("Fire2"));
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 1);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), 2);  // moving up looks up
+    Frame();
+    EXPECT_EQ(Input::GetAxis("Mouse X"), 0);  // no motion this frame
+    Mouse(SDL_BUTTON_RIGHT, false, kNothing);
+
+    // Dragging a slider does not turn the view.
+    Mouse(SDL_BUTTON_LEFT, true, Vec2{640, 470});
+    Motion(Vec2{700, 470}, Vec2{60, 0});
+    Frame();
+    EXPECT_EQ(Input::GetAxis("Mouse X"), 0);
+    EXPECT_GT(Obj("Volume")->GetComponent<Slider>()->value, 2.5f);
+}
+
+TEST_F(InputMapperTest, PointerPositionsAreOnTheReferenceScreen) {
+    scale = UiScale::ForWindow(2560, 1440);
+    Motion(Vec2{200, 100}, Vec2{1, 1});
+    Frame();
+    EXPECT_FLOAT_EQ(Input::mousePosition().x, 100);
+    EXPECT_FLOAT_EQ(Input::mousePosition().y, 50);
+}
+
+TEST_F(InputMapperTest, FingersBecomeTouchesWithTheirPhases) {
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 77;
+    e.tfinger.x = 0.5f;
+    e.tfinger.y = 0.5f;
+    input.Handle(e, scale);
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).position.x, 640);
+
+    e.type = SDL_FINGERMOTION;
+    e.tfinger.x = 0.6f;
+    input.Handle(e, scale);
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_NEAR(Input::GetTouch(0).deltaPosition.x, 128, 1e-3);
+
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition.x, 0);
+
+    e.type = SDL_FINGERUP;
+    input.Handle(e, scale);
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+}  // namespace
+}  // namespace eng::desktop

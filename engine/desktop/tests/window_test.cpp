@@ -1,0 +1,112 @@
+// `brastion play` as a player starts it: in a window on a virtual display (skipped where xvfb-run
+// is missing), and without any display, where it says so and runs a console demo.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <stb_image.h>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a command line, returning its exit status and what it printed.
+int RunCommand(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        output.append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("brastion-window-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "assets/scenes");
+        fs::create_directories(dir_ / "assets/templates");
+        fs::create_directories(dir_ / "assets/sprites");
+        fs::create_directories(dir_ / "assets/audio");
+        std::ofstream(dir_ / "assets/scenes/index.json") << R"({"scenes": ["Shot"]})";
+        // A camera looking at a red box in the middle; a green panel at the top left of the
+        // reference screen (x 40..240, y 40..140).
+        std::ofstream(dir_ / "assets/scenes/Shot.json") << R"({"objects": [
+  {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 1, -6]},
+   "components": [{"type": "Camera", "fieldOfView": 60}]},
+  {"name": "Crate", "transform": {"position": [0, 1, 0]},
+   "components": [{"type": "Renderer", "shape": "box", "size": [2, 2, 2],
+                   "color": [1, 0, 0, 1]}]},
+  {"name": "Panel", "components": [
+    {"type": "RectTransform", "anchoredPosition": [-500, 270], "sizeDelta": [200, 100]},
+    {"type": "Image", "color": [0, 1, 0, 1]}]}
+]})";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Play(const std::string& extra) {
+        return "BRASTION_ASSETS=" + Quote((dir_ / "assets").string()) + " SDL_AUDIODRIVER=dummy " +
+               extra + " " + Quote(BRASTION_BINARY) + " play --data " +
+               Quote((dir_ / "data").string());
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(WindowTest, DrawsTheSceneAndTheUiInAWindow) {
+    std::string out;
+    if (RunCommand("command -v xvfb-run", out) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    fs::path shot = dir_ / "shot.png";
+    int code = RunCommand(Play("xvfb-run -a -s '-screen 0 1280x720x24'") + " --screenshot " +
+                              Quote(shot.string()) + " --frames 5",
+                          out);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("scene: 0 Shot"), std::string::npos) << out;
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << "no screenshot";
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    auto centre = at(640, 400), panel = at(140, 90), sky = at(640, 40);
+    stbi_image_free(px);
+    // The lit box: red only.
+    EXPECT_GT(centre[0], 60);
+    EXPECT_LT(centre[1], 20);
+    EXPECT_LT(centre[2], 20);
+    EXPECT_EQ(panel, (std::array<int, 3>{0, 255, 0}));
+    // Above the box: the sky, bluish.
+    EXPECT_GT(sky[2], sky[0]);
+    EXPECT_GT(sky[2], 100);
+}
+
+TEST_F(WindowTest, WithoutADisplaySaysSoAndRunsAConsoleDemo) {
+    std::string out;
+    int code = RunCommand(Play("env -u DISPLAY -u WAYLAND_DISPLAY"), out);
+    ASSERT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("no display"), std::string::npos) << out;
+    EXPECT_NE(out.find("scene 0 Shot"), std::string::npos) << out;
+}
+
+}  // namespace

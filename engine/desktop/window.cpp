@@ -1,0 +1,232 @@
+#include "engine/desktop/window.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <stb_image_write.h>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/desktop/audio_output.h"
+#include "engine/desktop/browser.h"
+#include "engine/desktop/desktop_gui.h"
+#include "engine/desktop/fonts.h"
+#include "engine/desktop/input_map.h"
+#include "engine/desktop/scene_view.h"
+#include "engine/desktop/sprites.h"
+#include "engine/desktop/ui_view.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/world.h"
+
+namespace eng::desktop {
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kFps = 60;
+constexpr double kFrameSeconds = 1.0 / kFps;
+// A longer stall (a dragged window, a debugger) counts as this much time, not more.
+constexpr float kLongestFrame = 0.1f;
+
+bool WriteScreenshot(const std::filesystem::path& file, int w, int h, std::string& error) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // OpenGL rows start at the bottom; a picture's at the top.
+    std::vector<unsigned char> flipped(pixels.size());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(pixels.begin() + static_cast<long>(row * static_cast<size_t>(h - 1 - y)), row,
+                    flipped.begin() + static_cast<long>(row * static_cast<size_t>(y)));
+    }
+    for (size_t i = 3; i < flipped.size(); i += 4)
+        flipped[i] = 255;
+    if (!stbi_write_png(file.string().c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+// Everything the window holds, torn down in the reverse order of setup.
+struct Session {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool imgui = false, imguiSdl = false, imguiGl = false;
+    bool runtime = false;
+    SpriteCache sprites;
+    AudioOutput audio;
+
+    ~Session() {
+        if (runtime) {
+            World::Get().SetGui(nullptr);
+            Application::SetQuitHandler(nullptr);
+            Runtime::Stop();
+        }
+        audio.Close();
+        if (gl) sprites.Clear();
+        if (imguiGl) ImGui_ImplOpenGL2_Shutdown();
+        if (imguiSdl) ImGui_ImplSDL2_Shutdown();
+        if (imgui) ImGui::DestroyContext();
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+// The 3D object under a point of the reference screen, for the pointer hooks of scene objects.
+GameObject* PickSceneObject(Vec2 point) {
+    (void)point;
+    return nullptr;
+}
+
+}  // namespace
+
+bool DisplayAvailable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+int RunWindow(const WindowOptions& o) {
+    Session s;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    s.window = SDL_CreateWindow("Brastion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
+                                kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!s.window) {
+        std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    s.gl = SDL_GL_CreateContext(s.window);
+    if (!s.gl) {
+        std::cerr << "error: no OpenGL for the window: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    SDL_GL_MakeCurrent(s.window, s.gl);
+    SDL_GL_SetSwapInterval(1);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    s.imgui = true;
+    ImGui::GetIO().IniFilename = nullptr;  // no settings file left in the working folder
+    Fonts fonts;
+    fonts.Load();
+    s.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
+    s.imguiGl = ImGui_ImplOpenGL2_Init();
+
+    std::string audioError;
+    if (!s.audio.Open(audioError)) std::cerr << "brastion: no sound (" << audioError << ")\n";
+
+    RuntimeOptions ro;
+    ro.dataDir = o.dataDir;
+    ro.seed = o.seed;
+    ro.fps = kFps;
+    ro.traceSink = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
+    Runtime::Start(ro);
+    s.runtime = true;
+
+    DesktopGui gui;
+    World::Get().SetGui(&gui);
+    bool running = true;
+    Application::SetQuitHandler([&running] { running = false; });
+    if (o.openLinks) {
+        Application::SetUrlOpener([](const std::string& url) {
+            std::string error;
+            if (!OpenInBrowser(url, error))
+                std::cerr << "brastion: not opened: " << url << " (" << error << ")\n";
+        });
+    }
+    if (!Runtime::BootFirstScene(kFps)) {
+        std::cerr << "error: the first scene did not load (see the log above)\n";
+        return 1;
+    }
+
+    UiView ui;
+    ui.SetPicker(&PickSceneObject);
+    InputMapper input(ui);
+    SceneView scene;
+    const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    int frames = 0;
+    ui.Layout();
+
+    while (running && !Application::quitRequested()) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        int ww = kWidth, wh = kHeight, dw = kWidth, dh = kHeight;
+        SDL_GetWindowSize(s.window, &ww, &wh);
+        SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+        // Events are in window units; pointer positions map through the window's own scale.
+        UiScale eventScale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
+
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            if (e.type == SDL_QUIT ||
+                (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
+                 e.window.windowID == SDL_GetWindowID(s.window)))
+                running = false;
+            input.Handle(e, eventScale);
+        }
+        if (!running) break;
+
+        input.BeginFrame();
+        const Uint64 now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last) / ticksPerSecond);
+        last = now;
+        World::Get().RunFrame(std::clamp(dt, 0.0f, kLongestFrame));
+        if (!running || Application::quitRequested()) break;
+
+        scene.Draw(dw, dh);
+
+        ImGui_ImplOpenGL2_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        UiScale drawScale =
+            UiScale::ForWindow(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
+        ui.Layout();
+        ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+        Vec2 mouse{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+        bool mouseKnown = ImGui::IsMousePosValid() && !input.mouseLook();
+        ui.Draw(dl, drawScale, fonts, s.sprites,
+                mouseKnown ? drawScale.ToReference(mouse) : Vec2{-1e6f, -1e6f});
+        gui.Draw(dl, drawScale, fonts);
+        ImGui::Render();
+        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+
+        ++frames;
+        if (!o.screenshot.empty() && frames >= o.screenshotFrames) {
+            std::string error;
+            if (!WriteScreenshot(o.screenshot, dw, dh, error)) {
+                std::cerr << "error: " << error << "\n";
+                return 1;
+            }
+            break;
+        }
+        SDL_GL_SwapWindow(s.window);
+        s.audio.Update();
+
+        // Vsync may not hold the pace (a virtual display): wait out the rest of the frame.
+        double spent =
+            static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
+        if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000.0));
+    }
+    return 0;
+}
+
+}  // namespace eng::desktop

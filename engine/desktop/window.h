@@ -1,0 +1,36 @@
+// The game in a desktop window: SDL2 opens it and feeds keyboard, mouse, touch and audio; OpenGL
+// draws the 3D view from the main camera; Dear ImGui draws the UI widgets and the GUI labels.
+//
+// Controls: WASD or the arrow keys move ("Horizontal", "Vertical"), Space jumps, C crouches, the
+// left mouse button fires ("Fire1"), the right one aims ("Fire2"), Escape is the phone's back key.
+// The mouse turns the view ("Mouse X", "Mouse Y") while a mouse button is held down off the UI, or
+// all the time in mouse-look mode, which Tab toggles and Escape leaves. Clicks on UI buttons and
+// sliders go to the widget, not to "Fire1".
+//
+// Pointer and touch positions reach the game in pixels of the 1280 x 720 reference screen, origin
+// at the top left, y down, the same space as `RectTransform::Contains`.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace eng::desktop {
+
+struct WindowOptions {
+    std::filesystem::path dataDir;
+    uint32_t seed = 1;
+    // Addresses the game opens go to the desktop browser only when the player asked for it.
+    bool openLinks = false;
+    // For QA: when set, the window writes a PNG of what it shows after `screenshotFrames`
+    // frames and closes.
+    std::filesystem::path screenshot;
+    int screenshotFrames = 30;
+};
+
+// Runs the game in a window until it is closed or the game quits. Returns the exit code.
+int RunWindow(const WindowOptions& options);
+
+// Whether a window can be opened here: a display is named and SDL's video starts on it.
+bool DisplayAvailable();
+
+}  // namespace eng::desktop
