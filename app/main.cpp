@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "engine/console.h"
@@ -17,7 +18,7 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: brastion play [--data DIR] [--seed N]\n"
+    std::cerr << "usage: brastion play [--data DIR] [--seed N] [--open-links]\n"
                  "       brastion run [--script FILE] [--data DIR] [--seed N] [--fps N]\n";
     return 2;
 }
@@ -26,6 +27,9 @@ struct Args {
     std::string mode, script, data;
     uint32_t seed = 1;
     int fps = 60;
+    bool openLinks = false;  // play: addresses the game opens go to the desktop browser
+    std::string screenshot;  // play, for QA: a PNG of the window after `frames` frames
+    int frames = 30;
 };
 
 bool ParseNumber(const char* s, long long& v) {
@@ -38,6 +42,10 @@ bool Parse(int argc, char** argv, Args& a) {
     a.mode = argv[1];
     for (int i = 2; i < argc; ++i) {
         std::string opt = argv[i];
+        if (opt == "--open-links") {
+            a.openLinks = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const char* v = argv[++i];
         long long n = 0;
@@ -49,10 +57,16 @@ bool Parse(int argc, char** argv, Args& a) {
             a.seed = static_cast<uint32_t>(n);
         } else if (opt == "--fps" && ParseNumber(v, n) && n > 0 && n <= 1000) {
             a.fps = static_cast<int>(n);
+        } else if (opt == "--screenshot" && *v) {
+            a.screenshot = v;
+        } else if (opt == "--frames" && ParseNumber(v, n) && n > 0 && n <= 100000) {
+            a.frames = static_cast<int>(n);
         } else {
             return false;
         }
     }
+    // The window's options mean nothing to the headless console.
+    if (a.mode == "run" && (a.openLinks || !a.screenshot.empty())) return false;
     return a.mode == "run" || a.mode == "play";
 }
 
@@ -77,6 +91,25 @@ int RunConsole(const Args& a) {
     return code;
 }
 
+// Without a display, `play` shows what the game does through a short console run.
+int RunConsoleDemo(const Args& a) {
+    std::istringstream script(
+        "print scene\n"
+        "frames 30\n"
+        "print store\n"
+        "print constants\n");
+    eng::RuntimeOptions o;
+    o.dataDir = a.data;
+    o.seed = a.seed;
+    o.fps = a.fps;
+    o.traceSink = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
+    eng::Runtime::Start(o);
+    eng::Runtime::BootFirstScene(a.fps);
+    int code = eng::Console::Run(script, std::cout, std::cerr, a.fps);
+    eng::Runtime::Stop();
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,12 +117,25 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, a)) return Usage();
     if (a.mode == "run") return RunConsole(a);
 #ifdef BRASTION_HAS_WINDOW
-    eng::desktop::WindowOptions w;
-    w.dataDir = a.data;
-    w.seed = a.seed;
-    return eng::desktop::RunWindow(w);
+    if (eng::desktop::DisplayAvailable()) {
+        eng::desktop::WindowOptions w;
+        w.dataDir = a.data;
+        w.seed = a.seed;
+        w.openLinks = a.openLinks;
+        w.screenshot = a.screenshot;
+        w.screenshotFrames = a.frames;
+        return eng::desktop::RunWindow(w);
+    }
+    if (!a.screenshot.empty()) {
+        std::cerr << "error: no display to take a screenshot on\n";
+        return 1;
+    }
+    std::cout << "brastion: no display to open a window on (DISPLAY and WAYLAND_DISPLAY unset or "
+                 "unusable); running a short console demo instead\n"
+              << std::flush;
 #else
-    std::cerr << "this build has no window; try: brastion run\n";
-    return 1;
+    std::cout << "brastion: this build has no window; running a short console demo instead\n"
+              << std::flush;
 #endif
+    return RunConsoleDemo(a);
 }
