@@ -161,18 +161,36 @@ void DrawShape(const Renderer& r, Vec3 worldScale) {
 }
 
 void DrawGrid(Vec3 eye) {
-    constexpr int kHalf = 60;
+    // One-metre lines at y = 0 around the eye, fading out with distance so that the far grid
+    // does not shimmer.
+    constexpr int kHalf = 60, kStep = 5;
     float cx = std::round(eye.x), cz = std::round(eye.z);
+    auto alpha = [&](float x, float z, bool major) {
+        float d = std::sqrt((x - eye.x) * (x - eye.x) + (z - eye.z) * (z - eye.z));
+        float fade = std::clamp(1 - d / static_cast<float>(kHalf), 0.0f, 1.0f);
+        return (major ? 0.5f : 0.28f) * fade * fade;
+    };
     glDisable(GL_LIGHTING);
     glBegin(GL_LINES);
     for (int i = -kHalf; i <= kHalf; ++i) {
-        float a = i % 10 == 0 ? 0.45f : 0.25f;
-        glColor4f(0.85f, 0.9f, 0.85f, a);
-        float x = cx + static_cast<float>(i), z = cz + static_cast<float>(i);
-        glVertex3f(x, 0.002f, cz - kHalf);
-        glVertex3f(x, 0.002f, cz + kHalf);
-        glVertex3f(cx - kHalf, 0.002f, z);
-        glVertex3f(cx + kHalf, 0.002f, z);
+        bool major = (static_cast<int>(cx) + i) % 10 == 0;
+        for (int j = -kHalf; j < kHalf; j += kStep) {
+            float x = cx + static_cast<float>(i);
+            float z0 = cz + static_cast<float>(j), z1 = z0 + kStep;
+            glColor4f(0.85f, 0.9f, 0.85f, alpha(x, z0, major));
+            glVertex3f(x, 0.002f, z0);
+            glColor4f(0.85f, 0.9f, 0.85f, alpha(x, z1, major));
+            glVertex3f(x, 0.002f, z1);
+        }
+        major = (static_cast<int>(cz) + i) % 10 == 0;
+        for (int j = -kHalf; j < kHalf; j += kStep) {
+            float z = cz + static_cast<float>(i);
+            float x0 = cx + static_cast<float>(j), x1 = x0 + kStep;
+            glColor4f(0.85f, 0.9f, 0.85f, alpha(x0, z, major));
+            glVertex3f(x0, 0.002f, z);
+            glColor4f(0.85f, 0.9f, 0.85f, alpha(x1, z, major));
+            glVertex3f(x1, 0.002f, z);
+        }
     }
     glEnd();
 }

@@ -20,6 +20,8 @@
 #include "engine/desktop/sprites.h"
 #include "engine/desktop/ui_view.h"
 #include "engine/log.h"
+#include "engine/physics/physics.h"
+#include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/world.h"
 
@@ -29,6 +31,8 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kFps = 60;
+constexpr const char* kTitle =
+    "Brastion  -  WASD move, Space jump, C crouch, mouse fire / aim, Tab mouse look, Esc back";
 constexpr double kFrameSeconds = 1.0 / kFps;
 // A longer stall (a dragged window, a debugger) counts as this much time, not more.
 constexpr float kLongestFrame = 0.1f;
@@ -80,25 +84,55 @@ struct Session {
     }
 };
 
-// The 3D object under a point of the reference screen, for the pointer hooks of scene objects.
-GameObject* PickSceneObject(Vec2 point) {
-    (void)point;
+// The scene object whose collider is under a window point, seen from the main camera, for the
+// pointer hooks of scene objects.
+GameObject* PickSceneObject(Vec2 windowPoint, int width, int height) {
+    Camera* cam = Camera::main();
+    if (!cam || !cam->isActiveAndEnabled() || width <= 0 || height <= 0) return nullptr;
+    Transform& t = cam->transform();
+    Vec3 origin, dir;
+    ViewportRay(t.position(), t.rotation(), cam->fieldOfView, static_cast<float>(width),
+                static_cast<float>(height), windowPoint, origin, dir);
+    RaycastHit hit;
+    if (!Physics::Raycast(origin, dir, hit, std::max(cam->farClip, 1.0f)) || !hit.collider)
+        return nullptr;
+    return &hit.collider->gameObject();
+}
+
+// The SDL video driver that reaches a display named in the environment, or nullptr. Only a real
+// display counts: SDL would otherwise settle for drawing off screen, where nobody sees the game.
+const char* DisplayDriver() {
+    struct Kind {
+        const char* variable;
+        const char* driver;
+    };
+    for (Kind k : {Kind{"DISPLAY", "x11"}, Kind{"WAYLAND_DISPLAY", "wayland"}}) {
+        const char* value = std::getenv(k.variable);
+        if (!value || !*value) continue;
+        if (SDL_VideoInit(k.driver) == 0) {
+            SDL_VideoQuit();
+            return k.driver;
+        }
+    }
     return nullptr;
 }
 
 }  // namespace
 
 bool DisplayAvailable() {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    const char* driver = DisplayDriver();
+    SDL_Quit();
+    return driver != nullptr;
 }
 
 int RunWindow(const WindowOptions& o) {
     Session s;
+    const char* driver = DisplayDriver();
+    if (!driver) {
+        std::cerr << "error: no display to open a window on\n";
+        return 1;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
         return 1;
@@ -107,7 +141,7 @@ int RunWindow(const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    s.window = SDL_CreateWindow("Brastion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
+    s.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                                 kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!s.window) {
         std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
@@ -158,7 +192,11 @@ int RunWindow(const WindowOptions& o) {
     }
 
     UiView ui;
-    ui.SetPicker(&PickSceneObject);
+    int ww = kWidth, wh = kHeight;  // the window's size in the units of its events
+    ui.SetPicker([&ww, &wh](Vec2 point) {
+        UiScale scale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
+        return PickSceneObject(scale.ToWindow(point), ww, wh);
+    });
     InputMapper input(ui);
     SceneView scene;
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
@@ -168,7 +206,7 @@ int RunWindow(const WindowOptions& o) {
 
     while (running && !Application::quitRequested()) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
-        int ww = kWidth, wh = kHeight, dw = kWidth, dh = kHeight;
+        int dw = kWidth, dh = kHeight;
         SDL_GetWindowSize(s.window, &ww, &wh);
         SDL_GL_GetDrawableSize(s.window, &dw, &dh);
         // Events are in window units; pointer positions map through the window's own scale.

@@ -102,11 +102,15 @@ TEST_F(WindowTest, DrawsTheSceneAndTheUiInAWindow) {
 }
 
 TEST_F(WindowTest, WithoutADisplaySaysSoAndRunsAConsoleDemo) {
-    std::string out;
-    int code = RunCommand(Play("env -u DISPLAY -u WAYLAND_DISPLAY"), out);
-    ASSERT_EQ(code, 0) << out;
-    EXPECT_NE(out.find("no display"), std::string::npos) << out;
-    EXPECT_NE(out.find("scene 0 Shot"), std::string::npos) << out;
+    // No display named, or one named that nobody serves.
+    for (const char* env :
+         {"env -u DISPLAY -u WAYLAND_DISPLAY", "env -u WAYLAND_DISPLAY DISPLAY=:987"}) {
+        std::string out;
+        int code = RunCommand(Play(env), out);
+        ASSERT_EQ(code, 0) << env << "\n" << out;
+        EXPECT_NE(out.find("no display"), std::string::npos) << env << "\n" << out;
+        EXPECT_NE(out.find("scene 0 Shot"), std::string::npos) << env << "\n" << out;
+    }
 }
 
 }  // namespace
