@@ -1,0 +1,43 @@
+#include "state/BriefingWeapons.h"
+
+#include "engine/log.h"
+#include "engine/progress_store.h"
+#include "state/LevelSelectionListener.h"
+
+namespace {
+constexpr int kNoWeapon = -1;
+constexpr int kFallbackWeapon = 11;
+
+void ShowWeapon(const LevelSelectionListener& menu, int weaponNumber, eng::Image* image,
+                eng::Text* text) {
+    size_t i = static_cast<size_t>(weaponNumber - 1);
+    bool known = weaponNumber >= 1;
+    if (image)
+        image->sprite =
+            known && i < menu.realWeaponsImges.size() ? menu.realWeaponsImges[i] : eng::Sprite{};
+    if (text)
+        text->text = known && i < menu.realWeaponsNames.size() ? menu.realWeaponsNames[i] : "";
+    if (!known || i >= menu.realWeaponsNames.size())
+        eng::Log::Warning("no weapon number " + std::to_string(weaponNumber) + " to brief");
+}
+}  // namespace
+
+void BriefingWeapons::Normalise(int& primaryWeapon, int& secondaryWeapon) {
+    auto& store = eng::ProgressStore::Get();
+    primaryWeapon = store.GetInt("PrimaryWeaponIndex");
+    secondaryWeapon = store.GetInt("SecondaryWeaponIndex");
+    if (primaryWeapon == kNoWeapon) store.SetInt("PrimaryWeaponIndex", kFallbackWeapon);
+    if (secondaryWeapon == kNoWeapon) store.SetInt("SecondaryWeaponIndex", kFallbackWeapon);
+}
+
+void BriefingWeapons::Show(eng::Image* primaryImage, eng::Image* secondaryImage,
+                           eng::Text* primaryWeaponText, eng::Text* secondaryWeaponText) {
+    const LevelSelectionListener* menu = LevelSelectionListener::Instance.get();
+    if (!menu) {
+        eng::Log::Warning("no selection menu to take the weapon pictures from");
+        return;
+    }
+    auto& store = eng::ProgressStore::Get();
+    ShowWeapon(*menu, store.GetInt("PrimaryWeaponIndex"), primaryImage, primaryWeaponText);
+    ShowWeapon(*menu, store.GetInt("SecondaryWeaponIndex"), secondaryImage, secondaryWeaponText);
+}

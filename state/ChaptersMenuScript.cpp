@@ -1,0 +1,5 @@
+#include "state/ChaptersMenuScript.h"
+
+#include "engine/registry.h"
+
+BRASTION_COMPONENT(ChaptersMenuScript)

@@ -1,0 +1,258 @@
+#include "state/LevelSelectionListener.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/progress_store.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "frontend/AudioManager.h"
+#include "state/ChaptersDescriptionScript.h"
+#include "state/Constants.h"
+#include "state/MissionsPanelScript.h"
+#include "state/ModeDescription.h"
+
+BRASTION_COMPONENT(LevelSelectionListener)
+
+namespace {
+eng::ProgressStore& Store() {
+    return eng::ProgressStore::Get();
+}
+
+void SetActive(const eng::Ref<eng::GameObject>& o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+// Shows a description panel: the first time its activation fills it, later the live panel is
+// refreshed in place.
+template <class Panel>
+void ShowOrRefresh(const eng::Ref<eng::GameObject>& panel) {
+    if (!panel) return;
+    if (!panel->activeSelf()) {
+        panel->SetActive(true);
+        return;
+    }
+    if (Panel* p = panel->GetComponent<Panel>())
+        p->Enabled();
+    else if (Panel* live = Panel::Instance.get())
+        live->Enabled();
+}
+}  // namespace
+
+void LevelSelectionListener::Fields(eng::FieldMap& f) {
+    f("chapterSelectionSub", chapterSelectionSub);
+    f("modeSelectionPanel", modeSelectionPanel);
+    f("ChaptersPanel", ChaptersPanel);
+    f("Chapters", Chapters);
+    f("completed", completed);
+    f("weaponsImgesArray", weaponsImgesArray);
+    f("realWeaponsImges", realWeaponsImges);
+    f("realWeaponsNames", realWeaponsNames);
+    f("totalCash", totalCash);
+    f("MissionsPanel", MissionsPanel);
+    f("ModeDescriptionPanel", ModeDescriptionPanel);
+    f("ChaptersDescriptionPanel", ChaptersDescriptionPanel);
+    f("lockArray", lockArray);
+    f("modeDemoText", modeDemoText);
+    f("chaptersDemoText", chaptersDemoText);
+    f("loadingPanel", loadingPanel);
+    f("loader", loader);
+}
+
+void LevelSelectionListener::Handlers(eng::HandlerMap& h) {
+    h("SelectMode", &LevelSelectionListener::SelectMode);
+    h("ShowModessDesPanel", &LevelSelectionListener::ShowModessDesPanel);
+    h("InitializeMode", &LevelSelectionListener::InitializeMode);
+    h("SelectChapter", &LevelSelectionListener::SelectChapter);
+    h("ShowChaptersDesPanel", &LevelSelectionListener::ShowChaptersDesPanel);
+    h("InitializeChap", &LevelSelectionListener::InitializeChap);
+    h("SelectLevel", &LevelSelectionListener::SelectLevel);
+    h("ShowMissionsPanel", &LevelSelectionListener::ShowMissionsPanel);
+    h("InitializeMission", &LevelSelectionListener::InitializeMission);
+    h("CloseMissionsPanel", &LevelSelectionListener::CloseMissionsPanel);
+    h("BacktoChapterSelection", &LevelSelectionListener::BacktoChapterSelection);
+    h("BacktoModeSelectionfromChapter", &LevelSelectionListener::BacktoModeSelectionfromChapter);
+    h("BacktoModeSelectionfromStory", &LevelSelectionListener::BacktoModeSelectionfromStory);
+    h("BacktoMainMenu", &LevelSelectionListener::BacktoMainMenu);
+    h("ShowStore", &LevelSelectionListener::ShowStore);
+    h("StoyLoad", &LevelSelectionListener::StoyLoad);
+    h("InitializeMenu", &LevelSelectionListener::InitializeMenu);
+    h("UpdateCashStatus", &LevelSelectionListener::UpdateCashStatus);
+}
+
+void LevelSelectionListener::FirstFrame() {
+    Instance = this;
+    UpdateCashStatus();
+
+    size_t icons = std::min(weaponsImgesArray.size(), Constants::gunsImagesArray.size());
+    std::copy_n(weaponsImgesArray.begin(), icons, Constants::gunsImagesArray.begin());
+
+    int current = Store().GetInt("CurrentLevel");
+    if (current == 0) {
+        Store().SetInt("CurrentLevel", 1);
+        current = 1;
+    }
+    Constants::selectedLevel = current;
+
+    if (Store().GetInt("UnlockedLevels") >= kLevels) Store().SetInt("UnlockedLevels", kLevels - 1);
+
+    // Levels 1 to "UnlockedLevels" + 1 are open.
+    int unlocked = Store().GetInt("UnlockedLevels");
+    for (int i = 0; i <= unlocked && i < static_cast<int>(lockArray.size()); ++i) {
+        eng::GameObject* button = lockArray[static_cast<size_t>(i)].get();
+        if (button && button->transform.childCount() > 0)
+            button->transform.GetChild(0)->gameObject().SetActive(false);
+    }
+}
+
+void LevelSelectionListener::SelectMode(int modeNo) {
+    AudioManager::PlayNamed("buttonclick");
+    Constants::selectedMode = modeNo;
+    ShowModessDesPanel();
+}
+
+void LevelSelectionListener::ShowModessDesPanel() {
+    AudioManager::PlayNamed("buttonclick");
+    if (modeDemoText && modeDemoText->activeSelf()) modeDemoText->SetActive(false);
+    ShowOrRefresh<ModeDescription>(ModeDescriptionPanel);
+}
+
+void LevelSelectionListener::InitializeMode() {
+    int unlocked = Store().GetInt("UnlockedLevels");
+    eng::Log::Info("levels unlocked " + std::to_string(unlocked));
+    AudioManager::PlayNamed("buttonclick");
+    switch (Constants::selectedMode) {
+        case 1:
+            Constants::sceneToLoad = 1;
+            SetActive(ChaptersPanel, true);
+            ShowCompletedMarks(unlocked);
+            SetActive(modeSelectionPanel, false);
+            break;
+        case 2:
+            Constants::sceneToLoad = 2;
+            StartSequence(StartScene("Survival"));
+            break;
+        default:
+            // The third mode has a description but no start.
+            break;
+    }
+}
+
+void LevelSelectionListener::ShowCompletedMarks(int unlocked) {
+    static constexpr int kNeeded[kChapters] = {5, 10, 15, 19};
+    for (int c = 0; c < kChapters && c < static_cast<int>(completed.size()); ++c)
+        if (unlocked >= kNeeded[c]) SetActive(completed[static_cast<size_t>(c)], true);
+}
+
+void LevelSelectionListener::SelectChapter(int chapNo) {
+    AudioManager::PlayNamed("buttonclick");
+    Constants::selectedChapter = chapNo;
+    ShowChaptersDesPanel();
+}
+
+void LevelSelectionListener::ShowChaptersDesPanel() {
+    AudioManager::PlayNamed("buttonclick");
+    if (chaptersDemoText && chaptersDemoText->activeSelf()) chaptersDemoText->SetActive(false);
+    ShowOrRefresh<ChaptersDescriptionScript>(ChaptersDescriptionPanel);
+}
+
+void LevelSelectionListener::InitializeChap() {
+    AudioManager::PlayNamed("buttonclick");
+    int chapter = Constants::selectedChapter;
+    if (chapter >= 1 && chapter <= kChapters) {
+        Constants::chapterToLoad = chapter;
+        SetActive(chapterSelectionSub, false);
+        if (static_cast<size_t>(chapter) <= Chapters.size()) {
+            currentPanel = Chapters[static_cast<size_t>(chapter - 1)];
+            SetActive(currentPanel, true);
+        }
+    }
+    eng::Log::Info("chapter Selected " + std::to_string(Constants::chapterToLoad));
+}
+
+void LevelSelectionListener::SelectLevel(int lvlNo) {
+    AudioManager::PlayNamed("buttonclick");
+    if (lvlNo >= Store().GetInt("UnlockedLevels") + 2) return;  // locked
+    // Only the twenty campaign levels have a briefing and a level to play.
+    if (lvlNo < 1 || lvlNo > kLevels) {
+        eng::Log::Warning("no mission level " + std::to_string(lvlNo));
+        return;
+    }
+    Store().SetInt("CurrentLevel", lvlNo);
+    eng::Log::Error("Current Level  " + std::to_string(Store().GetInt("CurrentLevel")));
+    Constants::selectedLevel = lvlNo;
+    ShowMissionsPanel();
+}
+
+void LevelSelectionListener::ShowMissionsPanel() {
+    AudioManager::PlayNamed("buttonclick");
+    ShowOrRefresh<MissionsPanelScript>(MissionsPanel);
+}
+
+void LevelSelectionListener::InitializeMission() {
+    StartSequence(StartScene("Chapters"));
+}
+
+eng::Sequence LevelSelectionListener::StartScene(std::string scene) {
+    SetActive(loadingPanel, true);
+    co_await eng::Seconds(1.5);
+    SetActive(loadingPanel, false);
+    if (plat::SceneLoader* l = loader.get()) {
+        l->gameObject().SetActive(true);
+        l->LoadScene(scene);
+    } else {
+        // Without a loader in the menu the scene still loads, only without its loading screen.
+        eng::Log::Warning("no scene loader in the menu; loading " + scene + " directly");
+        eng::World::Get().RequestLoadScene(scene);
+    }
+}
+
+void LevelSelectionListener::CloseMissionsPanel() {
+    AudioManager::PlayNamed("back");
+    SetActive(MissionsPanel, false);
+}
+
+void LevelSelectionListener::BacktoChapterSelection() {
+    if (MissionsPanel && MissionsPanel->activeSelf()) MissionsPanel->SetActive(false);
+    AudioManager::PlayNamed("back");
+    SetActive(currentPanel, false);
+    currentPanel = nullptr;
+    SetActive(chapterSelectionSub, true);
+}
+
+void LevelSelectionListener::BacktoModeSelectionfromChapter() {
+    AudioManager::PlayNamed("back");
+    if (eng::GameObject* o = eng::FindWithTag("ChaptersMenu")) o->SetActive(false);
+    SetActive(modeSelectionPanel, true);
+}
+
+void LevelSelectionListener::BacktoModeSelectionfromStory() {
+    AudioManager::PlayNamed("back");
+    if (eng::GameObject* o = eng::FindWithTag("StoryMenu")) o->SetActive(false);
+    SetActive(modeSelectionPanel, true);
+}
+
+void LevelSelectionListener::BacktoMainMenu() {
+    AudioManager::PlayNamed("back");
+    eng::Destroy(eng::FindWithTag("ModeMenu"));
+    eng::Instantiate("Menus/MainMenu");
+}
+
+void LevelSelectionListener::ShowStore() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/StoreMenu");
+}
+
+void LevelSelectionListener::StoyLoad() {
+    Constants::sceneToLoad = 3;
+    eng::Instantiate("Menus/Loading");
+}
+
+void LevelSelectionListener::InitializeMenu() {
+    eng::Destroy(eng::FindWithTag("LevelSelection"));
+    eng::Instantiate("Menu/VahicleSelectionSky");
+}
+
+void LevelSelectionListener::UpdateCashStatus() {
+    if (totalCash) totalCash->text = std::to_string(Store().GetInt("TotalCash"));
+}

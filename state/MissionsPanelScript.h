@@ -1,0 +1,55 @@
+// The mission briefing inside the selection menu: the level's briefing text, its cash bonus, the
+// level picture and the stored primary and secondary weapons. The bonus table is also the table
+// the clear screen pays from.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/component.h"
+#include "engine/ui.h"
+
+class MissionsPanelScript : public eng::Component {
+public:
+    static inline eng::Ref<MissionsPanelScript> Instance;
+
+    // Cash bonus of level n at entry n - 1: 400 + 50 x (n - 1).
+    std::vector<int> missionBonusCash = {400, 450, 500,  550,  600,  650,  700,  750,  800,  850,
+                                         900, 950, 1000, 1050, 1100, 1150, 1200, 1250, 1300, 1350};
+    std::vector<eng::Sprite>
+        levelImagesArray;  // kept for the template; the panel shows levelSprite
+    eng::Sprite levelSprite;
+    eng::Ref<eng::Image> imagePanel;
+    eng::Ref<eng::Image> primaryImage;
+    eng::Ref<eng::Image> secondaryImage;
+    eng::Ref<eng::Text> bonusCashText;
+    eng::Ref<eng::Text> descriptionText;
+    eng::Ref<eng::Text> primaryWeaponText;
+    eng::Ref<eng::Text> secondaryWeaponText;
+
+    void Fields(eng::FieldMap& f) override;
+    void Created() override;
+    // Fills the panel; the selection menu calls it again to refresh a panel already shown.
+    void Enabled() override;
+
+    // The bonus of `level` from the table of the last briefing panel created in this process,
+    // which stays readable after its menu is gone. None when no briefing panel was ever created
+    // or the level has no entry.
+    static std::optional<int> BonusForLevel(int level);
+    // Back to a process in which no briefing panel was created (tests).
+    static void ForgetBonusTable();
+
+    int currentLevel() const { return currentLevel_; }
+    int primaryWeapon() const { return primaryWeapon_; }
+    int secondaryWeapon() const { return secondaryWeapon_; }
+
+private:
+    static const std::vector<std::string> kDescription;
+    static inline std::vector<int> lastBonusTable_;
+
+    int currentLevel_ = 0;
+    int primaryWeapon_ = 0;
+    int secondaryWeapon_ = 0;
+};
