@@ -1,0 +1,74 @@
+#include "state/LevelSelection.h"
+
+#include "engine/log.h"
+#include "engine/progress_store.h"
+#include "engine/registry.h"
+#include "state/LegacyMenuManager.h"
+
+BRASTION_COMPONENT(LevelSelection)
+
+namespace {
+std::string UnlockKey(int level) {
+    return "UnlockLevel" + std::to_string(level);
+}
+}  // namespace
+
+void LevelSelection::Fields(eng::FieldMap& f) {
+    f("LoadLevelBtn", LoadLevelBtn);
+    f("LevelImages", LevelImages);
+    f("LockImage", LockImage);
+    f("LevelName", LevelName);
+}
+
+void LevelSelection::Handlers(eng::HandlerMap& h) {
+    h("OnClickLevel", &LevelSelection::OnClickLevel);
+    h("onClickBack", &LevelSelection::onClickBack);
+    h("OnClickNext", &LevelSelection::OnClickNext);
+}
+
+void LevelSelection::Created() {
+    auto& store = eng::ProgressStore::Get();
+    if (!store.HasKey("CurrentLevel")) store.SetInt("CurrentLevel", 1);
+    if (!store.HasKey("UnlockLevel2")) {
+        for (int n = 1; n <= kGridLevels; ++n)
+            store.SetInt(UnlockKey(n), 0);
+        store.SetInt(UnlockKey(1), 1);
+    }
+}
+
+void LevelSelection::FirstFrame() {
+    eng::ProgressStore::Get().SetInt("CurrentLevel", 1);
+}
+
+void LevelSelection::OnClickLevel(int Level_No) {
+    if (Level_No < 1 || Level_No > kGridLevels) {
+        eng::Log::Warning("no grid level " + std::to_string(Level_No));
+        return;
+    }
+    auto& store = eng::ProgressStore::Get();
+    bool unlocked = store.GetInt(UnlockKey(Level_No)) == 1;
+    if (LockImage) LockImage->SetActive(!unlocked);
+    if (LoadLevelBtn) LoadLevelBtn->interactable = unlocked;
+    if (unlocked) store.SetInt("CurrentLevel", Level_No);
+    if (LoadLevelBtn) {
+        if (auto* image = LoadLevelBtn->gameObject().GetComponent<eng::Image>()) {
+            size_t i = static_cast<size_t>(Level_No - 1);
+            image->sprite = i < LevelImages.size() ? LevelImages[i] : eng::Sprite{};
+        }
+    }
+    if (LevelName) LevelName->text = "Level " + std::to_string(Level_No);
+}
+
+void LevelSelection::onClickBack() {
+    if (auto* menu = gameObject().GetComponent<LegacyMenuManager>())
+        menu->ShowMenuPanel();
+    else
+        eng::Log::Warning("level grid: no menu manager beside it");
+}
+
+void LevelSelection::OnClickNext() {
+    if (auto* menu = gameObject().GetComponent<LegacyMenuManager>())
+        menu->LoadAfterCover();
+    else
+        eng::Log::Warning("level grid: no menu manager beside it");
+}

@@ -1,0 +1,19 @@
+// The back button of the legacy mode panel: closes the panel and opens the legacy main menu.
+#pragma once
+
+#include "engine/component.h"
+
+class ModeSelectionListner : public eng::Component {
+public:
+    // Part of the panel's layout; the back button does not use them.
+    eng::Ref<eng::GameObject> ChaptersPanel;
+    eng::Ref<eng::GameObject> StoryPanel;
+
+    void Fields(eng::FieldMap& f) override {
+        f("ChaptersPanel", ChaptersPanel);
+        f("StoryPanel", StoryPanel);
+    }
+    void Handlers(eng::HandlerMap& h) override { h("Back", &ModeSelectionListner::Back); }
+
+    void Back();
+};

@@ -1,0 +1,5 @@
+#include "state/kv_LevelManager.h"
+
+#include "engine/registry.h"
+
+BRASTION_COMPONENT(kv_LevelManager)
