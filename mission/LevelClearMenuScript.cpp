@@ -1,0 +1,78 @@
+#include "mission/LevelClearMenuScript.h"
+
+#include "engine/log.h"
+#include "engine/progress_store.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "mission/SceneLoaderLookup.h"
+#include "state/Constants.h"
+#include "state/MissionsPanelScript.h"
+
+BRASTION_COMPONENT(LevelClearMenuScript)
+
+void LevelClearMenuScript::Handlers(eng::HandlerMap& h) {
+    h("Restart", &LevelClearMenuScript::Restart);
+    h("Menu", &LevelClearMenuScript::Menu);
+    h("Next", &LevelClearMenuScript::Next);
+}
+
+void LevelClearMenuScript::FirstFrame() {
+    auto& store = eng::ProgressStore::Get();
+    int current = store.GetInt("CurrentLevel");
+    int unlocked = store.GetInt("UnlockedLevels");
+    eng::Log::Error("Current Level  " + std::to_string(current));
+    eng::Log::Error("Unlockedd Level  " + std::to_string(unlocked));
+    // Clearing the frontier level opens the next one; a replay below it changes nothing.
+    if (unlocked < current) {
+        store.SetInt("UnlockedLevels", unlocked + 1);
+        store.SetInt("CurrentLevel", current + 1);
+    }
+    if (Constants::sceneToLoad != 1) return;
+    std::optional<int> bonus = MissionsPanelScript::BonusForLevel(Constants::selectedLevel);
+    if (!bonus) {
+        eng::Log::Warning("no bonus for level " + std::to_string(Constants::selectedLevel));
+        return;
+    }
+    store.SetInt("TotalCash", store.GetInt("TotalCash") + *bonus);
+    if (bonusCashText) bonusCashText->text = std::to_string(*bonus);
+}
+
+void LevelClearMenuScript::Restart() {
+    eng::Destroy(eng::FindWithTag("ClearMenu"));
+    eng::Instantiate("Menus/Loading");
+}
+
+void LevelClearMenuScript::Menu() {
+    StartSequence(MenuDelay());
+    Constants::sceneToLoad = 0;
+    Constants::firstTime = false;
+}
+
+eng::Sequence LevelClearMenuScript::MenuDelay() {
+    if (loadingPanel) loadingPanel->SetActive(true);
+    co_await eng::Seconds(2);
+    if (loadingPanel) loadingPanel->SetActive(false);
+    SceneLoaderLookup::Load(*this, "MainMenu");
+}
+
+int LevelClearMenuScript::ChapterAfterNext(int level, int previousChapter) {
+    if (level <= 4) return 1;
+    if (level == 5) return previousChapter;  // level 5 keeps the chapter of level 4
+    if (level <= 10) return 2;
+    if (level <= 15) return 3;
+    return 4;
+}
+
+void LevelClearMenuScript::Next() {
+    // There is no level after the last one: the campaign is complete, back to the menus.
+    if (Constants::selectedLevel >= kLastLevel) {
+        eng::Log::Info("campaign complete");
+        Menu();
+        return;
+    }
+    Constants::sceneToLoad = 1;
+    Constants::firstTime = true;
+    Constants::selectedLevel += 1;
+    Constants::chapterToLoad = ChapterAfterNext(Constants::selectedLevel, Constants::chapterToLoad);
+    SceneLoaderLookup::Load(*this, "Chapters");
+}
