@@ -195,6 +195,24 @@ void DrawGrid(Vec3 eye) {
     glEnd();
 }
 
+// The ground below the horizon as a backdrop: drawn without depth, so that it hides nothing that
+// lies below y = 0.
+void DrawGroundBackdrop(Vec3 eye, float farClip) {
+    float size = farClip * 0.7f;
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBegin(GL_QUADS);
+    glColor4f(0.36f, 0.40f, 0.35f, 1);
+    glVertex3f(eye.x - size, 0, eye.z - size);
+    glVertex3f(eye.x - size, 0, eye.z + size);
+    glVertex3f(eye.x + size, 0, eye.z + size);
+    glVertex3f(eye.x + size, 0, eye.z - size);
+    glEnd();
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}
+
 void DrawParticles(const ParticleSystem& p) {
     // A burst of points flying out of the object and fading, repeating while it plays.
     constexpr int kCount = 48;
@@ -293,6 +311,7 @@ bool SceneView::Draw(int width, int height) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glShadeModel(GL_SMOOTH);
 
+    if (eye.y > 0) DrawGroundBackdrop(eye, farClip);
     DrawGrid(eye);
     SetupLights();
 
