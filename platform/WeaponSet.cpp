@@ -129,7 +129,10 @@ bool WeaponSet::Fire() {
 void WeaponSet::DeliverHit(eng::GameObject& target, float amount, eng::Vec3 point,
                            eng::Vec3 direction) {
     eng::Ref<eng::GameObject> t(&target);
-    if (ImpactEffects* fx = PlayerEffects()) fx->SpawnHit(point, -direction);
+    if (ImpactEffects* fx = PlayerEffects())
+        fx->SpawnHit(point, -direction);
+    else
+        SpawnEffect({"Effects/Hit"}, point, eng::Quat::LookRotation(-direction));
     if (!t) return;
     DamageReceiver* r = ReceiverOf(target);
     if (!r) return;
