@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "engine/registry.h"
+#include "platform/WeaponSet.h"
+#include "platform/damage.h"
+#include "platform_fixture.h"
+
+namespace platform_test {
+
+// A mission target's stand-in: counts the damage it takes and stands until it has none left.
+class TestTarget : public plat::DamageReceiver {
+public:
+    float hitPoints = 100;
+    std::vector<plat::DamageInfo> hits;
+    void Fields(eng::FieldMap& f) override { f("hitPoints", hitPoints); }
+    void ReceiveDamage(const plat::DamageInfo& info) override {
+        hits.push_back(info);
+        hitPoints -= info.amount;
+    }
+    bool IsStanding() const override { return hitPoints > 0; }
+    float CurrentHitPoints() const override { return hitPoints; }
+};
+BRASTION_COMPONENT(TestTarget)
+
+// The weapon root with guns in slots 1 and 2 (only 1 carried) and the grenade in slot 12.
+constexpr const char* kWeapons = R"(
+    {"name": "FPS Weapons", "components": [{"type": "WeaponSet", "firstWeapon": 1,
+        "throwDelay": 0.5, "weaponOrder": [null, "@FPS Weapons/Rifle", "@FPS Weapons/Pistol",
+        null, null, null, null, null, null, null, null, null, "@FPS Weapons/Grenade"]}],
+     "children": [
+       {"name": "Rifle", "components": [{"type": "Weapon", "carried": true, "ammo": 30,
+                                          "damage": 40}]},
+       {"name": "Pistol", "components": [{"type": "Weapon", "ammo": 12}]},
+       {"name": "Grenade", "components": [{"type": "Weapon", "ammo": 2}]}]})";
+
+class WeaponSetTest : public PlatformWorld {
+protected:
+    void SetUp() override {
+        PlatformWorld::SetUp();
+        plat::Hooks().weaponSwitch.Set(
+            "test", [this](int i) { events.push_back("switch " + std::to_string(i)); });
+        plat::Hooks().grenadeThrow.Set("test", [this] { events.push_back("grenade"); });
+    }
+    void Build(const std::string& extra = "") {
+        BuildScene(std::string(R"({"objects": [)") + kWeapons + extra + "]}");
+        Step();
+    }
+    plat::WeaponSet& set() { return *plat::WeaponSet::Find(); }
+};
+
+TEST_F(WeaponSetTest, TheFirstWeaponIsSelectedOnTheFirstFrame) {
+    Build();
+    EXPECT_EQ(events, (std::vector<std::string>{"switch 1"}));
+    EXPECT_EQ(set().selected(), 1);
+    EXPECT_TRUE(world().Find("Rifle") != nullptr);
+    EXPECT_EQ(world().Find("Pistol"), nullptr);  // hidden: only the weapon in hand shows
+}
+
+TEST_F(WeaponSetTest, SelectionRunsTheHookForCarriedWeaponsOnly) {
+    Build();
+    events.clear();
+    EXPECT_FALSE(set().Select(2));
+    set().WeaponAt(2)->carried = true;
+    EXPECT_TRUE(set().Select(2));
+    EXPECT_EQ(set().selected(), 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"switch 2"}));
+    EXPECT_EQ(world().Find("Rifle"), nullptr);
+}
+
+TEST_F(WeaponSetTest, ConsoleSwitchSelectsOrSaysWhyNot) {
+    Build();
+    events.clear();
+    EXPECT_EQ(Run("weapon-switch 2\nweapon-switch 5\nweapon-switch 13\nweapon-switch 1"),
+              (std::vector<std::string>{"note: weapon-switch: weapon 2 is not carried",
+                                        "note: weapon-switch: no weapon in slot 5",
+                                        "note: weapon-switch: no weapon in slot 13"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"switch 1"}));
+}
+
+TEST_F(WeaponSetTest, AGrenadeThrowTakesOneGrenadeRunsTheHookAndReleasesTheGrenade) {
+    Build();
+    events.clear();
+    EXPECT_TRUE(set().BeginGrenadeThrow());
+    EXPECT_FALSE(set().BeginGrenadeThrow());  // one throw at a time
+    EXPECT_EQ(events, (std::vector<std::string>{"grenade"}));
+    EXPECT_EQ(set().WeaponAt(12)->ammo, 1);
+    EXPECT_EQ(world().Find("Grenade(Clone)"), nullptr);
+    Wait(0.55);
+    EXPECT_NE(world().Find("Grenade(Clone)"), nullptr);
+    EXPECT_EQ(Run("grenade-throw\ngrenade-throw"),
+              (std::vector<std::string>{"note: grenade-throw: a throw is under way"}));
+    Wait(0.55);
+    EXPECT_EQ(Run("grenade-throw"),
+              (std::vector<std::string>{"note: grenade-throw: no grenades left"}));
+    EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(WeaponSetTest, AGrenadeWithoutAnExplosiveGoesOffAtTheEndOfItsFuse) {
+    Build();
+    set().BeginGrenadeThrow();
+    Wait(0.55);
+    eng::Ref<eng::GameObject> grenade(world().Find("Grenade(Clone)"));
+    ASSERT_TRUE(grenade);
+    Wait(3.1);
+    EXPECT_FALSE(grenade);
+    EXPECT_NE(world().Find("Explosion(Clone)"), nullptr);
+}
+
+TEST_F(WeaponSetTest, TargetHitStrikesTheFirstStandingTargetOrEveryOne) {
+    const std::string targets = R"(,
+        {"name": "T1", "tag": "Explodeable", "components": [{"type": "TestTarget", "hitPoints": 0}]},
+        {"name": "T2", "tag": "Explodeable", "components": [{"type": "TestTarget"}]},
+        {"name": "T3", "tag": "Explodeable", "components": [{"type": "TestTarget"}]},
+        {"name": "Crate", "tag": "Explodeable"})";
+    Build(targets);
+    auto hits = [&](const char* name) {
+        return world().Find(name)->GetComponent<TestTarget>()->hits.size();
+    };
+    EXPECT_TRUE(Run("target-hit 60").empty());
+    EXPECT_EQ(hits("T1"), 0u);  // already down
+    EXPECT_EQ(hits("T2"), 1u);
+    EXPECT_EQ(hits("T3"), 0u);
+    const plat::DamageInfo& info = world().Find("T2")->GetComponent<TestTarget>()->hits[0];
+    EXPECT_EQ(info.kind, plat::DamageKind::Weapon);
+    EXPECT_TRUE(info.fromPlayer);
+    EXPECT_FLOAT_EQ(info.amount, 60);
+    EXPECT_TRUE(Run("target-hit 60 all").empty());
+    EXPECT_EQ(hits("T2"), 2u);
+    EXPECT_EQ(hits("T3"), 1u);
+    EXPECT_TRUE(Run("target-hit 60").empty());
+    EXPECT_EQ(Run("target-hit 1 all"),
+              (std::vector<std::string>{"note: target-hit: no standing target"}));
+}
+
+TEST_F(WeaponSetTest, AShotDamagesWhatTheRayHitsAndUsesAmmunition) {
+    Build(R"(,
+        {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 1, 0]}},
+        {"name": "Box", "transform": {"position": [0, 1, 10]},
+         "components": [{"type": "BoxCollider"}, {"type": "TestTarget"}]})");
+    EXPECT_TRUE(set().Fire());
+    EXPECT_FALSE(set().Fire());  // the fire interval has not passed
+    auto& hits = world().Find("Box")->GetComponent<TestTarget>()->hits;
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_FLOAT_EQ(hits[0].amount, 40);
+    EXPECT_NEAR(hits[0].point.z, 9.5f, 1e-3);
+    EXPECT_EQ(set().WeaponAt(1)->ammo, 29);
+    EXPECT_NE(world().Find("Hit(Clone)"), nullptr);
+}
+
+TEST_F(WeaponSetTest, ConsoleNotesWithoutAWeaponSet) {
+    EXPECT_EQ(Run("weapon-switch 1\ngrenade-throw"),
+              (std::vector<std::string>{"note: weapon-switch: no weapon set",
+                                        "note: grenade-throw: no weapon set"}));
+}
+
+}  // namespace platform_test
