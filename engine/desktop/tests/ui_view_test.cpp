@@ -180,6 +180,45 @@ TEST_F(UiViewTest, GameComponentsOnTheUiOrUnderThePointerGetThePointerHooks) {
     EXPECT_EQ(inScene->log, (std::vector<std::string>{"down", "up"}));
 }
 
+constexpr const char* kList = R"({"objects": [
+  {"name": "List", "components": [{"type": "RectTransform", "sizeDelta": [300, 200]},
+                                  {"type": "Image"},
+                                  {"type": "ScrollRect", "content": "@List/Content",
+                                   "horizontal": false}],
+   "children": [
+    {"name": "Content", "components": [{"type": "RectTransform", "sizeDelta": [300, 600]}],
+     "children": [
+      {"name": "Top", "components": [{"type": "RectTransform", "anchoredPosition": [0, 250],
+                                      "sizeDelta": [300, 100]}, {"type": "Button"}]}]}]}
+]})";
+
+TEST_F(UiViewTest, AScrollViewClipsItsContentAndScrollsWithinIt) {
+    BuildScene(kList);
+    Step();
+    CountClicks("Top");
+    RectTransform* content = Obj("Content")->GetComponent<RectTransform>();
+    ui.Layout();
+    // The top entry lies above the 200-high viewport (y 260..460): not there to press.
+    EXPECT_FALSE(ui.Press(Vec2{640, 110}));
+    ui.Release(Vec2{640, 110});
+    EXPECT_EQ(clicks("Top"), 0);
+    // Scrolling up as far as it goes brings the top of the content to the top of the view.
+    EXPECT_TRUE(ui.Wheel(Vec2{640, 360}, 100));
+    EXPECT_FLOAT_EQ(content->anchoredPosition.y, -200);
+    EXPECT_TRUE(ui.Wheel(Vec2{640, 360}, -1));
+    EXPECT_FLOAT_EQ(content->anchoredPosition.y, -160);
+    ui.Layout();
+    // Now the entry spans y 220..320, its lower part in view.
+    EXPECT_TRUE(ui.Press(Vec2{640, 300}));
+    ui.Release(Vec2{640, 300});
+    EXPECT_EQ(clicks("Top"), 1);
+    // Dragging the view moves its content with the pointer.
+    EXPECT_TRUE(ui.Press(Vec2{500, 440}));
+    ui.Move(Vec2{500, 400}, Vec2{0, -40});
+    ui.Release(Vec2{500, 400});
+    EXPECT_FLOAT_EQ(content->anchoredPosition.y, -120);
+}
+
 class InputMapperTest : public UiViewTest {
 protected:
     void SetUp() override {
