@@ -177,37 +177,48 @@ void LandMine::Explode() {
     const eng::Vec3 centre = transform().position();
     eng::Ref<eng::GameObject> self(&gameObject());
     SpawnEffect(explosionEffect, centre, {});
-    std::vector<eng::Ref<DamageReceiver>> struck;
+    BlastAt(centre, explosionDamage, radius, blastForce, DamageKind::Mine, self.get());
+    if (self) eng::Destroy(self.get());
+}
+
+void BlastAt(eng::Vec3 centre, float damage, float radius, float force, DamageKind kind,
+             eng::GameObject* source) {
+    if (radius <= 0) return;
+    eng::Ref<eng::GameObject> from(source);
     std::vector<eng::Ref<eng::Collider>> found;
     for (eng::Collider* c : eng::Physics::OverlapSphere(centre, radius, eng::kAllLayers, true))
         found.emplace_back(c);
+    std::vector<eng::Ref<DamageReceiver>> struck;
+    std::vector<eng::Ref<eng::Rigidbody>> pushed;
     for (auto& ref : found) {
         eng::Collider* c = ref.get();
-        if (!c || &c->gameObject() == self.get()) continue;
+        if (!c || (source && &c->gameObject() == source)) continue;
         eng::GameObject& o = c->gameObject();
-        float d = eng::Distance(o.transform.position(), centre);
-        float amount = explosionDamage * std::clamp(1 - d / radius, 0.0f, 1.0f);
+        const eng::Vec3 at = o.transform.position();
+        const float amount =
+            damage * std::clamp(1 - eng::Distance(at, centre) / radius, 0.0f, 1.0f);
         if (amount < 1) continue;
-        // One body takes the blast once, however many colliders it has.
         DamageReceiver* r = ReceiverOf(o);
-        if (r && r != this &&
+        if (r && (!source || &r->gameObject() != source) &&
             std::none_of(struck.begin(), struck.end(), [&](auto& s) { return s.get() == r; })) {
             struck.emplace_back(r);
             DamageInfo info;
             info.amount = amount;
-            info.kind = DamageKind::Mine;
-            info.point = o.transform.position();
-            info.direction = (o.transform.position() - centre).Normalized();
+            info.kind = kind;
+            info.point = at;
+            info.direction = (at - centre).Normalized();
             info.attackerPosition = centre;
-            info.attacker = self;
+            info.attacker = from;
             r->ReceiveDamage(info);
         }
-        if (eng::Collider* still = ref.get())
-            if (eng::Rigidbody* rb = still->attachedRigidbody())
-                rb->AddExplosionForce(blastForce * rb->mass, centre, radius, 1,
-                                      eng::ForceMode::Impulse);
+        eng::Collider* still = ref.get();
+        eng::Rigidbody* rb = still ? still->attachedRigidbody() : nullptr;
+        if (rb &&
+            std::none_of(pushed.begin(), pushed.end(), [&](auto& p) { return p.get() == rb; })) {
+            pushed.emplace_back(rb);
+            rb->AddExplosionForce(force * rb->mass, centre, radius, 1, eng::ForceMode::Impulse);
+        }
     }
-    if (self) eng::Destroy(self.get());
 }
 
 }  // namespace plat

@@ -94,4 +94,11 @@ private:
     bool exploded_ = false;
 };
 
+// A blast at `centre`: every receiver within `radius` (counted once however many colliders it has,
+// `source` excluded) takes `damage` falling off linearly with the distance of its pivot, and every
+// rigid body reached is pushed. Used by land mines and by grenades that carry no explosive of the
+// game's own.
+void BlastAt(eng::Vec3 centre, float damage, float radius, float force, DamageKind kind,
+             eng::GameObject* source);
+
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include "engine/render.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "platform/DamageReceivers.h"
 #include "platform/ImpactEffects.h"
 #include "platform/ObjectPool.h"
 #include "platform/PlayerBody.h"
@@ -184,6 +185,9 @@ WeaponSet* WeaponSet::Find() {
 
 void ThrownGrenade::Fields(eng::FieldMap& f) {
     f("fuse", fuse);
+    f("explosionDamage", explosionDamage);
+    f("radius", radius);
+    f("blastForce", blastForce);
 }
 
 void ThrownGrenade::Enabled() {
@@ -216,7 +220,9 @@ void ThrownGrenade::Detonate() {
         fx->SpawnExplosion(pos);
     else
         SpawnEffect({"Effects/Explosion"}, pos, {});
-    eng::Destroy(&gameObject());
+    eng::Ref<eng::GameObject> self(&gameObject());
+    BlastAt(pos, explosionDamage, radius, blastForce, DamageKind::Explosion, self.get());
+    if (self) eng::Destroy(self.get());
 }
 
 // ---- WeaponPickup ----

@@ -97,11 +97,14 @@ private:
 };
 
 // A grenade in flight: when its fuse runs out it finishes the receiver on its own object (the
-// game's explosive, with its hit points + 1); without one it shows the framework's explosion and
-// goes away.
+// game's explosive, with its hit points + 1); without one it blasts by itself (explosion effect,
+// damage and push within `radius`) and goes away.
 class ThrownGrenade : public eng::Component {
 public:
     float fuse = 3;
+    float explosionDamage = 150;
+    float radius = 5;
+    float blastForce = 10;
     void Fields(eng::FieldMap& f) override;
     // The fuse starts when the grenade is enabled (thrown, or handed out again by the pool).
     void Enabled() override;

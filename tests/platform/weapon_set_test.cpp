@@ -106,6 +106,34 @@ TEST_F(WeaponSetTest, AGrenadeWithoutAnExplosiveGoesOffAtTheEndOfItsFuse) {
     EXPECT_NE(world().Find("Explosion(Clone)"), nullptr);
 }
 
+TEST_F(WeaponSetTest, AFuseFinishesTheGrenadesOwnExplosiveOrBlastsByItself) {
+    BuildScene(R"({"objects": [
+        {"name": "Plain", "components": [{"type": "ThrownGrenade", "fuse": 1, "radius": 5,
+                                          "explosionDamage": 150}]},
+        {"name": "Loaded", "transform": {"position": [40, 0, 0]},
+         "components": [{"type": "TestTarget", "hitPoints": 40}, {"type": "ThrownGrenade", "fuse": 1}]},
+        {"name": "Near", "transform": {"position": [2.5, 0, 0]},
+         "components": [{"type": "BoxCollider"}, {"type": "TestTarget"}]},
+        {"name": "Far", "transform": {"position": [20, 0, 0]},
+         "components": [{"type": "BoxCollider"}, {"type": "TestTarget"}]}]})");
+    Step();
+    auto& near = world().Find("Near")->GetComponent<TestTarget>()->hits;
+    auto& own = world().Find("Loaded")->GetComponent<TestTarget>()->hits;
+    Wait(0.9);
+    EXPECT_TRUE(near.empty());
+    Wait(0.2);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_FLOAT_EQ(near[0].amount, 75);
+    EXPECT_EQ(near[0].kind, plat::DamageKind::Explosion);
+    EXPECT_TRUE(world().Find("Far")->GetComponent<TestTarget>()->hits.empty());
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].kind, plat::DamageKind::Fuse);
+    EXPECT_FLOAT_EQ(own[0].amount, 41);
+    Step();
+    EXPECT_EQ(world().Find("Plain"), nullptr);
+    EXPECT_NE(world().Find("Loaded"), nullptr);  // its explosive decides what becomes of it
+}
+
 TEST_F(WeaponSetTest, TargetHitStrikesTheFirstStandingTargetOrEveryOne) {
     const std::string targets = R"(,
         {"name": "T1", "tag": "Explodeable", "components": [{"type": "TestTarget", "hitPoints": 0}]},
