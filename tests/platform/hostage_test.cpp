@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/physics.h"
 #include "platform/DamageReceivers.h"
 #include "platform/Hostage.h"
 #include "platform/PlayerBody.h"
@@ -91,6 +92,33 @@ TEST_F(HostageTest, ConsoleRescueNeedsAPlayer) {
     world().Find("Player")->SetActive(false);
     EXPECT_EQ(Run("hostage-rescue"), (std::vector<std::string>{"note: hostage-rescue: no player"}));
     EXPECT_TRUE(events.empty());
+}
+
+}  // namespace platform_test
+
+namespace platform_test {
+
+class RescueByWalkingTest : public PlatformWorld {};
+
+// The player's character body walking into the trigger volume fires it, through the physics.
+TEST_F(RescueByWalkingTest, WalkingIntoTheTriggerFiresIt) {
+    int rescues = 0;
+    plat::Hooks().hostageRescue.Set("test", [&](eng::GameObject&) { ++rescues; });
+    BuildScene(R"({"objects": [
+        {"name": "Player", "tag": "Player", "layer": 11, "transform": {"position": [0, 0, -4]},
+         "components": [{"type": "CharacterBody"}, {"type": "PlayerBody"}]},
+        {"name": "H", "transform": {"position": [5, 0, 0]}, "components": [{"type": "Hostage"}]},
+        {"name": "T", "components": [{"type": "BoxCollider", "isTrigger": true, "size": [3, 3, 3]},
+                                     {"type": "RescueTrigger", "hostage": "@H"}]}]})");
+    Step();
+    auto* body = world().Find("Player")->GetComponent<eng::CharacterBody>();
+    EXPECT_EQ(rescues, 0);
+    body->Move({0, 0, 4});
+    Step(2);
+    EXPECT_EQ(rescues, 1);
+    Step(10);  // staying inside fires nothing more
+    EXPECT_EQ(rescues, 1);
+    EXPECT_TRUE(world().Find("T")->GetComponent<plat::RescueTrigger>()->fired());
 }
 
 }  // namespace platform_test
