@@ -246,7 +246,7 @@ void World::Destroy(GameObject* o, float delay) {
         delayedDestroys_.push_back({Ref<GameObject>(o), Time::time() + delay});
         return;
     }
-    destroyQueue_.push_back(o);
+    destroyQueue_.emplace_back(o);
 }
 
 void World::Destroy(Component* c) {
@@ -329,7 +329,7 @@ void World::ProcessDestroyQueue() {
         if (!delayedDestroys_[i].target) {
             delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
         } else if (Time::time() + kTimeEpsilon >= delayedDestroys_[i].at) {
-            destroyQueue_.push_back(delayedDestroys_[i].target.get());
+            destroyQueue_.push_back(delayedDestroys_[i].target);
             delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
         } else {
             ++i;
@@ -337,10 +337,7 @@ void World::ProcessDestroyQueue() {
     }
     while (!destroyQueue_.empty()) {
         std::vector<Ref<GameObject>> batch;
-        batch.reserve(destroyQueue_.size());
-        for (GameObject* o : destroyQueue_)
-            batch.emplace_back(o);
-        destroyQueue_.clear();
+        batch.swap(destroyQueue_);
         for (auto& r : batch)
             if (GameObject* o = r.get(); o && !o->destroying_) DestroyNow(*o);
     }

@@ -133,7 +133,7 @@ private:
     std::vector<Component*> lists_[kListCount];
     bool listsDirty_[kListCount] = {};
     std::vector<Ref<Component>> pendingStart_;
-    std::vector<GameObject*> destroyQueue_;
+    std::vector<Ref<GameObject>> destroyQueue_;  // Refs: a target may go before the frame ends
     std::vector<std::pair<Ref<GameObject>, Component*>> destroyedComponents_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::unique_ptr<SequenceEntry>> sequences_;
