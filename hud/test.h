@@ -1,0 +1,10 @@
+// A button handler that asks the ad service for an interstitial, without its diagnostic lines.
+#pragma once
+
+#include "engine/component.h"
+
+class test : public eng::Component {
+public:
+    void Handlers(eng::HandlerMap& h) override;
+    void PlayAd();
+};
