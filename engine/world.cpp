@@ -690,8 +690,9 @@ void World::DoSceneLoad(int index) {
         if (o && !o->transform.parent() && !o->survives_) doomed.emplace_back(o.get());
     for (auto& r : doomed)
         if (GameObject* o = r.get(); o && !o->destroying_) DestroyNow(*o);
-    destroyQueue_.clear();
-    delayedDestroys_.clear();
+    // Destruction requested for survivors still happens; requests for the rest read null now.
+    std::erase_if(destroyQueue_, [](const Ref<GameObject>& r) { return !r; });
+    std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.target; });
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [](const Ref<Component>& r) { return !r; }),
                         pendingStart_.end());
