@@ -118,12 +118,14 @@ GameObject* World::Instantiate(const TemplateRef& t, Vec3 position, Quat rotatio
 
 void World::FinishBuilding(GameObject& root) {
     // Mark the whole hierarchy complete first, so hooks see every object of the file.
-    std::vector<GameObject*> stack{&root}, order;
+    // Refs, because a hook may destroy another object of the hierarchy at once.
+    std::vector<GameObject*> stack{&root};
+    std::vector<Ref<GameObject>> order;
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->building_ = false;
-        order.push_back(o);
+        order.emplace_back(o);
         auto& ch = o->transform.children();
         for (auto it = ch.rbegin(); it != ch.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
@@ -131,9 +133,9 @@ void World::FinishBuilding(GameObject& root) {
     // Active flags of the hierarchy as the file set them.
     PropagateActive(
         root, !root.transform.parent() || root.transform.parent()->gameObject().activeInHierarchy_);
-    for (GameObject* o : order) {
-        Ref<GameObject> alive(o);
-        if (!alive || o->destroying_) continue;
+    for (auto& r : order) {
+        GameObject* o = r.get();
+        if (!o || o->destroying_) continue;
         RunCreatedAndEnabled(*o);
     }
 }
