@@ -614,13 +614,12 @@ void World::RunFrame(float realDelta) {
     RunSequences(false);
     RunInvokes();
     RunList(kLateList, &Component::LateFrame);
-    if (!lists_[kGuiList].empty()) {
-        static HeadlessGui headless;
-        Gui& gui = gui_ ? *gui_ : headless;
-        gui.BeginFrame();
-        for (size_t i = 0, n = lists_[kGuiList].size(); i < n; ++i)
-            if (Component* c = lists_[kGuiList][i]) c->DrawGui(gui);
-    }
+    // Every frame starts an empty GUI, so labels vanish with the components that drew them.
+    static HeadlessGui headless;
+    Gui& gui = gui_ ? *gui_ : headless;
+    gui.BeginFrame();
+    for (size_t i = 0, n = lists_[kGuiList].size(); i < n; ++i)
+        if (Component* c = lists_[kGuiList][i]) c->DrawGui(gui);
     RunSequences(true);
     ProcessDestroyQueue();
     CompactLists();
