@@ -153,7 +153,7 @@ T* World::FindObjectOfType(bool includeInactive) const {
         if (!o || o->isBeingDestroyed()) continue;
         if (!includeInactive && !o->activeInHierarchy()) continue;
         for (auto& c : o->components())
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_)
                 if (includeInactive || c->enabled()) return t;
     }
     return nullptr;
@@ -166,7 +166,7 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
         if (!o || o->isBeingDestroyed()) continue;
         if (!includeInactive && !o->activeInHierarchy()) continue;
         for (auto& c : o->components())
-            if (auto* t = dynamic_cast<T*>(c.get()))
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_)
                 if (includeInactive || c->enabled()) out.push_back(t);
     }
     return out;
