@@ -1,0 +1,296 @@
+#include "mission/GameManager.h"
+
+#include <string>
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/progress_store.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "frontend/AudioManager.h"
+#include "hud/kv_AdsController.h"
+#include "platform/WeaponSet.h"
+#include "state/Constants.h"
+
+BRASTION_COMPONENT(GameManager)
+
+namespace {
+
+// What is logged when targets are spawned at a spawner tag, in the order of the tags.
+constexpr const char* kSpawnerMessages[4] = {"Rocket Spawner", "25mm Spawner", "Radar Spawner",
+                                             "spawning truck"};
+
+constexpr float kAspect = 1.7777778f;
+constexpr float kMissionMusicVolume = 0.045f;
+constexpr double kLeadIn = 2;
+constexpr double kCover = 1.5;
+
+std::vector<eng::Ref<eng::GameObject>> Refs(const std::vector<eng::GameObject*>& objects) {
+    return {objects.begin(), objects.end()};
+}
+
+// Entry `level` - 1 of a per-level table, or nullptr when the level is outside it.
+int* LevelEntry(std::vector<int>& table, int level) {
+    if (level < 1 || level > static_cast<int>(table.size())) return nullptr;
+    return &table[static_cast<size_t>(level - 1)];
+}
+
+void Carry(plat::WeaponSet& set, int slot) {
+    if (plat::Weapon* w =
+            slot >= 0 && slot < plat::WeaponSet::kSlots ? set.WeaponAt(slot) : nullptr)
+        w->carried = true;
+}
+
+}  // namespace
+
+void GameManager::Fields(eng::FieldMap& f) {
+    f("Environment", Environment);
+    f("Cam", Cam);
+    f("xx", xx);
+    f("yy", yy);
+    f("Levels", Levels);
+    f("explodeables", explodeables);
+    f("Player", Player);
+    f("PlayerObj", PlayerObj);
+    f("PlayerSpawner", PlayerSpawner);
+    f("hudMenu", hudMenu);
+    f("agents", agents);
+    f("targetsToDestroy", targetsToDestroy);
+    f("hostages", hostages);
+    f("rockets", rockets);
+    f("loadingPanel", loadingPanel);
+    f("hudMenuWeaponImage", hudMenuWeaponImage);
+}
+
+void GameManager::Handlers(eng::HandlerMap& h) {
+    h("UpdateStatus", &GameManager::UpdateStatus);
+    h("UpdateGunStatus", &GameManager::UpdateGunStatus);
+    h("FailMenu", &GameManager::FailMenu);
+    h("HideEveryThing", &GameManager::HideEveryThing);
+    h("ShowEveryThing", &GameManager::ShowEveryThing);
+}
+
+GameManager* GameManager::Tagged() {
+    eng::GameObject* o = eng::FindWithTag("GameManager");
+    return o ? o->GetComponent<GameManager>() : nullptr;
+}
+
+// ---- loading ----
+
+void GameManager::Created() {
+    if (PlayerObj) PlayerObj->SetActive(true);
+    // The controller may sit disabled in the scene; creation turns it on, which runs Enabled.
+    SetEnabled(true);
+    if (eng::GameObject* icon = eng::FindWithTag("WeaponImage"))
+        hudMenuWeaponImage = icon->GetComponent<eng::Image>();
+}
+
+void GameManager::Enabled() {
+    // The level is built and the player placed once per attempt, not again if the controller
+    // is switched off and on.
+    if (setUp_) return;
+    setUp_ = true;
+    if (Constants::sceneToLoad == 1) BuildLevel();
+    PlaceAndArmPlayer();
+}
+
+void GameManager::BuildLevel() {
+    const int level = Constants::selectedLevel;
+    if (level < 1 || level > static_cast<int>(Levels.size())) {
+        eng::Log::Error("no level template for level " + std::to_string(level));
+    } else if (eng::Instantiate(Levels[static_cast<size_t>(level - 1)])) {
+        eng::Log::Info("Level Created");
+    } else {
+        eng::Log::Error("level " + std::to_string(level) + " could not be built");
+    }
+
+    for (size_t k = 0; k < 4; ++k) {
+        std::vector<eng::GameObject*> spawners = eng::FindAllWithTag(kSpawnerTags[k]);
+        if (spawners.empty()) continue;
+        eng::Log::Info(kSpawnerMessages[k]);
+        rockets = Refs(spawners);
+        if (k >= explodeables.size() || explodeables[k].empty()) {
+            eng::Log::Error(std::string("no target template for ") + kSpawnerTags[k]);
+            continue;
+        }
+        for (auto& spawner : rockets)
+            if (spawner)
+                eng::Instantiate(explodeables[k], spawner->transform.position(),
+                                 spawner->transform.rotation());
+    }
+}
+
+void GameManager::PlaceAndArmPlayer() {
+    PlayerSpawner = eng::FindWithTag("PlayerSpawner");
+    if (PlayerSpawner && PlayerObj) {
+        PlayerObj->transform.SetPosition(PlayerSpawner->transform.position());
+        PlayerObj->transform.SetRotation(PlayerSpawner->transform.rotation());
+    }
+    Player = eng::FindWithTag("Player");
+
+    auto& store = eng::ProgressStore::Get();
+    const int primary = store.GetInt("PrimaryWeaponIndex");
+    const int secondary = store.GetInt("SecondaryWeaponIndex");
+    eng::GameObject* weaponsObject = eng::FindByName("FPS Weapons");
+    plat::WeaponSet* weapons =
+        weaponsObject ? weaponsObject->GetComponent<plat::WeaponSet>() : nullptr;
+    if (weapons)
+        if (plat::Weapon* grenade = weapons->WeaponAt(plat::WeaponSet::kGrenadeSlot))
+            grenade->ammo = store.GetInt("TotalGranades");
+    Constants::currentWeapon = primary;
+    if (weapons) {
+        Carry(*weapons, primary);
+        Carry(*weapons, secondary);
+        weapons->firstWeapon = primary;
+    }
+}
+
+void GameManager::FirstFrame() {
+    Instance = this;
+    eng::Screen::SetResolution(xx, yy, true);
+    if (Cam) Cam->aspect = kAspect;
+    agents = Refs(eng::FindAllWithTag("Flesh"));
+    if (AudioManager* sounds = AudioManager::Instance.get())
+        sounds->SetBgMusicVolume("mainmenu", kMissionMusicVolume);
+    else
+        eng::Log::Warning("no sound registry: the mission music volume stays as it is");
+    ShowWeaponIcon();
+
+    targetsToDestroy = Refs(eng::FindAllWithTag("Explodeable"));
+    std::vector<eng::GameObject*> found = eng::FindAllWithTag("npcMove");
+    if (!found.empty()) hostages = Refs(found);
+
+    Constants::allEnemiesDead = false;
+    Constants::allTargetsDestroyed = false;
+    Constants::allPickupsCollected = false;
+    Constants::allHostagesSaved = false;
+    Constants::enemiesLeft = static_cast<int>(agents.size());
+    Constants::targetsToDestroy = static_cast<int>(targetsToDestroy.size());
+    if (!found.empty()) Constants::hostagesLeft = static_cast<int>(hostages.size());
+    if (int* pickups = LevelEntry(Constants::pickableItems, Constants::selectedLevel))
+        *pickups = Constants::InitialPickups(Constants::selectedLevel);
+
+    if (Environment) Environment->SetActive(true);
+    hudMenu = eng::FindWithTag("HudMenu");
+    ApplyChapterPresets();
+}
+
+void GameManager::ApplyChapterPresets() {
+    switch (Constants::chapterToLoad) {
+        case 1:
+            Constants::allPickupsCollected = true;
+            Constants::allTargetsDestroyed = true;
+            Constants::allHostagesSaved = true;
+            break;
+        case 2:
+            Constants::allPickupsCollected = true;
+            Constants::allTargetsDestroyed = true;
+            break;
+        case 3:
+            Constants::allHostagesSaved = true;
+            Constants::allPickupsCollected = true;
+            break;
+        case 4:
+            // Level 16 opens the chapter with hostages only; the later levels add intel.
+            if (Constants::selectedLevel == 16) Constants::allPickupsCollected = true;
+            Constants::allTargetsDestroyed = true;
+            break;
+        default:
+            break;  // every objective is required
+    }
+}
+
+// ---- the HUD weapon icon ----
+
+void GameManager::UpdateGunStatus() {
+    ShowWeaponIcon();
+}
+
+void GameManager::ShowWeaponIcon() {
+    if (!hudMenuWeaponImage) return;
+    const int weapon = Constants::currentWeapon;
+    const int slot = weapon == 0 ? 10 : weapon - 1;
+    if (slot < 0 || slot >= static_cast<int>(Constants::gunsImagesArray.size())) {
+        eng::Log::Warning("no HUD icon for weapon " + std::to_string(weapon));
+        return;
+    }
+    hudMenuWeaponImage->sprite = Constants::gunsImagesArray[static_cast<size_t>(slot)];
+}
+
+// ---- clear and fail ----
+
+void GameManager::UpdateStatus() {
+    if (!(Constants::allEnemiesDead && Constants::allPickupsCollected &&
+          Constants::allTargetsDestroyed && Constants::allHostagesSaved))
+        return;
+    // A rescue can complete two objectives in one report; the level clears once.
+    if (clearStarted_) return;
+    clearStarted_ = true;
+    StartSequence(Clear());
+}
+
+eng::Sequence GameManager::Clear() {
+    eng::Log::Info("clear coroutine");
+    co_await eng::Seconds(kLeadIn);
+    DestroyFirstWithTag("gun");
+    if (eng::GameObject* cam = eng::FindWithTag("MainCamera"))
+        if (eng::Transform* rig = cam->transform.parent()) eng::Destroy(&rig->gameObject());
+    RemovePlayerModels();
+    if (Player) Player->SetActive(false);
+    HideEveryThing();
+    eng::Log::Info("before ad called coroutine");
+    ShowAdUnderCover();
+    co_await eng::Seconds(kCover);
+    if (loadingPanel) loadingPanel->SetActive(false);
+    eng::Instantiate("Menus/LevelClearMenu");
+}
+
+void GameManager::FailMenu() {
+    // The player dies once; a hostage lost at the same time does not open a second fail screen.
+    if (failStarted_) return;
+    failStarted_ = true;
+    DestroyFirstWithTag("gun");
+    RemovePlayerModels();
+    if (Player) Player->SetActive(false);
+    StartSequence(Fail());
+}
+
+eng::Sequence GameManager::Fail() {
+    HideEveryThing();
+    co_await eng::Seconds(kLeadIn);
+    if (eng::GameObject* cam = eng::FindWithTag("MainCamera"))
+        if (eng::Transform* rig = cam->transform.parent()) eng::Destroy(&rig->gameObject());
+    ShowAdUnderCover();
+    co_await eng::Seconds(kCover);
+    if (loadingPanel) loadingPanel->SetActive(false);
+    eng::Instantiate("Menus/LevelFailMenu");
+}
+
+void GameManager::ShowAdUnderCover() {
+    if (loadingPanel) loadingPanel->SetActive(true);
+    // The call returns at once; the cover stays for its fixed time whether or not an ad shows.
+    if (kv_AdsController* ads = kv_AdsController::Instance()) ads->ShowInterstitial();
+}
+
+void GameManager::RemovePlayerModels() {
+    DestroyFirstNamed("Player Character Model");
+    DestroyFirstNamed("Player Character Model(Clone)");
+}
+
+void GameManager::DestroyFirstWithTag(const char* tag) {
+    if (eng::GameObject* o = eng::FindWithTag(tag)) eng::Destroy(o);
+}
+
+void GameManager::DestroyFirstNamed(const char* name) {
+    if (eng::GameObject* o = eng::FindByName(name)) eng::Destroy(o);
+}
+
+// ---- the HUD root ----
+
+void GameManager::HideEveryThing() {
+    if (hudMenu && hudMenu->activeSelf()) hudMenu->SetActive(false);
+}
+
+void GameManager::ShowEveryThing() {
+    if (hudMenu && !hudMenu->activeSelf()) hudMenu->SetActive(true);
+}
