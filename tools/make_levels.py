@@ -1,0 +1,436 @@
+#!/usr/bin/env python3
+"""Writes the twenty mission level templates and the templates they use.
+
+    python3 tools/make_levels.py [ASSETS_DIR]
+
+Output, under ASSETS_DIR (default: the repository's assets/):
+
+    templates/Levels/Level1.json .. Level20.json   one template per mission level
+    templates/Targets/<kind>.json                  the four explosive mission targets
+    templates/Items/<gun>Item.json                 the guns that killed enemies leave behind
+
+Every level is a walled yard with a floor, cover, the player's spawn point ("PlayerSpawner") and
+enemies tagged "Flesh" that patrol routes of Patrol_Node objects and drop their gun when they die.
+Levels grow from 3 enemies at level 1 to 12 at level 20, and the enemies get tougher, sharper and
+quicker. Chapter 2 and 4 levels (6-10, 16-20) hold two or three hostages ("npcMove") on one rescue
+route: freeing a hostage arms the trigger of the next one, and every hostage runs to the
+extraction point beside the spawn. Chapter 3 and 4 levels (11-20) hold the spawner markers at
+which the mission controller spawns the explosive targets, and the intel items of the pickup
+table. An intel item is recognised by its object name ("File(Clone)" ...), so the items carry
+those names.
+
+The output is deterministic: every level draws its layout from a random generator seeded with
+its number, and running the script again rewrites the same bytes.
+"""
+
+import json
+import math
+import os
+import random
+import sys
+
+LEVELS = 20
+# Intel pickups each level needs (the session record's pickup table).
+PICKUPS = [0] * 10 + [1, 1, 2, 2, 3, 1, 1, 2, 2, 3]
+INTEL_NAMES = ["Birefcase Silver(Clone)", "File(Clone)", "Newspaper(Clone)"]
+
+# The mission controller spawns target template k at every object tagged SPAWNER_TAGS[k].
+SPAWNER_TAGS = ["RocketSpawner", "25mmSpawner", "RadarSpawner", "TruckSpawner"]
+TARGETS = ["RocketLauncher", "Gun25mm", "Radar", "Truck"]
+# Target kinds per level of chapters 3 and 4, as indexes into SPAWNER_TAGS.
+TARGET_KINDS = {
+    11: [0, 3], 12: [1, 2], 13: [0, 1, 3], 14: [0, 1, 2, 3], 15: [0, 1, 2, 3, 0],
+    16: [2, 3], 17: [0, 1], 18: [0, 2, 3], 19: [1, 2, 3], 20: [0, 1, 2, 3],
+}
+
+# Gun items left by killed enemies: template name -> (weapon number, rounds, colour).
+GUN_ITEMS = {
+    "SmgItem": (3, 40, [0.2, 0.2, 0.22, 1]),
+    "ShotgunItem": (4, 8, [0.3, 0.22, 0.15, 1]),
+    "RifleItem": (5, 30, [0.18, 0.2, 0.15, 1]),
+}
+ENEMY_GUNS = ["RifleItem", "SmgItem", "RifleItem", "ShotgunItem"]
+
+LAYER_CHARACTERS = 13
+MIN_GAP = 3.0  # metres between placed things
+
+
+def r(v, digits=2):
+    """Rounds for compact, stable output."""
+    v = round(v, digits)
+    return int(v) if v == int(v) else v
+
+
+def vec(*xs):
+    return [r(x) for x in xs]
+
+
+def chapter(n):
+    return (n - 1) // 5 + 1
+
+
+def enemy_count(n):
+    return 3 + round((n - 1) * 9 / 19)
+
+
+def hostage_count(n):
+    if chapter(n) not in (2, 4):
+        return 0
+    return 2 if (n - 1) % 5 < 3 else 3
+
+
+def half_size(n):
+    """Half the side of the yard: larger yards in later chapters and levels."""
+    return 26 + 3 * (chapter(n) - 1) + 2 * ((n - 1) % 5)
+
+
+def box(name, position, size, color, rotation=None, layer=None):
+    o = {"name": name, "transform": {"position": vec(*position)}}
+    if rotation:
+        o["transform"]["rotation"] = vec(*rotation)
+    if layer is not None:
+        o["layer"] = layer
+    o["components"] = [
+        {"type": "Renderer", "shape": "box", "size": vec(*size), "color": color},
+        {"type": "BoxCollider", "size": vec(*size)},
+    ]
+    return o
+
+
+class Layout:
+    """Places things on the yard floor with a minimum gap between them, and keeps cover off the
+    patrol legs so that patrolling enemies never walk into a crate."""
+
+    def __init__(self, rng, half):
+        self.rng = rng
+        self.half = half
+        self.points = []
+        self.legs = []
+
+    def free(self, p, gap):
+        return all(math.dist(p, q) >= gap for q in self.points)
+
+    def clear_of_legs(self, p, gap):
+        for a, b in self.legs:
+            ax, az = a
+            bx, bz = b
+            dx, dz = bx - ax, bz - az
+            length2 = dx * dx + dz * dz
+            t = 0 if length2 == 0 else max(0, min(1, ((p[0] - ax) * dx + (p[1] - az) * dz) / length2))
+            if math.dist(p, (ax + t * dx, az + t * dz)) < gap:
+                return False
+        return True
+
+    def place(self, zmin, zmax, gap=MIN_GAP, margin=3.0, legs=0.0):
+        """A free point; `legs` is the clearance it keeps from the patrol legs."""
+        h = self.half
+        for _ in range(1000):
+            p = (self.rng.uniform(-h + margin, h - margin), self.rng.uniform(zmin, zmax))
+            if self.free(p, gap) and (legs <= 0 or self.clear_of_legs(p, legs)):
+                self.points.append(p)
+                return p
+        raise RuntimeError("no room left on the yard")
+
+    def inside(self, p, margin=2.0):
+        h = self.half - margin
+        return (max(-h, min(h, p[0])), max(-h, min(h, p[1])))
+
+
+def enemy(n, i, post, yaw, route, gun):
+    t = (n - 1) / (LEVELS - 1)
+    base = f"Enemies/Enemy{i}"
+    return {
+        "name": f"Enemy{i}",
+        "tag": "Flesh",
+        "layer": LAYER_CHARACTERS,
+        "transform": {"position": vec(post[0], 0, post[1]), "rotation": vec(0, yaw, 0)},
+        "components": [
+            {
+                "type": "EnemyAI",
+                "hitPoints": r(60 + 90 * t),
+                "waypoints": [f"@Patrol/Route{i}/Node{k + 1}" for k in range(len(route))],
+                "walkSpeed": r(1.6 + 0.4 * t),
+                "runSpeed": r(3.4 + 1.2 * t),
+                "sightRange": r(24 + 16 * t),
+                "fieldOfView": r(110 + 30 * t),
+                "attackRange": r(16 + 8 * t),
+                "fireInterval": r(1.5 - 0.6 * t),
+                "shotDamage": r(5 + 6 * t),
+                "hitChance": r(0.2 + 0.3 * t),
+                "memory": r(5 + 4 * t),
+            },
+            # The capsule it walks with; shots on it reach the enemy through its character
+            # health. It ends below the head, so that head shots reach the head's hit box.
+            {"type": "CharacterBody", "height": 1.5, "radius": 0.33, "center": [0, 0.75, 0]},
+            {"type": "CharacterDamage"},
+            {"type": "EnemyCharacterController", "gunItem": f"Items/{gun}", "gunObj": f"@{base}/Gun"},
+            {"type": "MinimapMarker", "color": [1, 0.25, 0.2, 1]},
+        ],
+        "children": [
+            {
+                "name": "Body",
+                "layer": LAYER_CHARACTERS,
+                "transform": {"position": [0, 0.9, 0]},
+                "components": [
+                    {"type": "Renderer", "shape": "capsule", "size": [0.7, 1.8, 0.7],
+                     "color": [0.35, 0.38, 0.25, 1]},
+                ],
+            },
+            {
+                "name": "Head",
+                "layer": LAYER_CHARACTERS,
+                "transform": {"position": [0, 1.68, 0]},
+                "components": [
+                    {"type": "SphereCollider", "radius": 0.16},
+                    {"type": "HitBox", "multiplier": 3},
+                ],
+            },
+            {
+                "name": "Gun",
+                "layer": LAYER_CHARACTERS,
+                "transform": {"position": [0.22, 1.25, 0.38]},
+                "components": [
+                    {"type": "Renderer", "shape": "box", "size": [0.08, 0.12, 0.7],
+                     "color": [0.12, 0.12, 0.12, 1]},
+                ],
+            },
+        ],
+    }
+
+
+def patrol_route(layout, i, post):
+    """Two to four nodes around the post, round which the enemy walks."""
+    count = 2 + i % 3
+    radius = layout.rng.uniform(4, 7)
+    start = layout.rng.uniform(0, 2 * math.pi)
+    nodes = []
+    for k in range(count):
+        a = start + 2 * math.pi * k / count
+        nodes.append(layout.inside((post[0] + radius * math.cos(a), post[1] + radius * math.sin(a))))
+    loop = [post] + nodes + [post]
+    layout.legs.extend(zip(loop, loop[1:]))
+    return {
+        "name": f"Route{i}",
+        "children": [
+            {"name": f"Node{k + 1}", "transform": {"position": vec(p[0], 0, p[1])},
+             "components": [{"type": "Patrol_Node"}]}
+            for k, p in enumerate(nodes)
+        ],
+    }
+
+
+def hostage(j, p):
+    return {
+        "name": f"Hostage{j}",
+        "tag": "npcMove",
+        "layer": LAYER_CHARACTERS,
+        "transform": {"position": vec(p[0], 0, p[1]), "rotation": [0, 180, 0]},
+        "components": [
+            {"type": "Hostage", "walkSpeed": 1.5, "runSpeed": 3.5},
+            {"type": "CharacterBody", "height": 1.7, "radius": 0.3, "center": [0, 0.85, 0]},
+            {"type": "CharacterDamage", "hitPoints": 100, "removeDelay": -1},
+            {"type": "MinimapMarker", "color": [0.3, 1, 0.4, 1]},
+        ],
+        "children": [
+            {
+                "name": "Body",
+                "layer": LAYER_CHARACTERS,
+                "transform": {"position": [0, 0.85, 0]},
+                "components": [
+                    {"type": "Renderer", "shape": "capsule", "size": [0.6, 1.7, 0.6],
+                     "color": [0.85, 0.75, 0.55, 1]},
+                ],
+            }
+        ],
+    }
+
+
+def rescue_trigger(j, p, last):
+    t = {
+        "name": f"Trigger{j}",
+        "transform": {"position": vec(p[0], 0, p[1])},
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [4, 3, 4], "center": [0, 1.5, 0]},
+            {
+                "type": "RescueTrigger",
+                "hostage": f"@Hostages/Hostage{j}",
+                "goal": "@Rescue/Extraction",
+                "run": True,
+            },
+        ],
+    }
+    if not last:
+        t["components"][1]["nextTrigger"] = f"@Rescue/Trigger{j + 1}"
+    if j > 1:
+        t["active"] = False  # armed when the previous hostage is freed
+    return t
+
+
+def intel(name, p):
+    return {
+        "name": name,
+        "transform": {"position": vec(p[0], 0.4, p[1])},
+        "components": [
+            {"type": "Renderer", "shape": "box", "size": [0.5, 0.3, 0.4], "color": [0.3, 0.55, 1, 1]},
+            {"type": "BoxCollider", "isTrigger": True, "size": [1.2, 1.2, 1.2]},
+            {"type": "IntelPickup", "removeOnUse": True},
+            {"type": "MinimapMarker", "color": [0.3, 0.6, 1, 1]},
+        ],
+    }
+
+
+def cover(layout, k, p):
+    kind = layout.rng.choice(["crate", "crates", "wall", "sandbags"])
+    yaw = layout.rng.choice([0, 90])
+    if kind == "crate":
+        return box(f"Crate{k}", (p[0], 0.6, p[1]), (1.2, 1.2, 1.2), [0.55, 0.42, 0.25, 1], (0, yaw, 0))
+    if kind == "crates":
+        return {
+            "name": f"Crates{k}",
+            "transform": {"position": vec(p[0], 0, p[1]), "rotation": [0, yaw, 0]},
+            "children": [
+                box("Low", (0, 0.6, 0), (1.2, 1.2, 1.2), [0.55, 0.42, 0.25, 1]),
+                box("Side", (1.25, 0.6, 0), (1.2, 1.2, 1.2), [0.5, 0.38, 0.22, 1]),
+                box("Top", (0.6, 1.8, 0), (1.2, 1.2, 1.2), [0.58, 0.45, 0.27, 1]),
+            ],
+        }
+    if kind == "wall":
+        return box(f"Wall{k}", (p[0], 1.1, p[1]), (4, 2.2, 0.4), [0.5, 0.5, 0.48, 1], (0, yaw, 0))
+    return box(f"Sandbags{k}", (p[0], 0.45, p[1]), (2.6, 0.9, 0.8), [0.6, 0.55, 0.4, 1], (0, yaw, 0))
+
+
+def level(n):
+    rng = random.Random(1000 + n)
+    h = half_size(n)
+    layout = Layout(rng, h)
+    spawn = (0.0, -h + 4)
+    extraction = (-6.0, -h + 5)
+    layout.points += [spawn, extraction]
+
+    # Enemies hold the far two thirds of the yard.
+    enemies, routes = [], []
+    for i in range(1, enemy_count(n) + 1):
+        post = layout.place(-h / 3, h - 4, gap=6)
+        yaw = rng.choice([150, 165, 180, 195, 210])  # facing roughly back towards the spawn
+        routes.append(patrol_route(layout, i, post))
+        enemies.append(enemy(n, i, post, yaw, routes[-1]["children"], ENEMY_GUNS[i % len(ENEMY_GUNS)]))
+
+    # Hostages wait deeper in; the route runs from the nearest to the farthest.
+    hostages, triggers = [], []
+    posts = sorted((layout.place(0, h - 4, legs=1.5) for _ in range(hostage_count(n))), key=lambda p: p[1])
+    for j, p in enumerate(posts, 1):
+        hostages.append(hostage(j, p))
+        triggers.append(rescue_trigger(j, p, j == len(posts)))
+    rescue = []
+    if hostages:
+        rescue = [{"name": "Extraction", "transform": {"position": vec(extraction[0], 0, extraction[1])},
+                   "components": [{"type": "Renderer", "shape": "box", "size": [3, 0.02, 3],
+                                   "color": [0.2, 0.7, 0.3, 1]}]}] + triggers
+
+    spawners = []
+    for k, kind in enumerate(TARGET_KINDS.get(n, []), 1):
+        p = layout.place(0, h - 5, gap=7, legs=4)
+        spawners.append({"name": f"{SPAWNER_TAGS[kind]}{k}", "tag": SPAWNER_TAGS[kind],
+                         "transform": {"position": vec(p[0], 0, p[1]),
+                                       "rotation": [0, rng.choice([0, 45, 90, 135, 180]), 0]}})
+
+    items = [intel(INTEL_NAMES[k % len(INTEL_NAMES)], layout.place(-h / 4, h - 3))
+             for k in range(PICKUPS[n - 1])]
+
+    # Cover last, off the patrol legs: some close to the spawn, the rest over the yard.
+    covers = []
+    for k in range(1, 4):
+        covers.append(cover(layout, k, layout.place(-h + 9, -h + 15, gap=4, legs=2.8)))
+    for k in range(4, 12 + n):
+        covers.append(cover(layout, k, layout.place(-h + 15, h - 3, gap=4, legs=2.8)))
+
+    wall_color = [0.42, 0.4, 0.37, 1]
+    children = [
+        box("Ground", (0, -0.5, 0), (2 * h, 1, 2 * h), [0.36, 0.4, 0.3, 1]),
+        {"name": "Walls", "children": [
+            box("North", (0, 1.5, h + 0.5), (2 * h + 2, 3, 1), wall_color),
+            box("South", (0, 1.5, -h - 0.5), (2 * h + 2, 3, 1), wall_color),
+            box("East", (h + 0.5, 1.5, 0), (1, 3, 2 * h), wall_color),
+            box("West", (-h - 0.5, 1.5, 0), (1, 3, 2 * h), wall_color),
+        ]},
+        {"name": "Cover", "children": covers},
+        {"name": "PlayerSpawner", "tag": "PlayerSpawner",
+         "transform": {"position": vec(spawn[0], 0, spawn[1]), "rotation": [0, 0, 0]}},
+        {"name": "Patrol", "children": routes},
+        {"name": "Enemies", "children": enemies},
+    ]
+    if hostages:
+        children += [{"name": "Hostages", "children": hostages}, {"name": "Rescue", "children": rescue}]
+    if items:
+        children.append({"name": "Intel", "children": items})
+    if spawners:
+        children.append({"name": "Targets", "children": spawners})
+    return {"name": f"Level{n}", "children": children}
+
+
+def target(kind):
+    """A mission target: tagged "Explodeable", solid, on the minimap. Its parts are children so
+    that they sit on the ground around the root, which stands at the spawner marker."""
+    parts = {
+        "RocketLauncher": ([2.6, 1.6, 1.8], [
+            box("Base", (0, 0.35, 0), (2.6, 0.7, 1.8), [0.3, 0.34, 0.24, 1]),
+            box("Pod", (0, 1.1, -0.1), (1.6, 0.8, 1.4), [0.36, 0.4, 0.28, 1], (-20, 0, 0)),
+        ]),
+        "Gun25mm": ([2, 1.6, 2], [
+            box("Mount", (0, 0.5, 0), (1.6, 1, 1.6), [0.32, 0.33, 0.3, 1]),
+            box("Barrel", (0, 1.2, 1), (0.2, 0.2, 2), [0.15, 0.15, 0.15, 1]),
+        ]),
+        "Radar": ([2, 3.2, 2], [
+            box("Mast", (0, 1.2, 0), (0.4, 2.4, 0.4), [0.5, 0.5, 0.52, 1]),
+            box("Dish", (0, 2.7, 0), (2, 1, 0.2), [0.75, 0.75, 0.78, 1], (-15, 0, 0)),
+        ]),
+        "Truck": ([2.4, 2.4, 5.6], [
+            box("Chassis", (0, 0.7, 0), (2.4, 0.8, 5.6), [0.25, 0.3, 0.2, 1]),
+            box("Cab", (0, 1.6, 1.9), (2.3, 1.4, 1.6), [0.3, 0.35, 0.24, 1]),
+            box("Cargo", (0, 1.6, -0.9), (2.3, 1.6, 3.6), [0.35, 0.38, 0.28, 1]),
+        ]),
+    }
+    size, children = parts[kind]
+    return {
+        "name": kind,
+        "tag": "Explodeable",
+        "components": [
+            {"type": "BoxCollider", "size": size, "center": [0, size[1] / 2, 0]},
+            {"type": "MinimapMarker", "color": [1, 0.85, 0.2, 1]},
+        ],
+        "children": children,
+    }
+
+
+def gun_item(name, weapon, ammo, color):
+    return {
+        "name": name,
+        "components": [
+            {"type": "Renderer", "shape": "box", "size": [0.1, 0.15, 0.7], "color": color},
+            {"type": "BoxCollider", "isTrigger": True, "size": [0.8, 0.8, 1.2]},
+            {"type": "WeaponPickup", "weaponNumber": weapon, "ammo": ammo},
+        ],
+    }
+
+
+def write(path, doc):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets")
+    templates = os.path.join(assets, "templates")
+    for n in range(1, LEVELS + 1):
+        write(os.path.join(templates, "Levels", f"Level{n}.json"), level(n))
+    for kind in TARGETS:
+        write(os.path.join(templates, "Targets", f"{kind}.json"), target(kind))
+    for name, (weapon, ammo, color) in GUN_ITEMS.items():
+        write(os.path.join(templates, "Items", f"{name}.json"), gun_item(name, weapon, ammo, color))
+
+
+if __name__ == "__main__":
+    main()
