@@ -54,6 +54,36 @@ Component* FirstLive(const ComponentType& type) {
     return fallback;
 }
 
+// A detached instance of a class (no world, no hooks). When no live component is there to ask,
+// it answers which handlers and fields the class has, so a misspelt line is still a bad line.
+class DetachedInstance {
+public:
+    explicit DetachedInstance(const ComponentType& type) : component_(type.add(holder_)) {}
+    Component& component() const { return *component_; }
+
+private:
+    GameObject holder_{"console probe"};
+    Component* component_;
+};
+
+// Sets a field of a component from text; false with the reason when it has no such field or
+// the text does not fit.
+bool SetField(Component& c, const std::string& cls, const std::string& field,
+              const std::string& value, std::string& error) {
+    FieldMap fm;
+    c.Fields(fm);
+    FieldCodec* codec = fm.Find(field);
+    if (!codec) {
+        error = cls + " has no field '" + field + "'";
+        return false;
+    }
+    if (!codec->Parse(value)) {
+        error = "'" + value + "' does not fit " + cls + "." + field;
+        return false;
+    }
+    return true;
+}
+
 bool SplitClassMember(const std::string& word, std::string& cls, std::string& member) {
     size_t dot = word.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == word.size()) return false;
@@ -127,12 +157,10 @@ bool CmdCall(Console::Context& ctx, const std::vector<std::string>& a, std::stri
     }
     Component* c = FirstLive(*type);
     if (!c) {
-        // Nothing to act on; the method must still exist for the line to be good. A detached
-        // instance (no world, no hooks) answers which handlers the class has.
-        GameObject probe("console probe");
-        Component* p = type->add(probe);
-        HandlerMap hm(*p);
-        p->Handlers(hm);
+        // Nothing to act on; the method must still exist for the line to be good.
+        DetachedInstance probe(*type);
+        HandlerMap hm(probe.component());
+        probe.component().Handlers(hm);
         if (!hm.Find(method)) {
             error = cls + " has no handler '" + method + "'";
             return false;
@@ -220,21 +248,13 @@ bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::strin
     }
     Component* c = FirstLive(*type);
     if (!c) {
+        // Nothing to act on; the field must still exist and the value fit.
+        DetachedInstance probe(*type);
+        if (!SetField(probe.component(), cls, field, value, error)) return false;
         ctx.Note("set", "no live " + cls);
         return true;
     }
-    FieldMap fm;
-    c->Fields(fm);
-    FieldCodec* codec = fm.Find(field);
-    if (!codec) {
-        error = cls + " has no field '" + field + "'";
-        return false;
-    }
-    if (!codec->Parse(value)) {
-        error = "'" + value + "' does not fit " + cls + "." + field;
-        return false;
-    }
-    return true;
+    return SetField(*c, cls, field, value, error);
 }
 
 bool CmdPrint(Console::Context& ctx, const std::vector<std::string>& a, std::string& error) {
@@ -345,6 +365,14 @@ bool CmdPrint(Console::Context& ctx, const std::vector<std::string>& a, std::str
         }
         Component* c = FirstLive(*type);
         if (!c) {
+            // Nothing to print; the field must still exist.
+            DetachedInstance probe(*type);
+            FieldMap fm;
+            probe.component().Fields(fm);
+            if (!fm.Find(field)) {
+                error = cls + " has no field '" + field + "'";
+                return false;
+            }
             ctx.Note("print", "no live " + cls);
             return true;
         }
