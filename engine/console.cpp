@@ -104,7 +104,7 @@ bool Need(const std::vector<std::string>& args, size_t min, size_t max, const ch
 bool CmdFrames(Console::Context& ctx, const std::vector<std::string>& a, std::string& error) {
     long long n = 0;
     if (!Need(a, 1, 1, "frames N", error)) return false;
-    if (!ParseInt(a[0], n) || n < 0) {
+    if (!ParseInt(a[0], n) || n < 0 || n > INT32_MAX) {
         error = "frames needs a whole number of frames";
         return false;
     }
@@ -115,7 +115,7 @@ bool CmdFrames(Console::Context& ctx, const std::vector<std::string>& a, std::st
 bool CmdWait(Console::Context& ctx, const std::vector<std::string>& a, std::string& error) {
     double s = 0;
     if (!Need(a, 1, 1, "wait SECONDS", error)) return false;
-    if (!ParseFloat(a[0], s) || s < 0) {
+    if (!ParseFloat(a[0], s) || !std::isfinite(s) || s < 0 || s * ctx.fps > INT32_MAX) {
         error = "wait needs a number of seconds";
         return false;
     }
