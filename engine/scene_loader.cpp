@@ -1,5 +1,6 @@
 #include "engine/scene_loader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -120,18 +121,27 @@ public:
         }
         GameObject* o = nullptr;
         if (spec.contains("template")) {
+            // Until the template is built, the object is called by the name the file gives it,
+            // else by the last part of the template path.
+            std::string called;
+            if (spec.contains("name") && spec["name"].is_string())
+                called = spec["name"].get<std::string>();
+            else if (spec["template"].is_string())
+                called = spec["template"].get<std::string>();
+            called = called.substr(called.find_last_of('/') + 1);
+            std::string where = path.empty() ? called : path + "/" + called;
             if (!spec["template"].is_string()) {
-                err = label_ + ": " + path + ": template must be a path";
+                err = label_ + ": " + where + ": template must be a path";
                 return nullptr;
             }
             if (depth_ >= kMaxTemplateDepth) {
-                err = label_ + ": " + path + ": templates nest too deep (a cycle?)";
+                err = label_ + ": " + where + ": templates nest too deep";
                 return nullptr;
             }
             std::string inner;
             o = BuildTemplateInto(spec["template"].get<std::string>(), parent, depth_ + 1, inner);
             if (!o) {
-                err = label_ + ": " + path + ": " + inner;
+                err = label_ + ": " + where + ": " + inner;
                 return nullptr;
             }
             built_.push_back(o);
@@ -256,6 +266,20 @@ public:
 
     static GameObject* BuildTemplateInto(std::string_view path, Transform* parent, int depth,
                                          std::string& err) {
+        // The templates being built, outermost first: one that holds itself is refused.
+        static std::vector<std::string> building;
+        if (std::find(building.begin(), building.end(), path) != building.end()) {
+            err = "template cycle:";
+            auto first = std::find(building.begin(), building.end(), path);
+            for (auto it = first; it != building.end(); ++it)
+                err += " " + *it + " ->";
+            err += " " + std::string(path);
+            return nullptr;
+        }
+        building.emplace_back(path);
+        struct Pop {
+            ~Pop() { building.pop_back(); }
+        } pop;
         std::string label;
         auto doc = LoadTemplate(path, label, err);
         if (!doc) return nullptr;
