@@ -58,8 +58,13 @@ bool SafeAssetName(std::string_view s) {
 namespace fields {
 
 bool Load(const json& j, int& v, const LoadContext&, std::string& err) {
-    if (!j.is_number_integer()) {
-        err = "expected an integer";
+    // A value that does not fit is refused rather than wrapped round.
+    bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= uint64_t(INT32_MAX)
+                                       : j.is_number_integer() && j.get<int64_t>() >= INT32_MIN &&
+                                             j.get<int64_t>() <= INT32_MAX;
+    if (!fits) {
+        err = j.is_number_integer() ? "expected an integer from -2147483648 to 2147483647"
+                                    : "expected an integer";
         return false;
     }
     v = j.get<int>();

@@ -168,8 +168,8 @@ public:
             o->SetTag(spec["tag"].get<std::string>());
         }
         if (spec.contains("layer")) {
-            if (!spec["layer"].is_number_integer() || spec["layer"].get<int>() < 0 ||
-                spec["layer"].get<int>() > 31)
+            if (!spec["layer"].is_number_integer() || spec["layer"].get<int64_t>() < 0 ||
+                spec["layer"].get<int64_t>() > 31)
                 return fail("layer must be an integer from 0 to 31");
             o->layer = spec["layer"].get<int>();
         }
