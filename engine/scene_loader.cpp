@@ -347,7 +347,7 @@ bool SceneBuilder::LoadSceneList(std::vector<std::string>& names, std::string* e
         if (error) *error = err;
         return false;
     }
-    if (!doc->is_object() || !(*doc)["scenes"].is_array()) {
+    if (!doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array()) {
         if (error) *error = "scenes/index.json: expected {\"scenes\": [names]}";
         return false;
     }
