@@ -70,7 +70,9 @@ float Random::Range(float min, float max) {
     // Inclusive of both bounds: draw on a 2^24 grid including its end.
     uint32_t r = Engine()() >> 8;
     float t = static_cast<float>(r) / static_cast<float>((1u << 24) - 1);
-    return min + (max - min) * t;
+    // lerp gives exactly `max` at t = 1 and never leaves [min, max], where min + (max - min) * t
+    // can round past either bound.
+    return std::lerp(min, max, t);
 }
 
 float Mathf::PerlinNoise(float x, float y) {
