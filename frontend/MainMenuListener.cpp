@@ -1,0 +1,97 @@
+#include "frontend/MainMenuListener.h"
+
+#include "engine/application.h"
+#include "engine/input.h"
+#include "engine/progress_store.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "frontend/AudioManager.h"
+#include "frontend/StoreListing.h"
+#include "hud/kv_AdsController.h"
+
+BRASTION_COMPONENT(MainMenuListener)
+
+namespace {
+constexpr int kFirstRunCash = 3000;
+}
+
+void MainMenuListener::Handlers(eng::HandlerMap& h) {
+    h("Play", &MainMenuListener::Play);
+    h("Inventory", &MainMenuListener::Inventory);
+    h("Store", &MainMenuListener::Store);
+    h("RateUs", &MainMenuListener::RateUs);
+    h("MoreGames", &MainMenuListener::MoreGames);
+    h("Quit", &MainMenuListener::Quit);
+    h("Settings", &MainMenuListener::Settings);
+    h("PrivacyPolicy", &MainMenuListener::PrivacyPolicy);
+    h("Yes", &MainMenuListener::Yes);
+    h("No", &MainMenuListener::No);
+    h("ShowAd", &MainMenuListener::ShowAd);
+    h("UpdateCashStatus", &MainMenuListener::UpdateCashStatus);
+}
+
+void MainMenuListener::FirstFrame() {
+    auto& store = eng::ProgressStore::Get();
+    if (!store.HasKey("TotalCash")) store.SetInt("TotalCash", kFirstRunCash);
+    UpdateCashStatus();
+}
+
+void MainMenuListener::Frame() {
+    if (eng::Input::BackKeyDown()) eng::Instantiate("Menus/QuitMenu");
+}
+
+void MainMenuListener::Play() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Destroy(eng::FindWithTag("MainMenu"));
+    eng::Instantiate("Menus/Inventory");
+}
+
+void MainMenuListener::Inventory() {
+    Play();
+}
+
+void MainMenuListener::Store() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/StoreMenu");
+}
+
+void MainMenuListener::RateUs() {
+    AudioManager::PlayNamed("buttonclick");
+    StoreListing::Open(eng::Application::identifier());
+}
+
+void MainMenuListener::MoreGames() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/MoreGamesPanel");
+}
+
+void MainMenuListener::Quit() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/QuitMenu");
+}
+
+void MainMenuListener::Settings() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/SettingsMenu");
+}
+
+void MainMenuListener::PrivacyPolicy() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/PrivacyPolicy");
+}
+
+void MainMenuListener::Yes() {
+    eng::Application::Quit();
+}
+
+void MainMenuListener::No() {
+    if (ExitPanel) ExitPanel->SetActive(false);
+}
+
+void MainMenuListener::ShowAd() {
+    if (kv_AdsController* ads = kv_AdsController::Instance()) ads->ShowInterstitial();
+}
+
+void MainMenuListener::UpdateCashStatus() {
+    if (totalCash) totalCash->text = std::to_string(eng::ProgressStore::Get().GetInt("TotalCash"));
+}

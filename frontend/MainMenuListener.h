@@ -1,0 +1,41 @@
+// The main menu ("Menus/MainMenu", root tagged "MainMenu"): shows the cash and opens the
+// inventory (the road into play), the store hub, the settings, the quit dialogue, the privacy
+// policy, the more-games panel and the game's own store page. The back key asks to quit.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/ui.h"
+
+class MainMenuListener : public eng::Component {
+public:
+    static inline eng::Ref<MainMenuListener> Instance;
+
+    eng::Ref<eng::GameObject> ExitPanel;
+    eng::Ref<eng::GameObject> SettingsPanel;  // part of the menu's layout
+    eng::Ref<eng::Text> totalCash;
+
+    void Fields(eng::FieldMap& f) override {
+        f("ExitPanel", ExitPanel);
+        f("SettingsPanel", SettingsPanel);
+        f("totalCash", totalCash);
+    }
+    void Handlers(eng::HandlerMap& h) override;
+    void Created() override { Instance = this; }
+    // Writes the first-run cash and shows it.
+    void FirstFrame() override;
+    // Each press of the back key opens another quit dialogue.
+    void Frame() override;
+
+    void Play();
+    void Inventory();
+    void Store();
+    void RateUs();
+    void MoreGames();
+    void Quit();
+    void Settings();
+    void PrivacyPolicy();
+    void Yes();
+    void No();
+    void ShowAd();
+    void UpdateCashStatus();
+};

@@ -1,0 +1,45 @@
+#include "frontend/SettingsMenuListener.h"
+
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "frontend/AudioManager.h"
+
+BRASTION_COMPONENT(SettingsMenuListener)
+
+void SettingsMenuListener::Handlers(eng::HandlerMap& h) {
+    h("SetQuality", &SettingsMenuListener::SetQuality);
+    h("SetVolume", &SettingsMenuListener::SetVolume);
+    h("Close", &SettingsMenuListener::Close);
+    h("CloseAfterWait", &SettingsMenuListener::CloseAfterWait);
+}
+
+void SettingsMenuListener::SetQuality(int qualityIndex) {
+    if (qualityIndex < 0 || qualityIndex >= kQualityLevels) {
+        eng::Log::Warning("no graphics quality level " + std::to_string(qualityIndex));
+        return;
+    }
+    quality_ = qualityIndex;
+    eng::Log::Info("graphics quality " + std::to_string(qualityIndex));
+}
+
+void SettingsMenuListener::SetVolume(float volume) {
+    if (AudioManager* m = AudioManager::Instance.get())
+        m->SetMasterVolume(volume);
+    else
+        eng::Log::Warning("no sound registry to set the volume of");
+}
+
+void SettingsMenuListener::Close() {
+    AudioManager::PlayNamed("back");
+    StartSequence(CloseSequence());
+}
+
+eng::Sequence SettingsMenuListener::CloseSequence() {
+    co_await eng::RealSeconds(0.3);
+    CloseAfterWait();
+}
+
+void SettingsMenuListener::CloseAfterWait() {
+    eng::Destroy(eng::FindWithTag("SettingsMenu"));
+}

@@ -1,0 +1,31 @@
+// The settings panel ("Menus/SettingsMenu", root tagged "SettingsMenu"), opened from the main menu
+// and from the pause menu: graphics quality and master volume. Neither is stored.
+#pragma once
+
+#include <string>
+
+#include "engine/component.h"
+#include "engine/sequence.h"
+
+class SettingsMenuListener : public eng::Component {
+public:
+    static constexpr int kQualityLevels = 3;  // low, medium, high
+
+    std::string audioMixer;  // the mixer the panel belongs to; part of the layout
+
+    void Fields(eng::FieldMap& f) override { f("audioMixer", audioMixer); }
+    void Handlers(eng::HandlerMap& h) override;
+
+    void SetQuality(int qualityIndex);
+    void SetVolume(float volume);
+    void Close();
+    void CloseAfterWait();
+
+    // The graphics-quality level in use, 0 (low) to kQualityLevels - 1 (high).
+    static int qualityLevel() { return quality_; }
+
+private:
+    // The panel also closes from the pause menu, with play stopped: the delay is in real time.
+    eng::Sequence CloseSequence();
+    static inline int quality_ = kQualityLevels - 1;
+};
