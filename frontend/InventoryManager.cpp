@@ -1,0 +1,346 @@
+#include "frontend/InventoryManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/progress_store.h"
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "engine/world.h"
+#include "frontend/AudioManager.h"
+#include "state/ScrollViewAutoScroll.h"
+
+BRASTION_COMPONENT(InventoryManager)
+
+namespace {
+constexpr int kCashWhenAbsent = 4000;
+constexpr int kVideoReward = 100;
+constexpr float kDialogueSeconds = 3;
+constexpr float kHighlightDelay = 0.2f;
+
+eng::ProgressStore& Store() {
+    return eng::ProgressStore::Get();
+}
+std::string Key(const char* stem, int index) {
+    return stem + std::to_string(index);
+}
+void SetText(const eng::Ref<eng::Text>& t, const std::string& s) {
+    if (t) t->text = s;
+}
+void SetShown(eng::GameObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+}  // namespace
+
+void InventoryManager::Fields(eng::FieldMap& f) {
+    f("_TotalCash", _TotalCash);
+    f("isPrimary", isPrimary);
+    f("isSecondary", isSecondary);
+    f("Index", Index);
+    f("OldIndex", OldIndex);
+    f("isBuy", isBuy);
+    f("TotalCash", TotalCash);
+    f("_NameText", _NameText);
+    f("_PriceText", _PriceText);
+    f("btnBuy", btnBuy);
+    f("LockImage", LockImage);
+    f("BuyImage", BuyImage);
+    f("NextImage", NextImage);
+    f("_DialoguePanel", _DialoguePanel);
+    f("totalGranadesText", totalGranadesText);
+    f("totalMedikitsText", totalMedikitsText);
+    f("PrimaryButton", PrimaryButton);
+    f("SecondaryButton", SecondaryButton);
+    f("primarySprite", primarySprite);
+    f("secondarySprite", secondarySprite);
+    f("primaryDefaultSprite", primaryDefaultSprite);
+    f("secondaryDefaultSprite", secondaryDefaultSprite);
+    f("damageBar", damageBar);
+    f("fireRateBar", fireRateBar);
+    f("clipSizeBar", clipSizeBar);
+    f("reloadTimeBar", reloadTimeBar);
+    f("fillRatio", fillRatio);
+    f("isWeaponPriority", isWeaponPriority);
+    f("Highlighter", Highlighter);
+    f("StoreElements", StoreElements);
+}
+
+void InventoryManager::Handlers(eng::HandlerMap& h) {
+    h("Next", &InventoryManager::Next);
+    h("Previous", &InventoryManager::Previous);
+    h("ShowGun", &InventoryManager::ShowGun);
+    h("Buy", &InventoryManager::Buy);
+    h("SetPrimaryWeapon", &InventoryManager::SetPrimaryWeapon);
+    h("SetSecondaryWeapon", &InventoryManager::SetSecondaryWeapon);
+    h("ShowMedikitPanel", &InventoryManager::ShowMedikitPanel);
+    h("ShowGrandesPanel", &InventoryManager::ShowGrandesPanel);
+    h("HideMedikitPanel", &InventoryManager::HideMedikitPanel);
+    h("HideGrandesPanel", &InventoryManager::HideGrandesPanel);
+    h("ShowStore", &InventoryManager::ShowStore);
+    h("Play", &InventoryManager::Play);
+    h("BackToMenu", &InventoryManager::BackToMenu);
+    h("BackToMenuAfterWait", &InventoryManager::BackToMenuAfterWait);
+    h("AddCashWatchVideo", &InventoryManager::AddCashWatchVideo);
+    h("RewardForWatchVideo", &InventoryManager::RewardForWatchVideo);
+    h("UpdateCashStatus", &InventoryManager::UpdateCashStatus);
+}
+
+void InventoryManager::FirstFrame() {
+    Instance = this;
+    eng::Time::SetTimeScale(1);
+    auto& store = Store();
+    if (!store.HasKey("TotalCash")) store.SetInt("TotalCash", kCashWhenAbsent);
+    if (!store.HasKey("PlayerLock0"))
+        for (int i = 0; i < count(); ++i)
+            store.SetInt(Key("PlayerLock", i), i == 0 ? 1 : 0);
+    if (!store.HasKey("SelectedPlayer")) store.SetInt("SelectedPlayer", 0);
+    store.SetInt("SecondaryWeaponIndex", -1);
+    if (store.GetInt("FirstGranade") == 0) {
+        store.SetInt("TotalGranades", 1);
+        store.SetInt("FirstGranade", 1);
+    }
+    ReloadCash();
+    ShowCounts();
+    UpdateCashStatus();
+    if (count() == 0) {
+        eng::Log::Error("inventory: the catalogue is empty");
+        return;
+    }
+    Index = std::clamp(Index, 0, count() - 1);
+    ShowWeapon();
+}
+
+void InventoryManager::LateFrame() {
+    fillRatio += eng::Time::deltaTime();
+    if (Index < 0 || Index >= count()) return;
+    const auto& e = StoreElements[static_cast<size_t>(Index)];
+    float grow = std::min(fillRatio, 1.0f);
+    if (damageBar) damageBar->fillAmount = e.Damage * grow;
+    if (fireRateBar) fireRateBar->fillAmount = e.FireRate * grow;
+    if (clipSizeBar) clipSizeBar->fillAmount = e.ClipSize * grow;
+    if (reloadTimeBar) reloadTimeBar->fillAmount = e.ReloadTime * grow;
+}
+
+void InventoryManager::ReloadCash() {
+    _TotalCash = static_cast<float>(Store().GetInt("TotalCash"));
+}
+
+void InventoryManager::ShowCounts() {
+    SetText(totalGranadesText, std::to_string(Store().GetInt("TotalGranades")));
+    SetText(totalMedikitsText, std::to_string(Store().GetInt("TotalMedikits")));
+}
+
+void InventoryManager::UpdateCashStatus() {
+    ReloadCash();
+    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
+}
+
+void InventoryManager::Browse(int index) {
+    if (count() == 0) return;
+    OldIndex = Index;
+    Index = index;
+    ShowWeapon();
+}
+
+void InventoryManager::Next() {
+    AudioManager::PlayNamed("buttonclick");
+    if (count() > 0) Browse((Index + 1) % count());
+}
+
+void InventoryManager::Previous() {
+    AudioManager::PlayNamed("buttonclick");
+    if (count() > 0) Browse((Index - 1 + count()) % count());
+}
+
+void InventoryManager::ShowGun(int gunNumber) {
+    AudioManager::PlayNamed("buttonclick");
+    if (gunNumber < 0 || gunNumber >= count()) {
+        eng::Log::Warning("inventory: no weapon " + std::to_string(gunNumber));
+        return;
+    }
+    Browse(gunNumber);
+}
+
+void InventoryManager::SetFaces(const eng::Sprite& primary, const eng::Sprite& secondary) {
+    if (PrimaryButton)
+        if (auto* image = PrimaryButton->gameObject().GetComponent<eng::Image>())
+            image->sprite = primary;
+    if (SecondaryButton)
+        if (auto* image = SecondaryButton->gameObject().GetComponent<eng::Image>())
+            image->sprite = secondary;
+}
+
+void InventoryManager::ShowWeapon() {
+    if (OldIndex >= 0 && OldIndex < count())
+        SetShown(StoreElements[static_cast<size_t>(OldIndex)]._Element.get(), false);
+    const auto& e = StoreElements[static_cast<size_t>(Index)];
+    SetText(_NameText, e._Name);
+    SetShown(e._Element.get(), true);
+
+    fillRatio = 0;
+    StartSequence(Highlight());
+
+    bool owned = Store().GetInt(Key("PlayerLock", Index)) == 1;
+    isBuy = !owned;
+    if (btnBuy) btnBuy->gameObject().SetActive(!owned);
+    if (LockImage) LockImage->gameObject().SetActive(!owned);
+    if (PrimaryButton) PrimaryButton->interactable = owned;
+    if (SecondaryButton) SecondaryButton->interactable = owned;
+    if (!owned) {
+        SetText(_PriceText, eng::FormatNumber(e._Price));
+        SetFaces(primaryDefaultSprite, secondaryDefaultSprite);
+        return;
+    }
+    SetText(_PriceText, "");
+    // The first owned weapon ever shown becomes the primary.
+    if (Store().GetInt("FirsrtTimePistolPrimary") == 0) {
+        Store().SetInt("FirsrtTimePistolPrimary", 1);
+        SetPrimaryWeapon();
+    }
+    ShowChoice();
+}
+
+void InventoryManager::ShowChoice() {
+    if (Store().GetInt(Key("PrimaryWeapon", Index)) == 1) {
+        Store().SetInt("PrimaryWeaponIndex", Index + 1);
+        SetFaces(primarySprite, secondaryDefaultSprite);
+    } else if (Store().GetInt(Key("SecondaryWeapon", Index)) == 1) {
+        Store().SetInt("SecondaryWeaponIndex", Index + 1);
+        SetFaces(primaryDefaultSprite, secondarySprite);
+    } else {
+        isPrimary = isSecondary = false;
+        SetFaces(primaryDefaultSprite, secondaryDefaultSprite);
+    }
+}
+
+eng::Sequence InventoryManager::Highlight() {
+    co_await eng::Seconds(kHighlightDelay);
+    if (Index < 0 || Index >= count()) co_return;
+    eng::GameObject* tile = StoreElements[static_cast<size_t>(Index)].GunImage.get();
+    if (!tile) co_return;
+    if (ScrollViewAutoScroll* scroller = ScrollViewAutoScroll::Instance.get())
+        scroller->SnapTo(tile);
+    auto* tileRect = tile->GetComponent<eng::RectTransform>();
+    auto* mark =
+        Highlighter ? Highlighter->gameObject().GetComponent<eng::RectTransform>() : nullptr;
+    if (tileRect && mark) {
+        // Place the frame's centre on the tile's centre, whatever the frame's parent.
+        eng::Vec2 offset = tileRect->ScreenCentre() - mark->ScreenCentre();
+        mark->anchoredPosition = mark->anchoredPosition + offset;
+    }
+}
+
+void InventoryManager::Buy() {
+    if (Index < 0 || Index >= count()) return;
+    if (!isBuy) {
+        Store().SetInt("SelectedPlayer", Index);
+        return;
+    }
+    const auto& e = StoreElements[static_cast<size_t>(Index)];
+    ReloadCash();
+    if (_TotalCash < e._Price) {
+        StopAllSequences();
+        StartSequence(ShowDialogue("Not Enough Money!", false));
+        return;
+    }
+    _TotalCash -= e._Price;
+    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
+    Store().SetInt("TotalCash", static_cast<int32_t>(std::lround(_TotalCash)));
+    Store().SetInt(Key("PlayerLock", Index), 1);
+    Browse(Index);
+    StopAllSequences();
+    StartSequence(ShowDialogue("Purchased!", false));
+}
+
+void InventoryManager::SetPrimaryWeapon() {
+    // Only an owned gun can be taken into a mission; the choice buttons of one not owned are
+    // not interactable.
+    if (isBuy) {
+        eng::Log::Warning("inventory: a weapon not owned cannot be chosen");
+        return;
+    }
+    AudioManager::PlayNamed("extrabutton");
+    for (int i = 0; i < count(); ++i)
+        Store().SetInt(Key("PrimaryWeapon", i), 0);
+    Store().SetInt(Key("PrimaryWeapon", Index), 1);
+    fillRatio = 0;
+    StartSequence(Highlight());
+    ShowChoice();
+}
+
+void InventoryManager::SetSecondaryWeapon() {
+    // Only an owned gun can be taken into a mission; the choice buttons of one not owned are
+    // not interactable.
+    if (isBuy) {
+        eng::Log::Warning("inventory: a weapon not owned cannot be chosen");
+        return;
+    }
+    AudioManager::PlayNamed("extrabutton");
+    for (int i = 0; i < count(); ++i)
+        Store().SetInt(Key("SecondaryWeapon", i), 0);
+    Store().SetInt(Key("SecondaryWeapon", Index), 1);
+    fillRatio = 0;
+    StartSequence(Highlight());
+    ShowChoice();
+}
+
+void InventoryManager::ShowMedikitPanel() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/MedikitPanel");
+}
+
+void InventoryManager::ShowGrandesPanel() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/GranadePanel");
+}
+
+void InventoryManager::HideMedikitPanel() {
+    eng::Destroy(eng::FindWithTag("MedikitMenu"));
+}
+
+void InventoryManager::HideGrandesPanel() {
+    eng::Destroy(eng::FindWithTag("GranadeMenu"));
+}
+
+void InventoryManager::ShowStore() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/StoreMenu");
+}
+
+void InventoryManager::Play() {
+    eng::Destroy(eng::FindWithTag("InventoryMenu"));
+    eng::Instantiate("Menus/ModeSelectionMenu");
+}
+
+void InventoryManager::BackToMenu() {
+    AudioManager::PlayNamed("back");
+    Invoke(&InventoryManager::BackToMenuAfterWait, 0.3f);
+}
+
+void InventoryManager::BackToMenuAfterWait() {
+    eng::Destroy(eng::FindWithTag("InventoryMenu"));
+    eng::Instantiate("Menus/MainMenu");
+}
+
+void InventoryManager::AddCashWatchVideo() {
+    StopAllSequences();
+    StartSequence(ShowDialogue("Watch to Get Cash", false));
+}
+
+void InventoryManager::RewardForWatchVideo() {
+    ReloadCash();
+    _TotalCash += kVideoReward;
+    Store().SetInt("TotalCash", static_cast<int32_t>(std::trunc(_TotalCash)));
+    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
+}
+
+eng::Sequence InventoryManager::ShowDialogue(std::string msg, bool watchVideo) {
+    (void)watchVideo;  // both kinds of message look the same
+    eng::GameObject* panel = _DialoguePanel.get();
+    if (!panel) co_return;
+    panel->SetActive(true);
+    if (eng::Text* text = eng::FirstTextInHierarchy(*panel)) text->text = msg;
+    co_await eng::Seconds(kDialogueSeconds);
+    if (eng::GameObject* p = _DialoguePanel.get()) p->SetActive(false);
+}

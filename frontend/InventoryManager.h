@@ -1,0 +1,102 @@
+// The weapon inventory ("Menus/Inventory", root tagged "InventoryMenu"): browses the gun
+// catalogue one weapon at a time with animated stat bars, buys guns with cash, and chooses the
+// primary and secondary weapons that the briefings and the missions read from the store.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/component.h"
+#include "engine/sequence.h"
+#include "engine/ui.h"
+
+class InventoryManager : public eng::Component {
+public:
+    // One catalogue weapon; catalogue index i is weapon number i + 1.
+    struct _StoreElementProperties {
+        std::string _Name;
+        float _Price = 0;
+        eng::Ref<eng::GameObject> _Element;  // the weapon's display, shown while it is selected
+        eng::Ref<eng::GameObject> GunImage;  // the weapon's tile in the scrolling list
+        // Target fills of the four stat bars, 0 to 1.
+        float Damage = 0;
+        float FireRate = 0;
+        float ClipSize = 0;
+        float ReloadTime = 0;
+
+        void Fields(eng::FieldMap& f) {
+            f("_Name", _Name);
+            f("_Price", _Price);
+            f("_Element", _Element);
+            f("GunImage", GunImage);
+            f("Damage", Damage);
+            f("FireRate", FireRate);
+            f("ClipSize", ClipSize);
+            f("ReloadTime", ReloadTime);
+        }
+    };
+
+    static inline eng::Ref<InventoryManager> Instance;
+
+    float _TotalCash = 0;
+    bool isPrimary = false, isSecondary = false;
+    int Index = 0;
+    int OldIndex = 0;
+    bool isBuy = false;
+    eng::Ref<eng::Text> TotalCash;
+    eng::Ref<eng::Text> _NameText, _PriceText;
+    eng::Ref<eng::Button> btnBuy;
+    eng::Ref<eng::Image> LockImage;
+    eng::Sprite BuyImage, NextImage;  // part of the layout
+    eng::Ref<eng::GameObject> _DialoguePanel;
+    eng::Ref<eng::Text> totalGranadesText, totalMedikitsText;
+    eng::Ref<eng::Button> PrimaryButton, SecondaryButton;
+    eng::Sprite primarySprite, secondarySprite;
+    eng::Sprite primaryDefaultSprite, secondaryDefaultSprite;
+    eng::Ref<eng::Image> damageBar, fireRateBar, clipSizeBar, reloadTimeBar;
+    float fillRatio = 0;
+    int isWeaponPriority = 0;  // part of the layout
+    eng::Ref<eng::Image> Highlighter;
+    std::vector<_StoreElementProperties> StoreElements;
+
+    void Fields(eng::FieldMap& f) override;
+    void Handlers(eng::HandlerMap& h) override;
+    void FirstFrame() override;
+    // The stat bars grow to the shown weapon's values over one second after every change.
+    void LateFrame() override;
+
+    void Next();
+    void Previous();
+    void ShowGun(int gunNumber);
+    void Buy();
+    void SetPrimaryWeapon();
+    void SetSecondaryWeapon();
+    void ShowMedikitPanel();
+    void ShowGrandesPanel();
+    void HideMedikitPanel();
+    void HideGrandesPanel();
+    void ShowStore();
+    void Play();
+    void BackToMenu();
+    void BackToMenuAfterWait();
+    void AddCashWatchVideo();
+    void RewardForWatchVideo();
+    void UpdateCashStatus();
+
+    // Shows `msg` in the dialogue panel for 3 seconds of play time.
+    eng::Sequence ShowDialogue(std::string msg, bool watchVideo);
+
+private:
+    // Shows the weapon at catalogue index `index`, hiding the one shown before.
+    void Browse(int index);
+    // Steps 1 to 8 of showing the weapon at `Index`: display, price, lock, choice buttons.
+    void ShowWeapon();
+    // Steps 3 to 8: the highlight, and the choice buttons of an owned weapon.
+    void ShowChoice();
+    eng::Sequence Highlight();
+    void ReloadCash();
+    void ShowCounts();
+    void SetFaces(const eng::Sprite& primary, const eng::Sprite& secondary);
+    int count() const { return static_cast<int>(StoreElements.size()); }
+};
