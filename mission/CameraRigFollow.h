@@ -10,8 +10,9 @@ class CameraRigFollow : public eng::Component {
 public:
     // The body followed: the object tagged "Player".
     eng::Ref<eng::GameObject> target;
-    // Where the rig sits relative to the body, in the body's turned frame.
-    eng::Vec3 offset{0, 1.6f, 0};
+    // Where the rig sits relative to the body, in the body's turned frame. The camera's own
+    // height goes on the camera inside the rig, so that it is measured from the body's feet.
+    eng::Vec3 offset;
 
     void Fields(eng::FieldMap& f) override;
     void FirstFrame() override { Follow(); }

@@ -19,10 +19,6 @@ bool MissionMode() {
     return Constants::sceneToLoad == 1;
 }
 
-bool SurvivalMode() {
-    return Constants::sceneToLoad == 2;
-}
-
 // Calls UpdateStatus on the controller; false when there is none, and the report goes no
 // further.
 bool ReportStatus() {
@@ -53,9 +49,10 @@ void MissionReports::EnemyDeath(eng::GameObject& enemy) {
             Constants::allEnemiesDead = true;
             ReportStatus();
         }
-    } else if (SurvivalMode()) {
-        // The survival controller's wave manager checks its wave here.
     }
+    // In survival the wave manager checks its wave: the survival controller registers that
+    // report into the same hook under its own key.
+
     // In every mode the enemy leaves its gun; the kit then removes its marker and its body.
     if (!alive) return;
     if (auto* gun = enemy.GetComponent<EnemyCharacterController>()) gun->DropGun();
@@ -94,19 +91,16 @@ void MissionReports::IntelPickup(eng::GameObject&) {
 }
 
 void MissionReports::PlayerDeath() {
-    if (MissionMode()) {
-        if (GameManager* manager = GameManager::Tagged()) manager->FailMenu();
-    } else if (SurvivalMode()) {
-        // The survival controller's FailMenu (object tagged "GameManagerSurvival") runs here.
-    }
+    // In survival the controller tagged "GameManagerSurvival" fails the run through a report
+    // of its own in the same hook.
+    if (!MissionMode()) return;
+    if (GameManager* manager = GameManager::Tagged()) manager->FailMenu();
 }
 
 void MissionReports::WeaponSwitch(int index) {
     Constants::currentWeapon = index;
-    if (MissionMode()) {
-        if (GameManager* manager = GameManager::Tagged()) manager->UpdateGunStatus();
-    } else if (SurvivalMode()) {
-        // The survival controller's UpdateGunStatus (object tagged "GameManagerSurvival") runs
-        // here.
-    }
+    // In survival the controller tagged "GameManagerSurvival" updates its icon through a report
+    // of its own in the same hook.
+    if (!MissionMode()) return;
+    if (GameManager* manager = GameManager::Tagged()) manager->UpdateGunStatus();
 }

@@ -4,7 +4,10 @@
 // registered into the platform's hooks when the runtime starts.
 //
 // Mission mode is `Constants.sceneToLoad` 1. The survival halves of these reports
-// (`sceneToLoad` 2) belong to the survival controller, which adds them where noted.
+// (`sceneToLoad` 2: the wave check, the survival fail and icon) belong to the survival
+// controller, which registers them into the same hooks under a key of its own. What these
+// reports do in every mode (the weapon in hand, the hostage counts, the enemy's gun drop) stays
+// here.
 #pragma once
 
 namespace eng {

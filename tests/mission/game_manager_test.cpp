@@ -352,5 +352,25 @@ TEST_F(GameManagerTest, ALevelWithoutATemplateIsReportedNotCreated) {
     EXPECT_NE(manager(), nullptr);
 }
 
+// The camera rig is not the body's child: it follows the body, and stays where it was once the
+// body is taken away, so the end sequences still find the camera.
+TEST_F(GameManagerTest, TheCameraRigFollowsTheBodyAndOutlivesItsRemoval) {
+    StartMission(1, 1);
+    eng::GameObject* body = world().FindWithTag("Player");
+    eng::GameObject* camera = world().FindWithTag("MainCamera");
+    ASSERT_TRUE(body && camera);
+    body->transform.SetPosition(body->transform.position() + eng::Vec3{3, 0, 2});
+    body->transform.SetRotation(eng::Quat::Euler(0, 90, 0));
+    Step();
+    const eng::Vec3 eye = body->transform.position() + eng::Vec3{0, 1.6f, 0};
+    EXPECT_LT(eng::Distance(camera->transform.position(), eye), 1e-3f);
+    EXPECT_GT(eng::Dot(camera->transform.forward(), eng::Vec3::Right()), 0.999f);
+
+    body->SetActive(false);
+    Step();
+    EXPECT_EQ(world().FindWithTag("MainCamera"), camera);
+    EXPECT_LT(eng::Distance(camera->transform.position(), eye), 1e-3f);
+}
+
 }  // namespace
 }  // namespace mission_test
