@@ -154,9 +154,9 @@ def enemy(n, i, post, yaw, route, gun):
                 "sightRange": r(24 + 16 * t),
                 "fieldOfView": r(110 + 30 * t),
                 "attackRange": r(16 + 8 * t),
-                "fireInterval": r(1.5 - 0.6 * t),
-                "shotDamage": r(5 + 6 * t),
-                "hitChance": r(0.2 + 0.3 * t),
+                "fireInterval": r(1.6 - 0.5 * t),
+                "shotDamage": r(4 + 4 * t),
+                "hitChance": r(0.18 + 0.22 * t),
                 "memory": r(5 + 4 * t),
             },
             # The capsule it walks with; shots on it reach the enemy through its character
