@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Writes the twenty mission level templates and the templates they use.
 
-    python3 tools/make_levels.py [ASSETS_DIR]
+    python3 tools/make_levels.py [--all] [ASSETS_DIR]
 
 Output, under ASSETS_DIR (default: the repository's assets/):
 
-    templates/Levels/Level1.json .. Level20.json   one template per mission level
+    templates/Levels/Level1.json .. Level20.json   one template per mission level (rewritten)
     templates/Targets/<kind>.json                  the four explosive mission targets
     templates/Items/<gun>Item.json                 the guns that killed enemies leave behind
+
+The level files are this script's output: change a level here, not in its file. The target and
+gun item templates are only written when they do not exist yet, because other components (the
+targets' explosives) are added to them by hand; `--all` rewrites them too.
 
 Every level is a walled yard with a floor, cover, the player's spawn point ("PlayerSpawner") and
 enemies tagged "Flesh" that patrol routes of Patrol_Node objects and drop their gun when they die.
@@ -365,6 +369,7 @@ def level(n):
         children.append({"name": "Intel", "children": items})
     if spawners:
         children.append({"name": "Targets", "children": spawners})
+    children.append({"name": "Drums", "children": drums(n, layout, spawners)})
     return {"name": f"Level{n}", "children": children}
 
 
@@ -391,15 +396,92 @@ def target(kind):
         ]),
     }
     size, children = parts[kind]
+    height = size[1]
     return {
         "name": kind,
         "tag": "Explodeable",
         "components": [
-            {"type": "BoxCollider", "size": size, "center": [0, size[1] / 2, 0]},
+            {"type": "BoxCollider", "size": size, "center": [0, height / 2, 0]},
             {"type": "MinimapMarker", "color": [1, 0.85, 0.2, 1]},
-        ],
-        "children": children,
+        ] + target_explosive(kind),
+        "children": children + target_extras(height),
     }
+
+
+# Hit points of each target kind: several shots of any gun, or a drum blast and a few shots.
+TARGET_HIT_POINTS = {"RocketLauncher": 250, "Gun25mm": 200, "Radar": 150, "Truck": 300}
+
+
+def target_explosive(kind):
+    """What makes a target blow up: its explosive with a health bar, and the show of its
+    explosion (the camera shakes, a fireball, a flash, a sound, wreck, shrapnel and smoke)."""
+    return [
+        {"type": "ExplodeableObject", "hitPoints": TARGET_HIT_POINTS[kind], "explosionDamage": 200,
+         "damageDelay": 0.2, "blastForce": 15, "radius": 7, "blastMask": -1,
+         "healthBar": "@HealthBar"},
+        {"type": "BoomBox",
+         "explosiveForce": {"shakeTheCamera": True, "shakePower": 12},
+         "explosionAudio": {"playExplosionAudio": True, "explosionSound": ["bigexplosion"]},
+         "explosionParticles": {"generateParticles": True,
+                                "explosionEffect": "Destructibles/Fireball"},
+         "lights": {"emitLight": True, "lightTemplate": "Destructibles/FlashLight"},
+         "shrapnel": {"generateShrapnel": True, "shrapnelMin": 4, "shrapnelMax": 9,
+                      "randomizeScale": True, "lifeSpan": 6,
+                      "shrapnelFragments": [f"Destructibles/Shrapnel{k}" for k in (1, 2, 3)],
+                      "shrapnelOrigin": "@ShrapnelOrigin"},
+         "wreckage": {"generateWreckage": True,
+                      "wreckedObject": ["Destructibles/WreckPlate", "Destructibles/WreckBeam",
+                                        "Destructibles/WreckWheel"]},
+         "smokeParticles": {"generateSmoke": True, "smokeSystem": "Destructibles/Smoke"}},
+    ]
+
+
+def target_extras(height):
+    """The health bar floating over a target, and the point its shrapnel flies from."""
+    return [
+        {"name": "HealthBar", "transform": {"position": vec(0, height + 0.6, 0)}, "components": [
+            {"type": "Image", "color": [0.85, 0.15, 0.1, 1]},
+            {"type": "Renderer", "shape": "box", "size": [2, 0.15, 0.05],
+             "color": [0.85, 0.15, 0.1, 1]},
+            {"type": "TargetHealthBar", "width": 2},
+        ]},
+        {"name": "ShrapnelOrigin", "transform": {"position": vec(0, height / 2 + 0.5, 0)}},
+    ]
+
+
+DRUM_HEIGHT = 0.9
+DRUM_NEAR_TARGET = 3.6  # clear of every target's footprint, well inside a drum's blast
+
+
+def drums(n, layout, spawners):
+    """Explosive drums: one beside each target, so that shooting it sets the target off, and a
+    few over the enemies' part of the yard. They draw from their own random source and come last,
+    so that they move nothing else of the level."""
+    rng = random.Random(5000 + n)
+    h = layout.half
+    out = []
+
+    def add(p):
+        layout.points.append(p)
+        out.append({"name": f"ExplosiveDrum{len(out) + 1}", "template": "Props/ExplosiveDrum",
+                    "transform": {"position": vec(p[0], DRUM_HEIGHT / 2, p[1])}})
+
+    for spawner in spawners:
+        x, _, z = spawner["transform"]["position"]
+        for _ in range(100):
+            a = rng.uniform(0, 2 * math.pi)
+            p = (x + DRUM_NEAR_TARGET * math.cos(a), z + DRUM_NEAR_TARGET * math.sin(a))
+            if (abs(p[0]) < h - 1.5 and abs(p[1]) < h - 1.5 and layout.clear_of_legs(p, 1.5)
+                    and all(math.dist(p, q) >= 2.0 for q in layout.points)):
+                add(p)
+                break
+    for _ in range(2 + n // 5):
+        for _ in range(200):
+            p = (rng.uniform(-h + 3, h - 3), rng.uniform(-h / 3, h - 4))
+            if layout.free(p, MIN_GAP) and layout.clear_of_legs(p, 1.5):
+                add(p)
+                break
+    return out
 
 
 def gun_item(name, weapon, ammo, color):
@@ -413,7 +495,9 @@ def gun_item(name, weapon, ammo, color):
     }
 
 
-def write(path, doc):
+def write(path, doc, overwrite=True):
+    if not overwrite and os.path.exists(path):
+        return
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         json.dump(doc, f, indent=1, ensure_ascii=False)
@@ -422,14 +506,18 @@ def write(path, doc):
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets")
+    args = sys.argv[1:]
+    rewrite_all = "--all" in args
+    args = [a for a in args if a != "--all"]
+    assets = args[0] if args else os.path.join(here, "..", "assets")
     templates = os.path.join(assets, "templates")
     for n in range(1, LEVELS + 1):
         write(os.path.join(templates, "Levels", f"Level{n}.json"), level(n))
     for kind in TARGETS:
-        write(os.path.join(templates, "Targets", f"{kind}.json"), target(kind))
+        write(os.path.join(templates, "Targets", f"{kind}.json"), target(kind), rewrite_all)
     for name, (weapon, ammo, color) in GUN_ITEMS.items():
-        write(os.path.join(templates, "Items", f"{name}.json"), gun_item(name, weapon, ammo, color))
+        write(os.path.join(templates, "Items", f"{name}.json"), gun_item(name, weapon, ammo, color),
+              rewrite_all)
 
 
 if __name__ == "__main__":

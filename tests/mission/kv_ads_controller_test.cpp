@@ -55,6 +55,17 @@ TEST_F(AdsControllerTest, TheAccessorFindsAServiceInTheScene) {
     EXPECT_EQ(Services(), 1);
 }
 
+// The scene starter makes the service when its scene comes up; the test button asks quietly.
+TEST_F(AdsControllerTest, TheStarterMakesTheServiceAndTheTestButtonAsksQuietly) {
+    BuildScene(R"({"objects": [{"name": "Start", "components": [{"type": "kv_InitializeAds"}]},
+        {"name": "AdButton", "components": [{"type": "test"}]}]})");
+    EXPECT_EQ(Services(), 1);
+    ClearTrace();
+    Console("ad-ready second on\ncall test.PlayAd");
+    EXPECT_TRUE(Traced("ad: interstitial second"));
+    EXPECT_FALSE(Traced("log info: Show interstitial called"));
+}
+
 TEST_F(AdsControllerTest, ShowsTheReadyNetworkOrNothing) {
     struct Case {
         bool first, second;
