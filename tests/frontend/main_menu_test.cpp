@@ -1,0 +1,201 @@
+// The main menu and its dialogues: first-run cash, the road into the inventory, the stacked quit
+// dialogues, settings, more games, and the store pages and share sheet.
+#include <gtest/gtest.h>
+
+#include "engine/application.h"
+#include "engine/audio.h"
+#include "engine/input.h"
+#include "engine/time.h"
+#include "frontend/AudioManager.h"
+#include "frontend/MainMenuListener.h"
+#include "frontend/MoreGamesListner.h"
+#include "frontend/PrivacyPoilicyListiner.h"
+#include "frontend/QuitMenuListiner.h"
+#include "frontend/SettingsMenuListener.h"
+#include "frontend/StoreListing.h"
+#include "frontend/menu_world.h"
+#include "platform/PhoneBridge.h"
+
+namespace {
+
+class MainMenuTest : public menu_test::MenuWorld {
+protected:
+    void TearDown() override {
+        eng::Application::SetIdentifier("com.brastion.commando");
+        eng::Time::SetTimeScale(1);
+        MenuWorld::TearDown();
+    }
+    int Count(const char* tag) { return static_cast<int>(world().FindAllWithTag(tag).size()); }
+};
+
+TEST_F(MainMenuTest, FirstStartStoresAndShowsTheFirstRunCashLaterStartsShowTheStoredCash) {
+    Open("Menus/MainMenu");
+    EXPECT_EQ(Stored("TotalCash"), 3000);
+    EXPECT_EQ(TextOf("CashText"), "3000");
+
+    for (int cash : {0, 12345}) {
+        world().Destroy(world().FindWithTag("MainMenu"));
+        Step();
+        Store("TotalCash", cash);
+        Open("Menus/MainMenu");
+        EXPECT_EQ(Stored("TotalCash"), cash);
+        EXPECT_EQ(TextOf("CashText"), std::to_string(cash));
+    }
+    Store("TotalCash", 777);
+    MainMenuListener::Instance->UpdateCashStatus();
+    EXPECT_EQ(TextOf("CashText"), "777");
+}
+
+TEST_F(MainMenuTest, PlayAndInventoryBothLeadIntoTheInventory) {
+    for (const char* button : {"PlayButton", "InventoryButton"}) {
+        SCOPED_TRACE(button);
+        Open("Menus/MainMenu");
+        ClearTrace();
+        Press(button);
+        EXPECT_EQ(CountTraced("sound: buttonclick"), 1);
+        EXPECT_TRUE(Traced("open: Menus/Inventory"));
+        Step();
+        EXPECT_EQ(Count("MainMenu"), 0);
+        EXPECT_EQ(Count("InventoryMenu"), 1);
+        world().Destroy(world().FindWithTag("InventoryMenu"));
+        Step();
+    }
+}
+
+TEST_F(MainMenuTest, EveryBackKeyPressAddsAQuitDialogueAndEachNoClosesOnlyItsOwn) {
+    Open("Menus/MainMenu");
+    Console("key escape\nframes 1\nkey escape\nframes 1");
+    auto dialogues = world().FindObjectsOfType<QuitMenuListiner>();
+    ASSERT_EQ(dialogues.size(), 2u);
+    eng::Ref<eng::GameObject> first(&dialogues[0]->gameObject()),
+        second(&dialogues[1]->gameObject());
+    ClearTrace();
+    Press("QuitNoButton");
+    Step();
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(second);
+    EXPECT_TRUE(trace().empty());  // no sound
+    Press("QuitNoButton");
+    Step();
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(Traced("quit"));
+}
+
+TEST_F(MainMenuTest, QuitButtonsEndTheApplication) {
+    Open("Menus/MainMenu");
+    Press("QuitButton");
+    EXPECT_TRUE(Traced("sound: buttonclick"));
+    EXPECT_TRUE(Traced("open: Menus/QuitMenu"));
+    Press("QuitYesButton");
+    EXPECT_TRUE(Traced("quit"));
+}
+
+TEST_F(MainMenuTest, EachMenuButtonPlaysItsClickAndOpensItsScreen) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"StoreButton", "Menus/StoreMenu"},
+        {"MoreGamesButton", "Menus/MoreGamesPanel"},
+        {"SettingsButton", "Menus/SettingsMenu"},
+        {"PrivacyButton", "Menus/PrivacyPolicy"},
+    };
+    Open("Menus/MainMenu");
+    for (auto [button, opened] : cases) {
+        ClearTrace();
+        Press(button);
+        EXPECT_EQ(trace(),
+                  (std::vector<std::string>{"sound: buttonclick", std::string("open: ") + opened}))
+            << button;
+    }
+    Step();
+    EXPECT_EQ(Count("MainMenu"), 1);  // every one opens over the menu
+    Press("AcceptButton");
+    Press("CloseMoreGamesButton");
+    Step();
+    EXPECT_EQ(world().FindObjectOfType<PrivacyPoilicyListiner>(), nullptr);
+    EXPECT_EQ(world().FindObjectOfType<MoreGamesListner>(), nullptr);
+}
+
+TEST_F(MainMenuTest, StorePagesOpenTheListingsOfTheGameAndOfTheOtherTitles) {
+    Open("Menus/MainMenu");
+    Press("RateButton");
+    Press("MoreGamesButton");
+    Press("MoreGameOneButton");
+    Press("MoreGameTwoButton");
+    const std::string host = "https://play.google.com/store/apps/details?id=";
+    EXPECT_EQ(plat::PhoneBridge::StorePages(),
+              (std::vector<std::string>{host + "com.brastion.commando",
+                                        host + std::string(StoreListing::kMoreGameOne),
+                                        host + std::string(StoreListing::kMoreGameTwo)}));
+    EXPECT_TRUE(Traced("url: " + host + "com.brastion.commando"));
+    EXPECT_EQ(CountTraced("sound: buttonclick"), 4);
+}
+
+TEST_F(MainMenuTest, AnIdentifierThatIsNoPackageNameOpensNothing) {
+    for (const char* id : {"", "brastion", "com.brastion&x=1", "com..brastion", "com.brastion/../x",
+                           "com.9lives", "com.brastion.commando\nurl: evil"}) {
+        EXPECT_FALSE(StoreListing::IsPackageId(id)) << id;
+        EXPECT_EQ(StoreListing::AddressOf(id), "") << id;
+    }
+    for (const char* id : {"com.brastion.commando", "a.b", "org.example.Game_2"})
+        EXPECT_TRUE(StoreListing::IsPackageId(id)) << id;
+
+    eng::Application::SetIdentifier("com.brastion&referrer=x");
+    Open("Menus/MainMenu");
+    ClearTrace();
+    Press("RateButton");
+    EXPECT_TRUE(plat::PhoneBridge::StorePages().empty());
+    Press("ShareButton");
+    Step();
+    EXPECT_TRUE(plat::PhoneBridge::Shares().empty());
+}
+
+TEST_F(MainMenuTest, ShareSendsTheTitleAndTheListingAtTheEndOfTheFrameEachPress) {
+    Open("Menus/MainMenu");
+    Press("ShareButton");
+    EXPECT_TRUE(plat::PhoneBridge::Shares().empty());
+    Press("ShareButton");
+    Step();
+    const std::pair<std::string, std::string> share{
+        "Brastion", "https://play.google.com/store/apps/details?id=com.brastion.commando"};
+    EXPECT_EQ(plat::PhoneBridge::Shares(), (std::vector{share, share}));
+    EXPECT_TRUE(Traced("share: Brastion | " + share.second));
+}
+
+TEST_F(MainMenuTest, SettingsVolumeSetsEverySoundAndCloseWorksWithPlayStopped) {
+    Open("Menus/MainMenu");
+    Press("SettingsButton");
+    Step();
+    eng::Slider* slider = Object("VolumeSlider").GetComponent<eng::Slider>();
+    slider->SetValue(0.5f);
+    EXPECT_TRUE(Traced("log error: Volume   0.5"));
+    for (auto& s : AudioManager::Instance->sounds)
+        EXPECT_EQ(s.source->volume, 0.5f) << s.name;
+    AudioManager::Instance->SetBgMusicVolume("mainmenu", 0.045f);
+
+    Press("QualityLowButton");
+    EXPECT_EQ(SettingsMenuListener::qualityLevel(), 0);
+    Press("QualityHighButton");
+    EXPECT_EQ(SettingsMenuListener::qualityLevel(), 2);
+
+    eng::Time::SetTimeScale(0);
+    ClearTrace();
+    Press("CloseSettingsButton");
+    EXPECT_TRUE(Traced("sound: back"));
+    Wait(0.25);
+    EXPECT_EQ(Count("SettingsMenu"), 1);
+    Wait(0.1);
+    EXPECT_EQ(Count("SettingsMenu"), 0);
+    EXPECT_EQ(AudioManager::Instance->Find("mainmenu")->source->volume, 0.045f);
+    EXPECT_EQ(AudioManager::Instance->Find("back")->source->volume, 0.5f);
+}
+
+TEST_F(MainMenuTest, ExitPanelNoHidesIt) {
+    eng::GameObject* menu = Open("Menus/MainMenu");
+    auto* listener = menu->GetComponent<MainMenuListener>();
+    listener->ExitPanel->SetActive(true);
+    Press("ExitNoButton");
+    EXPECT_FALSE(Shown("ExitPanel"));
+    listener->ShowAd();
+    EXPECT_TRUE(Traced("log info: Show interstitial called"));
+}
+
+}  // namespace
