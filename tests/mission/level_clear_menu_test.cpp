@@ -1,0 +1,152 @@
+// The clear screen: the campaign step and the bonus when it opens, and its next, restart and menu
+// buttons.
+#include <gtest/gtest.h>
+
+#include "engine/time.h"
+#include "frontend/menu_world.h"
+#include "mission/LevelClearMenuScript.h"
+#include "state/LevelSelectionListener.h"
+
+namespace {
+
+class LevelClearTest : public menu_test::MenuWorld {
+protected:
+    // A briefing panel has been created in this process, as on the way into every mission.
+    void KnowTheBonusTable() {
+        Open("Menus/ModeSelectionMenu");
+        world().Destroy(world().FindWithTag("ModeMenu"));
+        Step();
+    }
+    // The clear screen of mission level `level`, reached from the selection screen.
+    void Clear(int level, int current, int unlocked, int cash = 3000) {
+        Constants::sceneToLoad = 1;
+        Constants::selectedLevel = level;
+        Store("CurrentLevel", current);
+        Store("UnlockedLevels", unlocked);
+        Store("TotalCash", cash);
+        ClearTrace();
+        Open("Menus/LevelClearMenu");
+    }
+};
+
+TEST_F(LevelClearTest, ClearingTheFrontierUnlocksTheNextLevelAndPaysItsBonus) {
+    KnowTheBonusTable();
+    for (int n : {1, 2, 5, 13, 19, 20}) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        Clear(n, n, n - 1);
+        EXPECT_EQ(Stored("UnlockedLevels"), n);
+        EXPECT_EQ(Stored("CurrentLevel"), n + 1);
+        EXPECT_EQ(Stored("TotalCash"), 3000 + 400 + 50 * (n - 1));
+        EXPECT_EQ(TextOf("BonusCashText"), std::to_string(400 + 50 * (n - 1)));
+        EXPECT_TRUE(Traced("log error: Current Level  " + std::to_string(n)));
+        EXPECT_TRUE(Traced("log error: Unlockedd Level  " + std::to_string(n - 1)));
+        world().Destroy(world().FindWithTag("ClearMenu"));
+        Step();
+    }
+}
+
+TEST_F(LevelClearTest, ReplayingAnEarlierLevelPaysAgainAndUnlocksNothing) {
+    KnowTheBonusTable();
+    Clear(2, 2, 6, 100);
+    EXPECT_EQ(Stored("UnlockedLevels"), 6);
+    EXPECT_EQ(Stored("CurrentLevel"), 2);
+    EXPECT_EQ(Stored("TotalCash"), 550);
+}
+
+TEST_F(LevelClearTest, NextAfterAReplayPlaysOnWithoutMovingTheFrontier) {
+    KnowTheBonusTable();
+    // Levels 1 to 3 cleared; level 3 replayed from the selection screen.
+    Constants::chapterToLoad = 1;
+    Clear(3, 3, 3);
+    EXPECT_EQ(Stored("CurrentLevel"), 3);
+    Press("NextLevelButton");
+    EXPECT_EQ(Constants::selectedLevel, 4);
+    Step();
+    EXPECT_EQ(world().activeSceneName(), "Chapters");
+    // Level 4 cleared: "CurrentLevel" is still 3, so nothing more is unlocked.
+    Clear(4, Stored("CurrentLevel"), Stored("UnlockedLevels"));
+    EXPECT_EQ(Stored("UnlockedLevels"), 3);
+    EXPECT_EQ(Stored("CurrentLevel"), 3);
+    EXPECT_EQ(Stored("TotalCash"), 3000 + 550);
+}
+
+TEST_F(LevelClearTest, NextPlaysTheFollowingLevelInItsChapter) {
+    struct Case {
+        int from, chapterBefore, to, chapter;
+    };
+    const Case cases[] = {{1, 1, 2, 1},   {3, 1, 4, 1},   {4, 1, 5, 1},   {4, 3, 5, 3},
+                          {5, 1, 6, 2},   {9, 2, 10, 2},  {10, 2, 11, 3}, {14, 3, 15, 3},
+                          {15, 3, 16, 4}, {18, 4, 19, 4}, {19, 4, 20, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("next from level " + std::to_string(c.from));
+        Constants::chapterToLoad = c.chapterBefore;
+        Constants::firstTime = false;
+        Clear(c.from, 1, 0);
+        Press("NextLevelButton");
+        EXPECT_EQ(Constants::selectedLevel, c.to);
+        EXPECT_EQ(Constants::chapterToLoad, c.chapter);
+        EXPECT_EQ(Constants::sceneToLoad, 1);
+        EXPECT_TRUE(Constants::firstTime);
+        EXPECT_EQ(Stored("CurrentLevel"), 2);  // next writes no key
+        Step();
+        EXPECT_EQ(world().activeSceneName(), "Chapters");
+    }
+}
+
+TEST_F(LevelClearTest, NextAfterTheLastLevelGoesBackToTheMenus) {
+    KnowTheBonusTable();
+    Constants::chapterToLoad = 4;
+    Clear(20, 20, 19);
+    Press("NextLevelButton");
+    EXPECT_EQ(Constants::selectedLevel, 20);
+    EXPECT_EQ(Constants::sceneToLoad, 0);
+    EXPECT_FALSE(Constants::firstTime);
+    Wait(2.1);
+    EXPECT_EQ(world().activeSceneName(), "MainMenu");
+}
+
+TEST_F(LevelClearTest, OutsideMissionModeTheCampaignStepsButNothingIsPaid) {
+    KnowTheBonusTable();
+    Clear(1, 1, 0);
+    world().Destroy(world().FindWithTag("ClearMenu"));
+    Step();
+    Constants::sceneToLoad = 2;
+    Open("Menus/LevelClearMenu");
+    EXPECT_EQ(Stored("UnlockedLevels"), 2);  // 1 < 2: the step runs in every mode
+    EXPECT_EQ(Stored("CurrentLevel"), 3);
+    EXPECT_EQ(Stored("TotalCash"), 3400);
+}
+
+TEST_F(LevelClearTest, WithoutABriefingInThisProcessNothingIsPaid) {
+    Clear(3, 3, 2);
+    EXPECT_EQ(Stored("UnlockedLevels"), 3);
+    EXPECT_EQ(Stored("TotalCash"), 3000);
+    EXPECT_EQ(TextOf("BonusCashText"), "0");
+}
+
+TEST_F(LevelClearTest, MenuCoversForTwoSecondsThenLoadsTheMenuScene) {
+    Constants::firstTime = true;
+    Clear(1, 1, 0);
+    Press("ClearMenuButton");
+    EXPECT_EQ(Constants::sceneToLoad, 0);
+    EXPECT_FALSE(Constants::firstTime);
+    EXPECT_TRUE(Shown("LoadingPanel"));
+    Wait(1.9);
+    EXPECT_EQ(world().activeSceneIndex(), -1);
+    Wait(0.2);
+    EXPECT_EQ(world().activeSceneName(), "MainMenu");
+    Step();
+    EXPECT_NE(world().FindWithTag("MainMenu"), nullptr);  // firstTime is false
+}
+
+TEST_F(LevelClearTest, RestartReplaysTheSceneOfTheRunningMode) {
+    Clear(1, 1, 0);
+    Constants::sceneToLoad = 3;
+    Press("ClearRestartButton");
+    EXPECT_TRUE(Traced("open: Menus/Loading"));
+    Step();
+    EXPECT_EQ(world().activeSceneIndex(), 3);
+    EXPECT_EQ(world().FindWithTag("ClearMenu"), nullptr);
+}
+
+}  // namespace
