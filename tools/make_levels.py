@@ -23,6 +23,11 @@ which the mission controller spawns the explosive targets, and the intel items o
 table. An intel item is recognised by its object name ("File(Clone)" ...), so the items carry
 those names.
 
+Every level also holds explosive drums ("Props/ExplosiveDrum"): one beside each target, so that a
+shot drum sets the target off, and a few among the enemies. A target carries its explosive with a
+health bar and the show of its explosion (camera shake, fireball, flash, sound, wreck, shrapnel,
+smoke).
+
 The output is deterministic: every level draws its layout from a random generator seeded with
 its number, and running the script again rewrites the same bytes.
 """
@@ -396,6 +401,10 @@ def target(kind):
         ]),
     }
     size, children = parts[kind]
+    # The parts are shapes only: the root's box is the target's one collider, so that a shot or
+    # a blast meets the target itself first and not a part whose face lies on the box's.
+    for part in children:
+        part["components"] = [c for c in part["components"] if c["type"] != "BoxCollider"]
     height = size[1]
     return {
         "name": kind,
