@@ -124,6 +124,27 @@ TEST_F(Explosives, AGrenadeWhoseFuseRanOutAlwaysBlasts) {
     EXPECT_NEAR(1000 - On<plat::CharacterDamage>("Soldier")->hitPoints, 100, 1e-3);
 }
 
+TEST_F(Explosives, TheWeaponSetsGrenadeDetonatesThroughItsExplosive) {
+    Build({R"({"name": "FPS Weapons", "components": [{"type": "WeaponSet", "throwDelay": 0,
+               "grenadeTemplate": "Weapons/ExplosiveGrenade", "weaponOrder": [null, null, null,
+               null, null, null, null, null, null, null, null, null, "@FPS Weapons/Grenade"]}],
+               "children": [{"name": "Grenade", "components": [{"type": "Weapon", "ammo": 1}]}]})"});
+    ASSERT_TRUE(plat::WeaponSet::Find()->BeginGrenadeThrow());
+    Step(2);
+    eng::Ref<eng::GameObject> grenade(world().Find("Grenade(Clone)"));
+    ASSERT_TRUE(grenade);
+    auto* explosive = grenade->GetComponent<ExplosiveObject>();
+    ASSERT_NE(explosive, nullptr);
+    Wait(2.9);
+    EXPECT_FALSE(explosive->detonated);
+    Wait(0.2);
+    EXPECT_TRUE(explosive->detonated);
+    EXPECT_FLOAT_EQ(explosive->hitPoints, -1);  // its 100 hit points, and one more
+    EXPECT_FALSE(grenade->GetComponent<eng::Renderer>()->enabled());
+    Wait(2);
+    EXPECT_FALSE(grenade);
+}
+
 TEST_F(Explosives, MinesArrowsAndEnemyShotsReachADrum) {
     Build({Obj("Drum", {}, Drum(100))});
     using K = plat::DamageKind;

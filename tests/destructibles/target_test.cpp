@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "destructibles/ExplodeableObject.h"
+#include "destructibles/ExplosiveObject.h"
 #include "destructibles_fixture.h"
 #include "engine/render.h"
 #include "engine/scene_loader.h"
@@ -49,6 +50,30 @@ TEST_F(Targets, HitsLowerTheBarAndTheLastOneBlastsAfterTheDelay) {
     EXPECT_TRUE(On<eng::BoxCollider>("Target")->enabled());
     Wait(1);
     EXPECT_NE(world().Find("Target"), nullptr);
+}
+
+TEST_F(Targets, TheBarOverATargetShrinksFromItsRightEnd) {
+    Build({Obj("Target", {5, 0, 0}, Target(100, 0.2f, R"(, "healthBar": "@Target/Bar")"), 0,
+               R"(, "children": [{"name": "Bar", "transform": {"position": [0, 2, 0]},
+                   "components": [{"type": "Image"}, {"type": "Renderer"},
+                                  {"type": "TargetHealthBar", "width": 2}]}])")});
+    auto* shape = On<eng::Renderer>("Bar");
+    auto leftEnd = [&] {
+        eng::Transform& t = Named("Bar")->transform;
+        return t.position() - t.right() * (shape->size.x / 2);
+    };
+    Step();
+    EXPECT_FLOAT_EQ(shape->size.x, 2);
+    const eng::Vec3 left = leftEnd();
+    target()->ApplyDamage(75);
+    Step();
+    EXPECT_FLOAT_EQ(shape->size.x, 0.5f);
+    EXPECT_LT(Distance(leftEnd(), left), 1e-4f);
+    target()->ApplyDamage(50);  // below 0: an empty bar, then hidden with the target
+    Step();
+    EXPECT_FLOAT_EQ(shape->size.x, 0);
+    Wait(0.25);
+    EXPECT_FALSE(shape->enabled());
 }
 
 TEST_F(Targets, ATargetWithoutHitPointsBlowsUpOnItsFirstHitAndOnlyOnce) {
@@ -221,6 +246,33 @@ TEST_F(Targets, ATargetBuiltOfPartsVanishesWholeAndAResetBringsItBack) {
     for (const char* part : {"Target", "Hull", "Mast"})
         EXPECT_TRUE(On<eng::Renderer>(part)->enabled()) << part;
     EXPECT_FALSE(On<eng::Renderer>("Marker")->enabled());
+}
+
+// Targets stand on the ground with their pivot at its surface, as the mission spawns them;
+// their blast still reaches what stands around them, and theirs reaches them.
+TEST_F(Targets, ATargetOnTheGroundBlastsWhatStandsAroundIt) {
+    Build({Obj("Ground", {0, -0.5f, 0}, R"({"type": "BoxCollider", "size": [60, 1, 60]})"),
+           Obj("Target", {}, R"({"type": "BoxCollider", "size": [2, 1.6, 2], "center": [0, 0.8, 0]},
+                {"type": "ExplodeableObject", "hitPoints": 10, "damageDelay": 0, "blastMask": -1})"),
+           Obj("Drum", {3.5f, 0.45f, 0}, Drum(1000)),
+           Obj("Soldier", {0, 0, 3.5f},
+               R"({"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+                  {"type": "CharacterDamage", "hitPoints": 1000})",
+               13)});
+    target()->ApplyDamage(10);
+    Step();
+    EXPECT_GT(1000 - On<ExplosiveObject>("Drum")->hitPoints, 90);
+    EXPECT_NEAR(1000 - On<plat::CharacterDamage>("Soldier")->hitPoints, 100, 1e-3);
+}
+
+TEST_F(Targets, ADrumBlastReachesATargetStandingOnTheGround) {
+    Build({Obj("Ground", {0, -0.5f, 0}, R"({"type": "BoxCollider", "size": [60, 1, 60]})"),
+           Obj("Target", {}, R"({"type": "BoxCollider", "size": [2, 1.6, 2], "center": [0, 0.8, 0]},
+                {"type": "ExplodeableObject", "hitPoints": 1000, "blastMask": -1})"),
+           Obj("Drum", {3.5f, 0.45f, 0}, Drum(10))});
+    On<ExplosiveObject>("Drum")->ApplyDamage(10);
+    Step();
+    EXPECT_GT(1000 - target()->hitPoints, 140);
 }
 
 }  // namespace
