@@ -76,6 +76,29 @@ TEST_F(Targets, TheBarOverATargetShrinksFromItsRightEnd) {
     EXPECT_FALSE(shape->enabled());
 }
 
+TEST_F(Targets, TheFrameworksEffectShowsOnlyOnceTheEffectsAreFoundAfterOneSecond) {
+    Build({R"({"name": "Effects", "components": [{"type": "ImpactEffects"}]})",
+           R"({"name": "Player", "components": [{"type": "PlayerBody", "effects": "@Effects"}]})",
+           R"({"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"},
+               {"type": "CameraControl", "playerObj": "@Player", "look": false}]})",
+           Obj("Early", {}, Target(10)), Obj("Late", {30, 0, 0}, Target(10)),
+           Obj("EarlyDrum", {0, 0, 30}, Drum(10)), Obj("LateDrum", {30, 0, 30}, Drum(10))});
+    target("Early")->ApplyDamage(10);
+    On<ExplosiveObject>("EarlyDrum")->ApplyDamage(10);
+    Step();
+    EXPECT_FALSE(Traced("open: Effects/LargeExplosion"));
+    EXPECT_FALSE(Traced("open: Effects/Explosion"));
+    EXPECT_FALSE(On<eng::Renderer>("Early")->enabled());  // the rest of the blast ran
+
+    Wait(1);
+    EXPECT_NE(target("Late")->effectsComponent.get(), nullptr);
+    target("Late")->ApplyDamage(10);
+    On<ExplosiveObject>("LateDrum")->ApplyDamage(10);
+    Step();
+    EXPECT_EQ(CountTraced("open: Effects/LargeExplosion"), 1);
+    EXPECT_EQ(CountTraced("open: Effects/Explosion"), 1);
+}
+
 TEST_F(Targets, ATargetWithoutHitPointsBlowsUpOnItsFirstHitAndOnlyOnce) {
     Build({Obj("Target", {}, Target(0)), Obj("Soldier", {3.5f, 0, 0}, Character(), 13)});
     target()->ApplyDamage(1);
