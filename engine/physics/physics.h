@@ -3,6 +3,20 @@
 //
 // Layers 0 to 31: 0 default, 2 ignored by ray casts, 11 the player, 13 characters. A layer mask
 // has bit n set for layer n.
+//
+// A collider joins the simulation when it becomes active and enabled and leaves it when it is
+// disabled, deactivated or destroyed. Without a Rigidbody on its object or a parent it is static
+// and follows its Transform if game code moves it; with one it is part of that body. The poses
+// of static and kinematic colliders are read before every step and before the first query of a
+// frame; Physics::SyncTransforms() reads them at once.
+//
+// Trigger events: a trigger and a collider it touches (solid or trigger) report to each other
+// when at least one of them moves with a Rigidbody or is a CharacterBody, never within one
+// body. TriggerEnter comes on the first step of a contact, TriggerStay on every step of it (the
+// first included, after the enter) and TriggerExit once when it ends, also when one side is
+// disabled, deactivated or destroyed. Each hook goes to every active enabled component of the
+// one object, with the other's collider. CollisionEnter reports the first step on which two
+// solid colliders touch, at least one of them on a dynamic Rigidbody.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +28,11 @@
 namespace eng {
 
 class Rigidbody;
+class PhysicsWorld;
+namespace detail {
+struct ColliderState;
+struct BodyState;
+}  // namespace detail
 
 constexpr int kLayerDefault = 0;
 constexpr int kLayerIgnoreRaycast = 2;
@@ -34,8 +53,18 @@ public:
     }
     // The Rigidbody on this object or a parent, if any.
     Rigidbody* attachedRigidbody() const;
-    // The point on or in the collider nearest to `p`.
+    // The point on or in the collider nearest to `p` (`p` itself when it is inside).
     Vec3 ClosestPoint(Vec3 p) const;
+
+    void Created() override;
+    void Enabled() override;
+    void Disabled() override;
+    ~Collider() override;
+
+private:
+    friend class PhysicsWorld;
+    uint64_t serial_ = 0;  // creation order: the order of query results and events
+    detail::ColliderState* state_ = nullptr;
 };
 
 class BoxCollider : public Collider {
@@ -67,9 +96,16 @@ public:
     }
 };
 
+// Force and Acceleration act over the next step (Acceleration ignores the mass); Impulse and
+// VelocityChange change the velocity at once (VelocityChange ignores the mass).
 enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
 
-// A simulated body: the object's colliders move with it.
+// A simulated body: the solid colliders of its object and of children without a Rigidbody of
+// their own move with it. It turns about its centre of mass. A dynamic body writes its pose to
+// the Transform after every step; a kinematic one follows its Transform. Fields changed by hand
+// take effect at the next step. Forces on a kinematic or inactive body do nothing. A body of
+// one collider is swept along its motion, so that it does not pass through thin colliders
+// however fast it goes; a body of several colliders is not.
 class Rigidbody : public Component {
 public:
     float mass = 1;
@@ -89,26 +125,46 @@ public:
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
     // The push of a blast at `centre`: strength falling off linearly to 0 at `radius`, measured
     // to the nearest point of the body; `upwards` lifts the push as if the centre were that much
-    // lower. Nothing happens outside the radius.
+    // lower. Nothing happens outside the radius. The push goes through the centre of mass. A
+    // radius of 0 or less pushes at full strength at any distance.
     void AddExplosionForce(float force, Vec3 centre, float radius, float upwardsModifier = 0,
                            ForceMode mode = ForceMode::Force);
     bool isSleeping() const;
+
+    void Created() override;
+    void Enabled() override;
+    void Disabled() override;
+    ~Rigidbody() override;
+
+private:
+    friend class PhysicsWorld;
+    uint64_t serial_ = 0;
+    detail::BodyState* state_ = nullptr;
 };
 
-// A capsule moved by displacements that slides along what it hits and stands on floors.
-class CharacterBody : public Component {
+// A capsule moved by displacements that slides along what it hits and stands on floors. The
+// capsule stays upright whatever the object's rotation; `center` (inherited) is its middle in
+// the object's space. It is itself a collider: ray casts, sphere queries and triggers see it,
+// and rigid bodies bump into it. It does not collide with colliders of its own object and its
+// children.
+class CharacterBody : public Collider {
 public:
-    float height = 2;
+    CharacterBody() { center = {0, 1, 0}; }
+    float height = 2;  // end to end
     float radius = 0.4f;
-    Vec3 center{0, 1, 0};
-    float stepOffset = 0.3f;
+    float stepOffset = 0.3f;  // highest step it walks up
+    float slopeLimit = 45;    // steepest floor, in degrees, that it stands on
     void Fields(FieldMap& f) override {
         f("height", height);
         f("radius", radius);
         f("center", center);
         f("stepOffset", stepOffset);
+        f("slopeLimit", slopeLimit);
     }
-    // Moves by `displacement` now, colliding with solid colliders; sets the grounded flag.
+    // Moves by `displacement` now, colliding with solid colliders. The grounded flag then says
+    // whether the move came down onto a floor no steeper than `slopeLimit`: a move needs a
+    // downward part (gravity) to find the floor, except walking from the ground, which sets the
+    // capsule down after lifting it over steps. An inactive body does not move.
     void Move(Vec3 displacement);
     bool isGrounded() const { return grounded_; }
     // The velocity of the last move.
@@ -131,13 +187,16 @@ class Physics {
 public:
     static Vec3 gravity() { return {0, -9.81f, 0}; }
     // The first collider hit along the ray, within `maxDistance`, on the layers of `mask`.
-    // Triggers are not hit.
+    // Triggers are not hit, nor a collider the ray starts inside.
     static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
                         uint32_t mask = kDefaultRaycastLayers);
-    // Every collider whose shape touches the sphere, on the layers of `mask`, in a fixed order.
+    // Every collider whose shape touches the sphere, on the layers of `mask`, in creation order.
     static std::vector<Collider*> OverlapSphere(Vec3 centre, float radius,
                                                 uint32_t mask = kAllLayers,
                                                 bool ignoreTriggers = false);
+    // Reads the poses of colliders moved by game code since the last step, for queries that
+    // follow such a move in the same frame.
+    static void SyncTransforms();
 };
 
 }  // namespace eng
