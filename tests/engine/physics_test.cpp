@@ -1,0 +1,546 @@
+// Colliders, rigid bodies, triggers, queries and the character body, through scenes built from
+// JSON and stepped frame by frame.
+#include "engine/physics/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/registry.h"
+#include "support/test_world.h"
+
+namespace physics_test {
+namespace {
+
+using eng::Vec3;
+
+// Records the physics events its object receives, by the other object's name.
+class PhysicsProbe : public eng::Component {
+public:
+    std::vector<std::string> events;
+    int steps = 0;
+    void PhysicsStep() override { ++steps; }
+    void TriggerEnter(eng::Collider& c) override { events.push_back("enter " + Name(c)); }
+    void TriggerStay(eng::Collider& c) override { events.push_back("stay " + Name(c)); }
+    void TriggerExit(eng::Collider& c) override { events.push_back("exit " + Name(c)); }
+    void CollisionEnter(eng::Collider& c) override { events.push_back("collide " + Name(c)); }
+    int Count(const std::string& e) const {
+        return static_cast<int>(std::count(events.begin(), events.end(), e));
+    }
+
+private:
+    static std::string Name(eng::Collider& c) { return c.gameObject().name; }
+};
+BRASTION_COMPONENT(PhysicsProbe)
+
+void ExpectNear(Vec3 actual, Vec3 expected, float tolerance, const std::string& what) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+class PhysicsTest : public testing_support::TestWorld {
+protected:
+    eng::GameObject& Obj(const std::string& name) {
+        eng::GameObject* o = world().FindIncludingInactive(name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    template <class T>
+    T& Get(const std::string& name) {
+        T* c = Obj(name).GetComponent<T>();
+        EXPECT_NE(c, nullptr) << name;
+        return *c;
+    }
+    std::vector<std::string> Names(const std::vector<eng::Collider*>& found) {
+        std::vector<std::string> out;
+        for (eng::Collider* c : found)
+            out.push_back(c->gameObject().name);
+        return out;
+    }
+    // One frame that runs exactly one physics step.
+    void OneStep() { world().RunFrame(eng::Time::fixedDeltaTime()); }
+};
+
+constexpr const char* kFloor = R"({"name": "Floor", "transform": {"position": [0, -0.1, 0]},
+    "components": [{"type": "BoxCollider", "size": [40, 0.2, 40]}]})";
+
+// ---- rigid bodies ----
+
+TEST_F(PhysicsTest, ACrateComesToRestOnTheFloorAndNeverFallsThrough) {
+    struct Case {
+        const char* name;
+        float height;
+        float startSpeed;  // downwards
+    };
+    for (const Case& k : {Case{"dropped", 3, 0}, Case{"dropped from high up", 60, 0},
+                          Case{"thrown down fast", 4.2f, 150}}) {
+        world().Clear();
+        BuildScene(std::string(R"({"objects": [)") + kFloor + R"(,
+            {"name": "Crate", "transform": {"position": [0, )" +
+                   std::to_string(k.height) + R"(, 0]},
+             "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "mass": 2}]}]})");
+        auto& crate = Get<eng::Rigidbody>("Crate");
+        crate.SetVelocity({0, -k.startSpeed, 0});
+        float lowest = k.height;
+        for (int i = 0; i < 5 * kFps; ++i) {
+            Step();
+            lowest = std::min(lowest, crate.transform().position().y);
+        }
+        EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.03f) << k.name;
+        EXPECT_GT(lowest, 0.3f) << k.name;
+        EXPECT_LT(crate.velocity().Length(), 0.05f) << k.name;
+    }
+}
+
+TEST_F(PhysicsTest, ALandingReportsOneCollisionToBothObjects) {
+    BuildScene(R"({"objects": [
+        {"name": "Floor", "transform": {"position": [0, -0.1, 0]},
+         "components": [{"type": "BoxCollider", "size": [40, 0.2, 40]}, {"type": "PhysicsProbe"}]},
+        {"name": "Crate", "transform": {"position": [0, 2, 0]},
+         "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}, {"type": "PhysicsProbe"}]}]})");
+    Step(3 * kFps);
+    EXPECT_EQ(Get<PhysicsProbe>("Floor").events, std::vector<std::string>{"collide Crate"});
+    EXPECT_EQ(Get<PhysicsProbe>("Crate").events, std::vector<std::string>{"collide Floor"});
+}
+
+TEST_F(PhysicsTest, ABodyCarriesTheCollidersOfItsChildren) {
+    // The body has no collider of its own; its child's box stands 1 below the pivot.
+    BuildScene(std::string(R"({"objects": [)") + kFloor + R"(,
+        {"name": "Cart", "transform": {"position": [0, 4, 0]},
+         "components": [{"type": "Rigidbody"}],
+         "children": [{"name": "Wheel", "transform": {"position": [0, -1, 0]},
+                       "components": [{"type": "BoxCollider", "size": [2, 1, 2]}]}]}]})");
+    auto& wheel = Get<eng::BoxCollider>("Wheel");
+    Step(4 * kFps);
+    EXPECT_EQ(wheel.attachedRigidbody(), &Get<eng::Rigidbody>("Cart"));
+    EXPECT_NEAR(Obj("Cart").transform.position().y, 1.5f, 0.03f);
+    EXPECT_NEAR(Obj("Wheel").transform.position().y, 0.5f, 0.03f);
+}
+
+TEST_F(PhysicsTest, QueriesNameTheColliderOfABodyThatWasTouched) {
+    // A body of two solid colliders and a trigger, gliding 5 along z in one second.
+    BuildScene(R"({"objects": [{"name": "Cart",
+        "components": [{"type": "Rigidbody", "useGravity": false}],
+        "children": [
+            {"name": "Front", "transform": {"position": [0, 0, 2]},
+             "components": [{"type": "BoxCollider"}]},
+            {"name": "Back", "transform": {"position": [0, 0, -2]},
+             "components": [{"type": "SphereCollider"}]},
+            {"name": "Sensor", "components": [{"type": "BoxCollider", "isTrigger": true}]}]}]})");
+    Get<eng::Rigidbody>("Cart").SetVelocity({0, 0, 5});
+    Step(kFps);
+    const float z = Obj("Cart").transform.position().z;
+    EXPECT_NEAR(z, 5, 0.1f);
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, z + 10}, {0, 0, -1}, hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "Front");
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, z - 10}, {0, 0, 1}, hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "Back");
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+    EXPECT_EQ(Names(eng::Physics::OverlapSphere({0, 0, z - 3}, 0.6f)),
+              std::vector<std::string>{"Back"});
+    EXPECT_EQ(Names(eng::Physics::OverlapSphere({0, 0, z}, 3)),
+              (std::vector<std::string>{"Front", "Back", "Sensor"}));
+    EXPECT_EQ(Get<eng::BoxCollider>("Sensor").attachedRigidbody(), &Get<eng::Rigidbody>("Cart"));
+}
+
+TEST_F(PhysicsTest, ForcesFollowTheirModes) {
+    BuildScene(R"({"objects": [{"name": "Ball", "components": [{"type": "SphereCollider"},
+        {"type": "Rigidbody", "mass": 4, "useGravity": false}]}]})");
+    auto& ball = Get<eng::Rigidbody>("Ball");
+    const float dt = eng::Time::fixedDeltaTime();
+    struct Case {
+        eng::ForceMode mode;
+        Vec3 velocityAfterOneStep;  // from rest, for (8, 0, 0)
+    };
+    for (const Case& k : {Case{eng::ForceMode::Force, {8 / 4.0f * dt, 0, 0}},
+                          Case{eng::ForceMode::Acceleration, {8 * dt, 0, 0}},
+                          Case{eng::ForceMode::Impulse, {2, 0, 0}},
+                          Case{eng::ForceMode::VelocityChange, {8, 0, 0}}}) {
+        ball.SetVelocity({});
+        ball.AddForce({8, 0, 0}, k.mode);
+        OneStep();
+        ExpectNear(ball.velocity(), k.velocityAfterOneStep, 1e-4f,
+                   "mode " + std::to_string(static_cast<int>(k.mode)));
+    }
+}
+
+TEST_F(PhysicsTest, AKinematicBodyFollowsItsTransformAndIgnoresForces) {
+    BuildScene(R"({"objects": [{"name": "Door", "components": [{"type": "BoxCollider"},
+        {"type": "Rigidbody", "isKinematic": true}]}]})");
+    auto& door = Get<eng::Rigidbody>("Door");
+    door.AddForce({0, 100, 0}, eng::ForceMode::VelocityChange);
+    Step(10);
+    ExpectNear(door.transform().position(), {0, 0, 0}, 0, "kinematic bodies do not fall");
+    door.transform().SetPosition({0, 0, 10});
+    Step();
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    // Switched to dynamic it falls.
+    door.SetKinematic(false);
+    Step(kFps);
+    EXPECT_LT(door.transform().position().y, -3);
+}
+
+TEST_F(PhysicsTest, ExplosionForcePushesAwayWithLinearFalloffAndNothingBeyondTheRadius) {
+    // Bodies of mass 2 without gravity, a blast of 100 at the origin with radius 10. The
+    // distance is taken to the nearest point of each body.
+    BuildScene(R"({"objects": [
+        {"name": "Near", "transform": {"position": [3, 0, 0]},
+         "components": [{"type": "SphereCollider"}, {"type": "Rigidbody", "mass": 2, "useGravity": false}]},
+        {"name": "Far", "transform": {"position": [0, 0, -8]},
+         "components": [{"type": "SphereCollider"}, {"type": "Rigidbody", "mass": 2, "useGravity": false}]},
+        {"name": "Rim", "transform": {"position": [-10.4, 0, 0]},
+         "components": [{"type": "SphereCollider"}, {"type": "Rigidbody", "mass": 2, "useGravity": false}]},
+        {"name": "Outside", "transform": {"position": [0, 10.6, 0]},
+         "components": [{"type": "SphereCollider"}, {"type": "Rigidbody", "mass": 2, "useGravity": false}]},
+        {"name": "Big", "transform": {"position": [0, 0, 13]},
+         "components": [{"type": "BoxCollider", "size": [10, 10, 10]},
+                        {"type": "Rigidbody", "mass": 2, "useGravity": false}]}]})");
+    const float dt = eng::Time::fixedDeltaTime();
+    struct Case {
+        const char* body;
+        eng::ForceMode mode;
+        float upwards;
+        Vec3 velocity;
+    };
+    const float lift = 37.5f / std::sqrt(2.0f);
+    for (const Case& k : {
+             Case{"Near", eng::ForceMode::Impulse, 0, {37.5f, 0, 0}},     // 100 * 0.75 / 2
+             Case{"Far", eng::ForceMode::Impulse, 0, {0, 0, -12.5f}},     // 100 * 0.25 / 2
+             Case{"Rim", eng::ForceMode::Impulse, 0, {-0.5f, 0, 0}},      // 100 * 0.01 / 2
+             Case{"Outside", eng::ForceMode::Impulse, 0, {0, 0, 0}},      // 10.1 away
+             Case{"Big", eng::ForceMode::Impulse, 0, {0, 0, 10}},         // its face is 8 away
+             Case{"Near", eng::ForceMode::Force, 0, {37.5f * dt, 0, 0}},  // over one step
+             Case{"Near", eng::ForceMode::Impulse, 3, {lift, lift, 0}},   // as if from (0, -3, 0)
+         }) {
+        auto& body = Get<eng::Rigidbody>(k.body);
+        Vec3 p = body.transform().position();
+        body.SetVelocity({});
+        body.AddExplosionForce(100, {0, 0, 0}, 10, k.upwards, k.mode);
+        OneStep();
+        ExpectNear(body.velocity(), k.velocity, 1e-3f, k.body);
+        body.SetVelocity({});
+        body.transform().SetPosition(p);
+    }
+}
+
+// ---- ray casts ----
+
+TEST_F(PhysicsTest, ARayHitsTheNearestSolidColliderOnItsLayers) {
+    BuildScene(R"({"objects": [
+        {"name": "Zone", "transform": {"position": [0, 0, 2]},
+         "components": [{"type": "BoxCollider", "isTrigger": true}]},
+        {"name": "Wall", "transform": {"position": [0, 0, 5]},
+         "components": [{"type": "BoxCollider", "size": [4, 4, 0.2]}]},
+        {"name": "Target", "transform": {"position": [0, 0, 10]},
+         "components": [{"type": "BoxCollider"}]}]})");
+    struct Case {
+        int wallLayer;
+        uint32_t mask;
+        float maxDistance;
+        const char* hit;  // nullptr: nothing
+        float distance;
+    };
+    for (const Case& k : {
+             Case{0, eng::kDefaultRaycastLayers, 100, "Wall", 4.9f},
+             Case{eng::kLayerIgnoreRaycast, eng::kDefaultRaycastLayers, 100, "Target", 9.5f},
+             Case{eng::kLayerIgnoreRaycast, eng::kAllLayers, 100, "Wall", 4.9f},
+             Case{eng::kLayerCharacters, 1u << eng::kLayerCharacters, 100, "Wall", 4.9f},
+             Case{0, 1u << eng::kLayerCharacters, 100, nullptr, 0},
+             Case{0, eng::kDefaultRaycastLayers, 4.8f, nullptr, 0},
+         }) {
+        Obj("Wall").layer = k.wallLayer;
+        eng::RaycastHit hit;
+        bool any = eng::Physics::Raycast({0, 0, 0}, {0, 0, 2}, hit, k.maxDistance, k.mask);
+        std::string what = "wall layer " + std::to_string(k.wallLayer) + " mask " +
+                           std::to_string(k.mask) + " max " + std::to_string(k.maxDistance);
+        if (!k.hit) {
+            EXPECT_FALSE(any) << what;
+            EXPECT_EQ(hit.collider, nullptr) << what;
+            continue;
+        }
+        ASSERT_TRUE(any) << what;
+        EXPECT_EQ(hit.collider->gameObject().name, k.hit) << what;
+        EXPECT_NEAR(hit.distance, k.distance, 1e-3f) << what;
+        ExpectNear(hit.point, {0, 0, k.distance}, 1e-3f, what);
+        ExpectNear(hit.normal, {0, 0, -1}, 1e-3f, what);
+    }
+}
+
+TEST_F(PhysicsTest, ARayStartingInsideAColliderPassesOutOfIt) {
+    // A blast's line of sight starts inside the explosive itself.
+    BuildScene(R"({"objects": [
+        {"name": "Box", "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+        {"name": "Ball", "components": [{"type": "SphereCollider", "radius": 1.5}]},
+        {"name": "Pill", "components": [{"type": "CapsuleCollider"}]},
+        {"name": "Wall", "transform": {"position": [0, 0, 5]},
+         "components": [{"type": "BoxCollider", "size": [4, 4, 0.2]}]}]})");
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 10));
+    EXPECT_EQ(hit.collider->gameObject().name, "Wall");
+    // From outside the same colliders block.
+    ASSERT_TRUE(eng::Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, 10));
+    EXPECT_EQ(hit.collider->gameObject().name, "Ball");
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, CollidersFollowTheirObjects) {
+    BuildScene(R"({"objects": [{"name": "Post", "transform": {"position": [0, 0, 5]},
+        "components": [{"type": "BoxCollider"}]}]})");
+    eng::GameObject& post = Obj("Post");
+    auto distance = [] {
+        eng::RaycastHit hit;
+        return eng::Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100) ? hit.distance : -1.0f;
+    };
+    EXPECT_NEAR(distance(), 4.5f, 1e-3f);
+    post.transform.SetPosition({0, 0, 8});
+    eng::Physics::SyncTransforms();
+    EXPECT_NEAR(distance(), 7.5f, 1e-3f);
+    post.transform.SetPosition({0, 0, 6});
+    Step();
+    EXPECT_NEAR(distance(), 5.5f, 1e-3f);
+    post.transform.localScale = {1, 1, 3};  // the shape grows with the object
+    Step();
+    EXPECT_NEAR(distance(), 4.5f, 1e-3f);
+    post.SetActive(false);
+    EXPECT_LT(distance(), 0);
+    post.SetActive(true);
+    EXPECT_NEAR(distance(), 4.5f, 1e-3f);
+    Get<eng::BoxCollider>("Post").SetEnabled(false);
+    EXPECT_LT(distance(), 0);
+}
+
+// ---- sphere queries ----
+
+TEST_F(PhysicsTest, ASphereQueryFindsExactlyTheCollidersItTouches) {
+    // A sphere of radius 5 at the origin. "In" objects touch it, "out" ones do not, though
+    // some have bounds that do. The rim balls' surfaces are 4.99 and 5.01 away.
+    BuildScene(R"({"objects": [
+        {"name": "in ball", "transform": {"position": [5.4, 0, 0]},
+         "components": [{"type": "SphereCollider"}]},
+        {"name": "in ball at the rim", "transform": {"position": [3.294, 4.392, 0]},
+         "components": [{"type": "SphereCollider"}]},
+        {"name": "out ball past the rim", "transform": {"position": [3.306, -4.408, 0]},
+         "components": [{"type": "SphereCollider"}]},
+        {"name": "in big box centred outside", "transform": {"position": [0, 0, 8]},
+         "components": [{"type": "BoxCollider", "size": [10, 10, 10]}]},
+        {"name": "out box corner", "transform": {"position": [-4, 4, -4]},
+         "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+        {"name": "in turned box", "transform": {"position": [-6.2, 0, 0], "rotation": [0, 45, 0]},
+         "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+        {"name": "out unturned box", "transform": {"position": [0, -6.2, -3]},
+         "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+        {"name": "in scaled ball", "transform": {"position": [0, 0, -6], "scale": [3, 3, 3]},
+         "components": [{"type": "SphereCollider"}]},
+        {"name": "in capsule", "transform": {"position": [0, 6.9, 0]},
+         "components": [{"type": "CapsuleCollider", "height": 4}]},
+        {"name": "in trigger", "transform": {"position": [1, 1, 1]},
+         "components": [{"type": "BoxCollider", "isTrigger": true}]},
+        {"name": "in character", "layer": 13, "transform": {"position": [-2, -1, 2]},
+         "components": [{"type": "CharacterBody"}]},
+        {"name": "out far", "transform": {"position": [30, 0, 0]},
+         "components": [{"type": "BoxCollider"}]}]})");
+    const std::vector<std::string> all = {
+        "in ball",       "in ball at the rim", "in big box centred outside",
+        "in turned box", "in scaled ball",     "in capsule",
+        "in trigger",    "in character"};
+    EXPECT_EQ(Names(eng::Physics::OverlapSphere({0, 0, 0}, 5)), all);
+    std::vector<std::string> solid = all;
+    solid.erase(std::find(solid.begin(), solid.end(), "in trigger"));
+    EXPECT_EQ(Names(eng::Physics::OverlapSphere({0, 0, 0}, 5, eng::kAllLayers, true)), solid);
+    EXPECT_EQ(Names(eng::Physics::OverlapSphere({0, 0, 0}, 5, 1u << eng::kLayerCharacters)),
+              std::vector<std::string>{"in character"});
+    EXPECT_TRUE(eng::Physics::OverlapSphere({100, 0, 0}, 5).empty());
+}
+
+// ---- triggers ----
+
+TEST_F(PhysicsTest, ATriggerReportsEnterOnceStayEveryStepAndExitOnceToBothSides) {
+    struct Case {
+        const char* name;
+        const char* mover;  // components of the object that walks through
+    };
+    for (const Case& k : {
+             Case{"kinematic body", R"([{"type": "BoxCollider"},
+                    {"type": "Rigidbody", "isKinematic": true}, {"type": "PhysicsProbe"}])"},
+             Case{"character", R"([{"type": "CharacterBody", "center": [0, 0, 0]},
+                    {"type": "PhysicsProbe"}])"},
+             Case{"dynamic ball", R"([{"type": "SphereCollider"},
+                    {"type": "Rigidbody", "useGravity": false}, {"type": "PhysicsProbe"}])"},
+         }) {
+        world().Clear();
+        // The wall overlaps the zone from the start: static pairs report nothing.
+        BuildScene(std::string(R"({"objects": [
+            {"name": "Zone", "components": [{"type": "BoxCollider", "size": [2, 2, 2],
+             "isTrigger": true}, {"type": "PhysicsProbe"}]},
+            {"name": "Wall", "transform": {"position": [0, 0, 1.2]},
+             "components": [{"type": "BoxCollider"}]},
+            {"name": "Mover", "transform": {"position": [-5, 0, 0]}, "components": )") +
+                   k.mover + "}]}");
+        auto& zone = Get<PhysicsProbe>("Zone");
+        auto& mover = Get<PhysicsProbe>("Mover");
+        Step(5);
+        EXPECT_TRUE(zone.events.empty()) << k.name;
+        Obj("Mover").transform.SetPosition({0, 0, 0});
+        int before = zone.steps;
+        Step(20);
+        int inside = zone.steps - before;
+        ASSERT_GT(inside, 10) << k.name;
+        EXPECT_EQ(zone.Count("enter Mover"), 1) << k.name;
+        EXPECT_EQ(zone.Count("stay Mover"), inside) << k.name;
+        EXPECT_EQ(zone.events.front(), "enter Mover") << k.name;
+        EXPECT_EQ(mover.Count("enter Zone"), 1) << k.name;
+        EXPECT_EQ(mover.Count("stay Zone"), inside) << k.name;
+        Obj("Mover").transform.SetPosition({5, 0, 0});
+        Step(10);
+        EXPECT_EQ(zone.Count("exit Mover"), 1) << k.name;
+        EXPECT_EQ(mover.Count("exit Zone"), 1) << k.name;
+        EXPECT_EQ(zone.Count("stay Mover"), inside) << k.name;
+        EXPECT_EQ(zone.events.back(), "exit Mover") << k.name;
+        EXPECT_EQ(zone.events.size(), mover.events.size()) << k.name;
+        EXPECT_EQ(zone.Count("enter Wall"), 0) << k.name;
+    }
+}
+
+TEST_F(PhysicsTest, ATriggerContactEndsWhenOneSideGoes) {
+    enum class Act { DeactivateMover, DestroyMover, DisableMoverCollider, DisableZoneCollider };
+    struct Case {
+        const char* name;
+        Act act;
+        const char* observer;  // the side that stays and hears the exit
+        const char* other;
+    };
+    for (const Case& k : {
+             Case{"mover deactivated", Act::DeactivateMover, "Zone", "Mover"},
+             Case{"mover destroyed", Act::DestroyMover, "Zone", "Mover"},
+             Case{"mover's collider disabled", Act::DisableMoverCollider, "Zone", "Mover"},
+             Case{"zone's collider disabled", Act::DisableZoneCollider, "Mover", "Zone"},
+         }) {
+        world().Clear();
+        BuildScene(R"({"objects": [
+            {"name": "Zone", "components": [{"type": "BoxCollider", "size": [2, 2, 2],
+             "isTrigger": true}, {"type": "PhysicsProbe"}]},
+            {"name": "Mover", "components": [{"type": "BoxCollider"},
+             {"type": "Rigidbody", "isKinematic": true}, {"type": "PhysicsProbe"}]}]})");
+        auto& observer = Get<PhysicsProbe>(k.observer);
+        const std::string exit = std::string("exit ") + k.other;
+        Step(5);
+        ASSERT_EQ(observer.Count(std::string("enter ") + k.other), 1) << k.name;
+        switch (k.act) {
+            case Act::DeactivateMover:
+                Obj("Mover").SetActive(false);
+                break;
+            case Act::DestroyMover:
+                world().Destroy(&Obj("Mover"));
+                break;
+            case Act::DisableMoverCollider:
+                Get<eng::BoxCollider>("Mover").SetEnabled(false);
+                break;
+            case Act::DisableZoneCollider:
+                Get<eng::BoxCollider>("Zone").SetEnabled(false);
+                break;
+        }
+        Step(5);
+        EXPECT_EQ(observer.Count(exit), 1) << k.name;
+        EXPECT_EQ(observer.events.back(), exit) << k.name;
+    }
+}
+
+// ---- the character body ----
+
+class PhysicsCharacterTest : public PhysicsTest {
+protected:
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        // A floor with its top at 0, a wall whose face is at x = 2.9, a low and a high step.
+        BuildScene(std::string(R"({"objects": [)") + kFloor + R"(,
+            {"name": "Wall", "transform": {"position": [3, 2, 0]},
+             "components": [{"type": "BoxCollider", "size": [0.2, 4, 10]}]},
+            {"name": "Low step", "transform": {"position": [0, 0.1, -5]},
+             "components": [{"type": "BoxCollider", "size": [4, 0.2, 2]}]},
+            {"name": "High step", "transform": {"position": [0, 0.25, 5]},
+             "components": [{"type": "BoxCollider", "size": [4, 0.5, 2]}]},
+            {"name": "Player", "tag": "Player", "layer": 11, "transform": {"position": [0, 0.5, 0]},
+             "components": [{"type": "CharacterBody", "height": 2, "radius": 0.4}]}]})");
+    }
+    eng::CharacterBody& body() { return Get<eng::CharacterBody>("Player"); }
+    Vec3 feet() { return Obj("Player").transform.position(); }
+};
+
+TEST_F(PhysicsCharacterTest, StandsOnTheFloorAndNeverFallsThroughIt) {
+    EXPECT_FALSE(body().isGrounded());
+    body().Move({0, -0.2f, 0});  // still in the air
+    EXPECT_FALSE(body().isGrounded());
+    EXPECT_NEAR(feet().y, 0.3f, 1e-4f);
+    body().Move({0, -1, 0});
+    EXPECT_TRUE(body().isGrounded());
+    EXPECT_NEAR(feet().y, 0, 0.02f);
+    body().Move({0, -50, 0});
+    EXPECT_TRUE(body().isGrounded());
+    EXPECT_NEAR(feet().y, 0, 0.02f);
+    EXPECT_GE(feet().y, 0);
+    body().Move({0, 1, 0});  // a jump leaves the ground
+    EXPECT_FALSE(body().isGrounded());
+    EXPECT_NEAR(feet().y, 1, 0.02f);
+}
+
+TEST_F(PhysicsCharacterTest, IsStoppedByWallsAndSlidesAlongThem) {
+    body().Move({0, -1, 0});
+    body().Move({10, -0.1f, 0});
+    EXPECT_TRUE(body().isGrounded());
+    EXPECT_NEAR(feet().x, 2.9f - 0.4f, 0.02f);
+    EXPECT_LT(feet().x, 2.5f);
+    EXPECT_NEAR(feet().y, 0, 0.02f);
+    // Pushing diagonally into the wall moves along it.
+    body().Move({1, -0.1f, 1});
+    EXPECT_NEAR(feet().x, 2.5f, 0.02f);
+    EXPECT_NEAR(feet().z, 1, 0.02f);
+}
+
+TEST_F(PhysicsCharacterTest, ReportsTheVelocityOfItsLastMove) {
+    Step();
+    body().Move({0, -1, 0});
+    float dt = eng::Time::deltaTime();
+    body().Move({0.1f, -0.01f, 0});
+    ExpectNear(body().velocity(), {0.1f / dt, 0, 0}, 0.05f, "walking on the floor");
+    body().Move({5, -0.01f, 0});  // blocked by the wall after 2.4
+    EXPECT_NEAR(body().velocity().x, (2.5f - 0.1f) / dt, 0.02f / dt);
+}
+
+TEST_F(PhysicsCharacterTest, WalksUpStepsNoHigherThanItsStepOffset) {
+    struct Case {
+        const char* name;
+        float dz;       // the walk
+        float endZ;     // where it ends
+        float endFeet;  // height of its feet there
+    };
+    for (const Case& k :
+         {Case{"low step (0.2)", -5, -5, 0.2f}, Case{"high step (0.5)", 5, 4 - 0.4f, 0}}) {
+        Obj("Player").transform.SetPosition({0, 0.5f, 0});
+        body().Move({0, -1, 0});
+        // Walk in small moves, as frames do, with a little gravity.
+        for (int i = 0; i < 50; ++i)
+            body().Move({0, -0.05f, k.dz / 50});
+        EXPECT_NEAR(feet().z, k.endZ, 0.03f) << k.name;
+        EXPECT_NEAR(feet().y, k.endFeet, 0.03f) << k.name;
+        EXPECT_TRUE(body().isGrounded()) << k.name;
+    }
+}
+
+TEST_F(PhysicsCharacterTest, IsSeenByRaysAndSphereQueriesOnItsLayer) {
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::Raycast({-5, 1.5f, 0}, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.collider, &body());
+    EXPECT_NEAR(hit.distance, 4.6f, 1e-3f);
+    EXPECT_EQ(Names(eng::Physics::OverlapSphere({0, 1.5f, 0}, 0.1f, 1u << eng::kLayerPlayer)),
+              std::vector<std::string>{"Player"});
+}
+
+}  // namespace
+}  // namespace physics_test
