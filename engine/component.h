@@ -3,8 +3,10 @@
 // per-frame hook are put on that hook's list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <string_view>
 
 #include "engine/object.h"
@@ -72,6 +74,14 @@ public:
     virtual void PointerDrag(const PointerEvent&) {}
     virtual void DrawGui(Gui&) {}
     virtual void Destroyed() {}
+
+    // Components come from slabs of their own, one run per size, so the world's per-frame passes
+    // walk memory that lies close together rather than heap blocks scattered among everything
+    // else (see component_alloc.cpp). Like the world, this is for the main thread only.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* p, std::size_t size) noexcept;
+    static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
 
     // For the scene builder: the enabled flag as the file sets it, before any hook runs.
     void SetEnabledWhileBuilding(bool on) { enabled_ = on; }
