@@ -283,12 +283,13 @@ void World::DestroyNow(GameObject& root) {
             order.push_back(&c->gameObject());
     for (GameObject* o : order)
         o->destroying_ = true;
+    // Their sequences and delayed calls are not searched for here: that is a pass over all of
+    // them per component, quadratic for a scene load. The scheduler drops every entry whose
+    // owner is gone before it would resume it.
     for (GameObject* o : order) {
         for (auto& cp : o->components_) {
             Component* c = cp.get();
             SetListed(*c, false);
-            StopSequences(*c);
-            CancelInvokes(*c);
             if (c->destroyed_) continue;
             if (!c->created_) {  // never came to life (a refused file)
                 c->destroyed_ = true;
@@ -511,7 +512,7 @@ void World::StopSequences(const Component& owner) {
 size_t World::runningSequences() const {
     size_t n = 0;
     for (auto& e : sequences_)
-        if (!e->done && !e->cancelled) ++n;
+        if (!e->done && !e->cancelled && OwnerAlive(e->ownerSlot, e->ownerGeneration)) ++n;
     return n;
 }
 
