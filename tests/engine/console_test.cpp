@@ -1,0 +1,374 @@
+// The automation console: its commands, print forms and bad lines, in process and through the
+// real `brastion run`.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/registry.h"
+#include "engine/ui.h"
+#include "support/test_world.h"
+
+namespace {
+
+using eng::GameObject;
+using eng::Ref;
+
+class TestProbeConsole : public eng::Component {
+public:
+    int count = 0;
+    float speed = 0;
+    std::string title;
+    Ref<GameObject> target;
+    Ref<eng::Text> label;
+    std::vector<std::string> calls;
+    std::vector<long long> backKeyFrames;
+
+    void Fields(eng::FieldMap& f) override {
+        f("count", count);
+        f("speed", speed);
+        f("title", title);
+        f("target", target);
+        f("label", label);
+    }
+    void Handlers(eng::HandlerMap& h) override {
+        h("Hit", &TestProbeConsole::Hit);
+        h("Scale", &TestProbeConsole::Scale);
+        h("Say", &TestProbeConsole::Say);
+        h("Ping", &TestProbeConsole::Ping);
+    }
+    void Hit(int n) { calls.push_back("Hit " + std::to_string(n)); }
+    void Scale(float f) { calls.push_back("Scale " + eng::FormatNumber(f)); }
+    void Say(const std::string& s) { calls.push_back("Say " + s); }
+    void Ping() { calls.push_back("Ping"); }
+    void Frame() override {
+        if (eng::Input::BackKeyDown()) backKeyFrames.push_back(eng::Time::frameCount());
+    }
+};
+BRASTION_COMPONENT(TestProbeConsole)
+
+int g_recordLevel = 0;
+std::vector<int> g_recordList;
+[[maybe_unused]] const bool kRecord = [] {
+    eng::Console::RegisterRecord("TestProbeRecord", [](eng::FieldMap& f) {
+        f("level", g_recordLevel);
+        f("list", g_recordList);
+    });
+    return true;
+}();
+
+constexpr const char* kScene = R"({"objects": [
+    {"name": "Sleeper", "active": false, "tag": "TestConsoleTag",
+     "components": [{"type": "TestProbeConsole", "count": 1}]},
+    {"name": "Probe", "tag": "TestConsoleTag",
+     "components": [{"type": "TestProbeConsole", "count": 2, "title": "first",
+                     "label": "@Panel/Title"}]},
+    {"name": "Panel", "children": [
+        {"name": "Title", "components": [{"type": "Text", "text": "Hello"}]},
+        {"name": "OK", "components": [{"type": "Button",
+            "onClick": [{"target": "@Probe", "call": "TestProbeConsole.Ping"}]}]},
+        {"name": "Play Again", "components": [{"type": "Button",
+            "onClick": [{"target": "@Probe", "call": "TestProbeConsole.Hit", "arg": 9}]}]},
+        {"name": "Locked", "components": [{"type": "Button", "interactable": false,
+            "onClick": [{"target": "@Probe", "call": "TestProbeConsole.Ping"}]}]}]}]})";
+
+class ConsoleTest : public testing_support::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        g_recordLevel = 0;
+        g_recordList.clear();
+    }
+    TestProbeConsole* Probe() { return world().Find("Probe")->GetComponent<TestProbeConsole>(); }
+    // Runs one line; returns the reason when it is a bad line, "" when it is good.
+    std::string BadLine(const std::string& line) {
+        eng::Console::Context ctx;
+        ctx.fps = kFps;
+        ctx.out = [](std::string_view) {};
+        std::string error;
+        bool ok = eng::Console::RunLine(line, ctx, error);
+        return ok ? "" : error;
+    }
+    using V = std::vector<std::string>;
+};
+
+TEST_F(ConsoleTest, FramesAndWaitRunWholeFrames) {
+    struct Case {
+        const char* line;
+        long long frames;
+    };
+    const Case cases[] = {{"frames 3", 3},  {"frames 0", 0}, {"wait 0.5", 30}, {"wait 1.5", 90},
+                          {"wait 0.01", 1}, {"wait 0", 0},   {"wait 2", 120},  {"frames  2", 2}};
+    for (const Case& c : cases) {
+        long long before = eng::Time::frameCount();
+        Console(c.line);
+        EXPECT_EQ(eng::Time::frameCount() - before, c.frames) << c.line;
+    }
+    double real = eng::Time::realtimeSinceStartup();
+    eng::Time::SetTimeScale(0.5f);
+    double game = eng::Time::time();
+    Console("wait 1");
+    EXPECT_NEAR(eng::Time::realtimeSinceStartup() - real, 1, 1e-4);
+    EXPECT_NEAR(eng::Time::time() - game, 0.5, 1e-4);
+}
+
+TEST_F(ConsoleTest, PrintFormsShowTheWorldAndTheStore) {
+    LoadScene("Chapters");
+    BuildScene(kScene);
+    store().ResetInMemory();  // only the keys below, whatever the scene stored
+    store().SetInt("b", -102);
+    store().SetInt("a", 1);
+    eng::Time::SetTimeScale(0.045f);
+    EXPECT_EQ(Console("print scene\n"
+                      "print timescale\n"
+                      "print store\n"
+                      "print store a zz\n"
+                      "print tag TestConsoleTag\n"
+                      "print tag TestNoTag\n"
+                      "print object Sleeper\n"
+                      "print object Probe\n"
+                      "print object Play Again\n"
+                      "print object Nobody\n"
+                      "print text Panel\n"
+                      "print field TestProbeConsole.count\n"
+                      "print field TestProbeConsole.title\n"
+                      "print field TestProbeConsole.target\n"
+                      "print field TestProbeConsole.label\n"
+                      "print field TestProbeRecord.list"),
+              (V{"scene 1 Chapters", "timescale 0.045", "store a = 1", "store b = -102",
+                 "store a = 1", "store zz absent", "tag TestConsoleTag count=2 active=1",
+                 "tag TestNoTag count=0 active=0", "object Sleeper active=0",
+                 "object Probe active=1", "object Play Again active=1", "object Nobody absent",
+                 "text Panel = \"Hello\"", "field TestProbeConsole.count = 2",
+                 "field TestProbeConsole.title = \"first\"", "field TestProbeConsole.target = none",
+                 "field TestProbeConsole.label = \"Hello\"", "field TestProbeRecord.list = []"}));
+}
+
+TEST_F(ConsoleTest, SetChangesTheStoreRecordsAndTheFirstLiveComponent) {
+    BuildScene(kScene);
+    Console(
+        "set store level.3 5\n"
+        "set store \"with space\" -7\n"
+        "set TestProbeConsole.count 7\n"
+        "set TestProbeConsole.speed 2.5\n"
+        "set TestProbeConsole.title \"two words\"\n"
+        "set TestProbeConsole.target Sleeper\n"
+        "set TestProbeRecord.level 4\n"
+        "set TestProbeRecord.list [3 1 2]");
+    EXPECT_EQ(store().GetInt("level.3"), 5);
+    EXPECT_EQ(store().GetInt("with space"), -7);
+    TestProbeConsole* p = Probe();
+    EXPECT_EQ(p->count, 7) << "the active one, not the inactive one made before it";
+    EXPECT_FLOAT_EQ(p->speed, 2.5f);
+    EXPECT_EQ(p->title, "two words");
+    EXPECT_EQ(p->target.get(), world().FindIncludingInactive("Sleeper"));
+    EXPECT_EQ(g_recordLevel, 4);
+    EXPECT_EQ(g_recordList, (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(Console("print field TestProbeConsole.target\n"
+                      "set TestProbeConsole.target none\n"
+                      "print field TestProbeConsole.target\n"
+                      "print field TestProbeRecord.level"),
+              (V{"field TestProbeConsole.target = Sleeper", "field TestProbeConsole.target = none",
+                 "field TestProbeRecord.level = 4"}));
+}
+
+TEST_F(ConsoleTest, CallAndPressRunHandlersAsButtonsWould) {
+    BuildScene(kScene);
+    Console(
+        "call TestProbeConsole.Hit 3\n"
+        "call TestProbeConsole.Scale 0.25\n"
+        "call TestProbeConsole.Scale 2\n"
+        "call TestProbeConsole.Say \"hi there\"\n"
+        "call TestProbeConsole.Ping\n"
+        "press OK\n"
+        "press Play Again");
+    EXPECT_EQ(Probe()->calls,
+              (V{"Hit 3", "Scale 0.25", "Scale 2", "Say hi there", "Ping", "Ping", "Hit 9"}));
+    EXPECT_EQ(Console("press Locked\npress Nothing"),
+              (V{"note: press: button 'Locked' is not interactable",
+                 "note: press: no active button named 'Nothing'"}));
+    EXPECT_EQ(Probe()->calls.size(), 7u);
+
+    // With only an inactive one left, that one is the first live component.
+    world().Destroy(world().Find("Probe"));
+    Step();
+    Console("call TestProbeConsole.Hit 1");
+    auto* sleeper = world().FindIncludingInactive("Sleeper")->GetComponent<TestProbeConsole>();
+    EXPECT_EQ(sleeper->calls, (V{"Hit 1"}));
+}
+
+TEST_F(ConsoleTest, NothingToActOnIsANoteAndTheRunGoesOn) {
+    BuildScene(R"({"objects": [{"name": "Other"}]})");
+    EXPECT_EQ(Console("call TestProbeConsole.Ping\n"
+                      "set TestProbeConsole.count 3\n"
+                      "print field TestProbeConsole.count\n"
+                      "frames 1"),
+              (V{"note: call: no live TestProbeConsole", "note: set: no live TestProbeConsole",
+                 "note: print: no live TestProbeConsole"}));
+    // The class, handler, field and value must still exist and fit.
+    EXPECT_EQ(BadLine("call TestProbeConsole.Nope"), "TestProbeConsole has no handler 'Nope'");
+    EXPECT_EQ(BadLine("set TestProbeConsole.nope 1"), "TestProbeConsole has no field 'nope'");
+    EXPECT_EQ(BadLine("set TestProbeConsole.count lots"),
+              "'lots' does not fit TestProbeConsole.count");
+    EXPECT_EQ(BadLine("print field TestProbeConsole.nope"), "TestProbeConsole has no field 'nope'");
+}
+
+TEST_F(ConsoleTest, KeyEscapeGoesDownInTheNextFrameOnly) {
+    BuildScene(kScene);
+    Step();
+    long long now = eng::Time::frameCount();
+    Console("key escape\nframes 3");
+    EXPECT_EQ(Probe()->backKeyFrames, (std::vector<long long>{now + 1}));
+}
+
+TEST_F(ConsoleTest, CommentsAndBlankLinesAreSkipped) {
+    long long before = eng::Time::frameCount();
+    EXPECT_EQ(Console("# a comment\n"
+                      "\n"
+                      "   \n"
+                      "#expect store a absent\n"
+                      "frames 2 # two frames\n"
+                      "print store \"a#b\"  # the first # is inside quotes"),
+              (V{"store a#b absent"}));
+    EXPECT_EQ(eng::Time::frameCount() - before, 2);
+}
+
+TEST_F(ConsoleTest, BadLinesSayWhy) {
+    BuildScene(kScene);
+    const std::pair<const char*, const char*> cases[] = {
+        {"jump 3", "unknown command 'jump'"},
+        {"Frames 3", "unknown command 'Frames'"},
+        {"frames", "usage: frames N"},
+        {"frames x", "frames needs a whole number of frames"},
+        {"frames -1", "frames needs a whole number of frames"},
+        {"frames 99999999999", "frames needs a whole number of frames"},
+        {"wait soon", "wait needs a number of seconds"},
+        {"wait -1", "wait needs a number of seconds"},
+        {"wait inf", "wait needs a number of seconds"},
+        {"wait nan", "wait needs a number of seconds"},
+        {"load Nowhere", "no scene 'Nowhere' in the scene list"},
+        {"load 9", "no scene '9' in the scene list"},
+        {"call Ping", "call needs CLASS.METHOD"},
+        {"call TestNoClass.Ping", "no class 'TestNoClass'"},
+        {"call TestProbeConsole.Nope", "TestProbeConsole has no handler 'Nope'"},
+        {"call TestProbeConsole.Hit \"x\"", "TestProbeConsole.Hit expects an int argument"},
+        {"call TestProbeConsole.Hit 1x", "argument '1x' is not an int, a float or a \"string\""},
+        {"call TestProbeConsole.Say 1", "TestProbeConsole.Say expects a string argument"},
+        {"call TestProbeConsole.Say \"open", "unterminated string"},
+        {"call TestProbeConsole.Hit 1 2", "usage: call CLASS.METHOD [ARG]"},
+        {"key space", "unknown key 'space' (only escape)"},
+        {"set store k 1.5", "a stored value is a 32-bit integer"},
+        {"set store k 3000000000", "a stored value is a 32-bit integer"},
+        {"set store k", "usage: set store KEY VALUE"},
+        {"set TestNoClass.f 1", "no class 'TestNoClass'"},
+        {"set count 1", "set needs CLASS.FIELD"},
+        {"set TestProbeConsole.nope 1", "TestProbeConsole has no field 'nope'"},
+        {"set TestProbeConsole.count lots", "'lots' does not fit TestProbeConsole.count"},
+        {"set TestProbeConsole.target Nobody", "'Nobody' does not fit TestProbeConsole.target"},
+        {"set TestProbeRecord.nope 1", "TestProbeRecord has no field 'nope'"},
+        {"set TestProbeRecord.level high", "'high' does not fit TestProbeRecord.level"},
+        {"print", "usage: print WHAT"},
+        {"print nothing", "unknown print form 'nothing'"},
+        {"print scene extra", "usage: print scene"},
+        {"print tag", "usage: print tag TAG"},
+        {"print field TestProbeConsole.nope", "TestProbeConsole has no field 'nope'"},
+        {"print field TestNoClass.x", "no class 'TestNoClass'"},
+        {"print field TestProbeRecord.nope", "TestProbeRecord has no field 'nope'"},
+    };
+    for (auto& [line, reason] : cases)
+        EXPECT_EQ(BadLine(line), reason) << line;
+    EXPECT_EQ(Probe()->calls, V{}) << "no bad line ran anything";
+    EXPECT_EQ(Probe()->count, 2);
+}
+
+// ---- the real binary ----
+
+struct RunResult {
+    int code = -1;
+    std::string out, err;
+};
+
+class ConsoleBinary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("brastion-console-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    static std::string Read(const std::filesystem::path& p) {
+        std::ifstream in(p);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Runs `brastion run` on a script; `args` replaces the usual options when given.
+    RunResult Run(const std::string& script, const std::string& args = "") {
+        std::ofstream(dir_ / "script.txt") << script;
+        std::string opts = args.empty() ? "run --script '" + (dir_ / "script.txt").string() +
+                                              "' --data '" + (dir_ / "data").string() + "'"
+                                        : args;
+        std::string cmd = std::string("'") + BRASTION_BINARY + "' " + opts + " >'" +
+                          (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
+        int status = std::system(cmd.c_str());
+        RunResult r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = Read(dir_ / "out");
+        r.err = Read(dir_ / "err");
+        return r;
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(ConsoleBinary, AGoodScriptExitsZeroAndKeepsWhatItStored) {
+    RunResult r = Run("print scene\nframes 2\nset store saved 3\nload Chapters\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    size_t boot = r.out.find("[0.000] scene: 0 MainMenu\n");
+    size_t print = r.out.find("\nscene 0 MainMenu\n");
+    size_t load = r.out.find("\n[0.050] scene: 1 Chapters\n");
+    EXPECT_NE(boot, std::string::npos) << r.out;
+    EXPECT_TRUE(print != std::string::npos && print > boot) << r.out;
+    EXPECT_TRUE(load != std::string::npos && load > print) << r.out;
+    r = Run("print store saved\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("\nstore saved = 3\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ConsoleBinary, ABadLineStopsTheRunWithItsNumberAndExitTwo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"print scene\n# fine\njump\nprint store\n", "error: line 3: unknown command 'jump'\n"},
+        {"frames 1\nset TestProbeConsole.count 1\n",
+         "error: line 2: no class 'TestProbeConsole'\n"},
+        {"key enter\n", "error: line 1: unknown key 'enter' (only escape)\n"},
+        {"frames 1\r\nframes x\r\n", "error: line 2: frames needs a whole number of frames\n"},
+    };
+    for (auto& [script, error] : cases) {
+        RunResult r = Run(script);
+        EXPECT_EQ(r.code, 2) << script;
+        EXPECT_EQ(r.err, error) << script;
+    }
+    RunResult r = Run(cases[0].first);
+    EXPECT_NE(r.out.find("scene 0 MainMenu\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("store"), std::string::npos) << "nothing after the bad line ran";
+}
+
+TEST_F(ConsoleBinary, ScriptFromStandardInputAndBadInvocations) {
+    RunResult r = Run("", "run --data '" + (dir_ / "data").string() + "' < /dev/null");
+    EXPECT_EQ(r.code, 0);
+    r = Run("", "run --script '" + (dir_ / "missing.txt").string() + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("cannot read script"), std::string::npos) << r.err;
+    r = Run("", "run --fps 0");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    r = Run("", "fly");
+    EXPECT_EQ(r.code, 2);
+}
+
+}  // namespace
