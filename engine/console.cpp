@@ -155,6 +155,8 @@ bool CmdCall(Console::Context& ctx, const std::vector<std::string>& a, std::stri
         error = "argument '" + a[1] + "' is not an int, a float or a \"string\"";
         return false;
     }
+    // As a button would: what opened in the last frame is set up before it is called.
+    World::Get().StartPendingComponents();
     Component* c = FirstLive(*type);
     if (!c) {
         // Nothing to act on; the method must still exist for the line to be good.
@@ -246,6 +248,8 @@ bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::strin
         error = "no class '" + cls + "'";
         return false;
     }
+    // As a button would: what opened in the last frame is set up before it is called.
+    World::Get().StartPendingComponents();
     Component* c = FirstLive(*type);
     if (!c) {
         // Nothing to act on; the field must still exist and the value fit.

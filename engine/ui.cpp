@@ -67,8 +67,9 @@ bool ButtonAction::Run(const HandlerArg& dynamicArg) const {
 }
 
 bool Button::Click() {
-    if (!interactable || !isActiveAndEnabled()) return false;
     Ref<Button> self(this);
+    World::Get().StartPendingComponents();
+    if (!self || !interactable || !isActiveAndEnabled()) return false;
     auto actions = onClick;  // a handler may destroy or rebind this button
     for (auto& a : actions)
         a.Run();

@@ -80,6 +80,10 @@ public:
     // Loads at once (boot, tests). Returns false with the reason logged.
     bool LoadSceneNow(int index);
 
+    // Runs the first-frame step of components that have not started yet. A click can come
+    // between frames, and a screen opened in the last frame must be set up before it is clicked.
+    void StartPendingComponents() { RunFirstFrames(); }
+
     // Draws the immediate-mode GUI of every component that has one.
     void SetGui(Gui* gui) { gui_ = gui; }
     void SetPhysics(PhysicsBackend* p) { physics_ = p; }

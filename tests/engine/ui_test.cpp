@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "engine/registry.h"
+#include "engine/ui.h"
+#include "support/test_world.h"
+
+namespace {
+
+// A screen that sets itself up on its first frame, like a results screen that pays on opening.
+class UiTestScreen : public eng::Component {
+public:
+    int setUp = 0, clicksSeenSetUp = 0, clicks = 0;
+    void FirstFrame() override { ++setUp; }
+    void Press() {
+        ++clicks;
+        clicksSeenSetUp += setUp;
+    }
+    void Handlers(eng::HandlerMap& h) override { h("Press", &UiTestScreen::Press); }
+};
+BRASTION_COMPONENT(UiTestScreen)
+
+class UiTest : public testing_support::TestWorld {};
+
+TEST_F(UiTest, AScreenOpenedThisFrameIsSetUpBeforeItsButtonIsClicked) {
+    eng::SceneBuilder::DefineTemplate("Test/UiScreen", R"({"name": "Screen",
+        "components": [{"type": "UiTestScreen"}],
+        "children": [{"name": "Ok", "components": [{"type": "Button",
+            "onClick": [{"target": "@", "call": "UiTestScreen.Press"}]}]}]})");
+    eng::GameObject* screen = eng::Instantiate("Test/UiScreen");
+    ASSERT_NE(screen, nullptr);
+    auto* s = screen->GetComponent<UiTestScreen>();
+    ASSERT_EQ(s->setUp, 0);  // its first frame has not come yet
+    Console("press Ok");
+    EXPECT_EQ(s->clicks, 1);
+    EXPECT_EQ(s->clicksSeenSetUp, 1);
+    Step();
+    EXPECT_EQ(s->setUp, 1);  // and it is set up once only
+
+    eng::Instantiate("Test/UiScreen");
+    Console("call UiTestScreen.Press");
+    auto all = world().FindObjectsOfType<UiTestScreen>();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->clicks, 2);  // the first live one, as the console calls it
+    EXPECT_EQ(all[1]->setUp, 1);
+}
+
+TEST_F(UiTest, ANonInteractableButtonIgnoresClicks) {
+    BuildScene(R"({"objects": [{"name": "Screen", "components": [{"type": "UiTestScreen"}],
+        "children": [{"name": "Ok", "components": [{"type": "Button", "interactable": false,
+            "onClick": [{"target": "@Screen", "call": "UiTestScreen.Press"}]}]}]}]})");
+    Step();
+    auto out = Console("press Ok");
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], "note: press: button 'Ok' is not interactable");
+    EXPECT_EQ(world().FindObjectOfType<UiTestScreen>()->clicks, 0);
+}
+
+}  // namespace
