@@ -79,6 +79,22 @@ private:
     long long start_;
 };
 
+// Runs first, on a heap that no benchmark has scattered yet: its objects lie side by side.
+void BM_BareVirtualLoop(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<BareBase>> objects;
+    for (int i = 0; i < n; ++i)
+        objects.push_back(std::make_unique<BareCounter>());
+    objects.push_back(std::make_unique<BareOther>());  // more than one class behind the call
+    for (auto _ : state) {
+        for (auto& o : objects)
+            o->Frame();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_BareVirtualLoop)->Arg(1000)->Arg(10000);
+
 void BM_RunFrame(benchmark::State& state) {
     eng::World& w = eng::World::Get();
     w.Clear();
@@ -95,21 +111,6 @@ void BM_RunFrame(benchmark::State& state) {
     w.Clear();
 }
 BENCHMARK(BM_RunFrame)->Arg(1000)->Arg(10000);
-
-void BM_BareVirtualLoop(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    std::vector<std::unique_ptr<BareBase>> objects;
-    for (int i = 0; i < n; ++i)
-        objects.push_back(std::make_unique<BareCounter>());
-    objects.push_back(std::make_unique<BareOther>());  // more than one class behind the call
-    for (auto _ : state) {
-        for (auto& o : objects)
-            o->Frame();
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-}
-BENCHMARK(BM_BareVirtualLoop)->Arg(1000)->Arg(10000);
 
 // A scene of `n` objects whose last three carry the tag.
 std::vector<eng::GameObject*> TaggedScene(int n) {
