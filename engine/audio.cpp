@@ -19,6 +19,11 @@ void Forget(AudioSource* a) {
     auto& s = Sources();
     s.erase(std::remove(s.begin(), s.end(), a), s.end());
 }
+// Clips play in real time, so the one-shot object goes after the clip's real length.
+Sequence DestroyAfterRealSeconds(Ref<GameObject> o, double seconds) {
+    co_await RealSeconds(seconds);
+    if (o) World::Get().Destroy(o.get());
+}
 }  // namespace
 
 void AudioSource::Enabled() {
@@ -84,7 +89,8 @@ void AudioSource::PlayClipAtPoint(const ClipRef& clip, Vec3 position, float volu
     src->clip = clip;
     src->volume = volume;
     src->Play();
-    World::Get().Destroy(o, std::max(clip.clip->length, 0.01f) * std::max(1.0f, Time::timeScale()));
+    src->StartSequence(
+        DestroyAfterRealSeconds(Ref<GameObject>(o), std::max(clip.clip->length, 0.01f)));
 }
 
 std::vector<AudioSource*> AudioSource::Playing() {
