@@ -80,7 +80,8 @@ protected:
 
 TEST_F(ProgressStoreTest, ValuesSurviveReopen) {
     const std::string longKey(1000, 'k');
-    const std::string oddKey("nul\0inside \xC3\xA9", 15);
+    const char oddText[] = "nul\0inside \xC3\xA9";  // an embedded NUL and a two-byte letter
+    const std::string oddKey(oddText, sizeof oddText - 1);
     {
         ProgressStore s;
         ASSERT_TRUE(s.Open(dir_));  // creates the missing folder
