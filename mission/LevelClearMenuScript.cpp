@@ -22,8 +22,12 @@ void LevelClearMenuScript::FirstFrame() {
     int unlocked = store.GetInt("UnlockedLevels");
     eng::Log::Error("Current Level  " + std::to_string(current));
     eng::Log::Error("Unlockedd Level  " + std::to_string(unlocked));
-    // Clearing the frontier level opens the next one; a replay below it changes nothing.
-    if (unlocked < current) {
+    // Clearing the frontier level opens the next one; a replay below it changes nothing. In a
+    // mission the cleared level must be the one "CurrentLevel" names: a restart from this screen
+    // replays level n while "CurrentLevel" already names n + 1, and clearing it again must not
+    // count level n + 1 as cleared.
+    bool frontier = Constants::sceneToLoad != 1 || Constants::selectedLevel == current;
+    if (unlocked < current && frontier) {
         store.SetInt("UnlockedLevels", unlocked + 1);
         store.SetInt("CurrentLevel", current + 1);
     }

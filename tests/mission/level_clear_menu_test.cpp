@@ -70,6 +70,29 @@ TEST_F(LevelClearTest, NextAfterAReplayPlaysOnWithoutMovingTheFrontier) {
     EXPECT_EQ(Stored("TotalCash"), 3000 + 550);
 }
 
+TEST_F(LevelClearTest, ClearingAgainAfterARestartPaysAgainAndUnlocksNothing) {
+    KnowTheBonusTable();
+    // Level 4 cleared from the frontier: "CurrentLevel" names level 5 from now on.
+    Clear(4, 4, 3, 0);
+    EXPECT_EQ(Stored("CurrentLevel"), 5);
+    Press("ClearRestartButton");
+    Step();
+    EXPECT_EQ(Constants::selectedLevel, 4);
+    // The replayed level 4 is cleared again: paid again, level 5 is still the frontier.
+    Clear(4, Stored("CurrentLevel"), Stored("UnlockedLevels"), Stored("TotalCash"));
+    EXPECT_EQ(Stored("UnlockedLevels"), 4);
+    EXPECT_EQ(Stored("CurrentLevel"), 5);
+    EXPECT_EQ(Stored("TotalCash"), 550 + 550);
+    // Its next button then plays level 5, the frontier, whose clear unlocks level 6.
+    Constants::chapterToLoad = 1;
+    Press("NextLevelButton");
+    Step();
+    Clear(Constants::selectedLevel, Stored("CurrentLevel"), Stored("UnlockedLevels"),
+          Stored("TotalCash"));
+    EXPECT_EQ(Stored("UnlockedLevels"), 5);
+    EXPECT_EQ(Stored("CurrentLevel"), 6);
+}
+
 TEST_F(LevelClearTest, NextPlaysTheFollowingLevelInItsChapter) {
     struct Case {
         int from, chapterBefore, to, chapter;
@@ -81,13 +104,13 @@ TEST_F(LevelClearTest, NextPlaysTheFollowingLevelInItsChapter) {
         SCOPED_TRACE("next from level " + std::to_string(c.from));
         Constants::chapterToLoad = c.chapterBefore;
         Constants::firstTime = false;
-        Clear(c.from, 1, 0);
+        Clear(c.from, c.from, c.from - 1);
         Press("NextLevelButton");
         EXPECT_EQ(Constants::selectedLevel, c.to);
         EXPECT_EQ(Constants::chapterToLoad, c.chapter);
         EXPECT_EQ(Constants::sceneToLoad, 1);
         EXPECT_TRUE(Constants::firstTime);
-        EXPECT_EQ(Stored("CurrentLevel"), 2);  // next writes no key
+        EXPECT_EQ(Stored("CurrentLevel"), c.from + 1);  // next writes no key
         Step();
         EXPECT_EQ(world().activeSceneName(), "Chapters");
     }
