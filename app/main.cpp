@@ -70,6 +70,17 @@ bool Parse(int argc, char** argv, Args& a) {
     return a.mode == "run" || a.mode == "play";
 }
 
+// Starts the runtime; a data folder that another game is using refuses the run, said on
+// standard error.
+bool StartRuntime(const eng::RuntimeOptions& o) {
+    std::string error;
+    if (eng::Runtime::Start(o, &error)) return true;
+    std::cerr << "error: " << error
+              << "; not started (close the other game or give another "
+                 "--data folder)\n";
+    return false;
+}
+
 int RunConsole(const Args& a) {
     std::ifstream file;
     if (!a.script.empty()) {
@@ -84,7 +95,7 @@ int RunConsole(const Args& a) {
     o.seed = a.seed;
     o.fps = a.fps;
     o.traceSink = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
-    eng::Runtime::Start(o);
+    if (!StartRuntime(o)) return 1;
     eng::Runtime::BootFirstScene(a.fps);
     int code = eng::Console::Run(a.script.empty() ? std::cin : file, std::cout, std::cerr, a.fps);
     eng::Runtime::Stop();
@@ -103,7 +114,7 @@ int RunConsoleDemo(const Args& a) {
     o.seed = a.seed;
     o.fps = a.fps;
     o.traceSink = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
-    eng::Runtime::Start(o);
+    if (!StartRuntime(o)) return 1;
     eng::Runtime::BootFirstScene(a.fps);
     int code = eng::Console::Run(script, std::cout, std::cerr, a.fps);
     eng::Runtime::Stop();

@@ -152,7 +152,8 @@ struct ProgressStore::Impl {
     uint64_t liveSize = 0;   // bytes a snapshot of `persisted` takes
     uint64_t compactAt = 0;  // after a failed compaction, do not retry before this size
     bool writeFailing = false;
-    bool dirtyTail = false;  // bytes of a failed commit may follow the last good record
+    bool dirtyTail = false;       // bytes of a failed commit may follow the last good record
+    bool inUseElsewhere = false;  // the last Open found the lock held by another process
     std::vector<unsigned char> buf;
 
     void RecomputeLiveSize() {
@@ -352,10 +353,13 @@ ProgressStore::~ProgressStore() {
 bool ProgressStore::Open(const fs::path& dataDir, std::string* error) {
     Close();
     Impl& s = *impl_;
+    s.inUseElsewhere = false;
     auto fail = [&](const std::string& why) {
         s.CloseFds();
         s.persisted.clear();
-        Log::Error(why + "; progress is kept in memory only");
+        // A store held by another process is the caller's to report: the game refuses to
+        // start rather than play on with progress that would be lost.
+        if (!s.inUseElsewhere) Log::Error(why + "; progress is kept in memory only");
         if (error) *error = why;
         return false;
     };
@@ -371,8 +375,10 @@ bool ProgressStore::Open(const fs::path& dataDir, std::string* error) {
     s.lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (s.lockFd < 0) return fail("cannot open " + lockPath.string() + ": " + ErrnoText(errno));
     if (::flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK)
+        if (errno == EWOULDBLOCK) {
+            s.inUseElsewhere = true;
             return fail("progress store in " + dataDir.string() + " is in use by another process");
+        }
         return fail("cannot lock " + lockPath.string() + ": " + ErrnoText(errno));
     }
     // Left over by a compaction that was interrupted before its rename; the store is intact.
@@ -432,6 +438,10 @@ void ProgressStore::Close() {
 
 bool ProgressStore::IsOpen() const {
     return impl_->fd >= 0;
+}
+
+bool ProgressStore::InUseByAnotherProcess() const {
+    return impl_->inUseElsewhere;
 }
 
 int32_t ProgressStore::GetInt(std::string_view key) const {

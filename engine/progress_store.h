@@ -27,12 +27,15 @@ public:
 
     // Opens (or creates) the store in `dataDir`. Returns false with a reason when the folder
     // cannot be used or another process holds the lock; the store then works in memory only.
+    // A folder that cannot be used is logged here; a lock held elsewhere is left to the caller.
     // A torn or corrupt tail is dropped with a warning; a file that is not a store is renamed
     // aside and the store starts empty, saying so in the log.
     bool Open(const std::filesystem::path& dataDir, std::string* error = nullptr);
     // Commits pending writes and releases the file and its lock.
     void Close();
     bool IsOpen() const;
+    // True when the last Open found the store locked by another process.
+    bool InUseByAnotherProcess() const;
 
     int32_t GetInt(std::string_view key) const;  // absent reads 0
     void SetInt(std::string_view key, int32_t value);

@@ -23,16 +23,23 @@ bool Runtime::AddStartHook(std::function<void()> hook) {
     return true;
 }
 
-void Runtime::Start(const RuntimeOptions& o) {
+bool Runtime::Start(const RuntimeOptions& o, std::string* error) {
     Time::Reset();
     Input::Reset();
     Random::Seed(o.seed);
     Trace::SetSink(o.traceSink);
     auto dir = o.dataDir.empty() ? ProgressStore::DefaultDataDir() : o.dataDir;
-    // A store that cannot be opened says why in the log and keeps progress in memory.
-    ProgressStore::Get().Open(dir);
+    // A store that cannot be opened says why in the log and keeps progress in memory; one that
+    // another game holds refuses the start, or this game would play from an empty store and
+    // lose what it wrote.
+    std::string why;
+    if (!ProgressStore::Get().Open(dir, &why) && ProgressStore::Get().InUseByAnotherProcess()) {
+        if (error) *error = why;
+        return false;
+    }
     for (auto& h : Hooks())
         h();
+    return true;
 }
 
 bool Runtime::BootFirstScene(int fps) {

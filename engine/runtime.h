@@ -18,10 +18,11 @@ struct RuntimeOptions {
 
 class Runtime {
 public:
-    // Opens the store (a store in use by another process leaves the game on an in-memory
-    // store, said in the log), seeds random numbers, installs the trace and runs the start-up
-    // hooks of every layer.
-    static void Start(const RuntimeOptions& options);
+    // Opens the store, seeds random numbers, installs the trace and runs the start-up hooks of
+    // every layer. A store in use by another process refuses the start: false with the reason,
+    // and nothing is started. A folder that cannot be used leaves the game on an in-memory
+    // store, said in the log.
+    static bool Start(const RuntimeOptions& options, std::string* error = nullptr);
     // Loads scene 0 and runs one frame, so the first scene has started.
     static bool BootFirstScene(int fps);
     // Commits and closes the store, destroys the world.

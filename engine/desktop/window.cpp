@@ -172,7 +172,13 @@ int RunWindow(const WindowOptions& o) {
     ro.seed = o.seed;
     ro.fps = kFps;
     ro.traceSink = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
-    Runtime::Start(ro);
+    std::string startError;
+    if (!Runtime::Start(ro, &startError)) {
+        std::cerr << "error: " << startError
+                  << "; not started (close the other game or give "
+                     "another --data folder)\n";
+        return 1;
+    }
     s.runtime = true;
 
     DesktopGui gui;

@@ -338,6 +338,7 @@ TEST_F(ProgressStoreTest, SecondProcessIsRefusedAndWorksInMemory) {
         if (error != "progress store in " + dir_.string() + " is in use by another process")
             return 2;
         if (s.IsOpen() || s.GetInt("K") != 0) return 3;
+        if (!s.InUseByAnotherProcess()) return 5;
         s.SetInt("K", 99);
         s.Commit();
         if (s.GetInt("K") != 99) return 4;
@@ -363,6 +364,7 @@ TEST_F(ProgressStoreTest, UnusableFolderIsRefusedAndWorksInMemory) {
     EXPECT_FALSE(s.Open(root_ / "file" / "data", &error));
     EXPECT_NE(error.find("cannot create the data folder"), std::string::npos) << error;
     EXPECT_FALSE(s.IsOpen());
+    EXPECT_FALSE(s.InUseByAnotherProcess());
     s.SetInt("K", 4);
     s.Commit();
     EXPECT_EQ(s.GetInt("K"), 4);
