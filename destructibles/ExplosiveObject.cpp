@@ -7,6 +7,8 @@
 #include "engine/render.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "platform/Arrow.h"
+#include "platform/BulletMark.h"
 #include "platform/CameraControl.h"
 #include "platform/ObjectPool.h"
 #include "platform/PlayerBody.h"
@@ -119,9 +121,52 @@ eng::Sequence ExplosiveObject::DetectDestroyed() {
         eng::Destroy(&gameObject());
         co_return;
     }
-    // Nothing of the framework sticks to props here (its hit effects stand free and it shoots no
-    // arrows), so what hangs under the object is its own and goes with it.
+    FreeStuckItems();
     eng::Destroy(&gameObject());
+}
+
+void ExplosiveObject::FreeStuckItems() {
+    // The marks and arrows hanging under the object, inactive ones included; not the object's
+    // own components.
+    std::vector<plat::BulletMark*> marks;
+    std::vector<plat::Arrow*> arrows;
+    for (eng::Transform* child : transform().children()) {
+        for (plat::BulletMark* m :
+             child->gameObject().GetComponentsInChildren<plat::BulletMark>(true))
+            marks.push_back(m);
+        for (plat::Arrow* a : child->gameObject().GetComponentsInChildren<plat::Arrow>(true))
+            arrows.push_back(a);
+    }
+    // The blast hid everything under the object; what is freed is seen again once active.
+    auto reveal = [this](eng::GameObject& item) {
+        for (auto& r : hiddenRenderers_)
+            for (eng::Transform* t = r ? &r->transform() : nullptr; t; t = t->parent())
+                if (t == &item.transform) {
+                    r->SetEnabled(true);
+                    break;
+                }
+    };
+
+    plat::ObjectPool* pool = marks.empty() ? nullptr : plat::ObjectPool::Instance();
+    if (!marks.empty() && !pool)
+        eng::Log::Warning("ExplosiveObject on " + gameObject().name +
+                          ": no object pool to keep its bullet marks; they are put away loose");
+    for (plat::BulletMark* m : marks) {
+        eng::GameObject& holder = m->holderObject();
+        holder.transform.SetParent(pool ? &pool->transform() : nullptr, true);
+        reveal(holder);
+        holder.SetActive(false);
+        m->gameObject().SetActive(false);
+    }
+    for (plat::Arrow* a : arrows) {
+        eng::GameObject& o = a->gameObject();
+        o.transform.SetParent(nullptr, true);
+        if (auto* rb = o.GetComponent<eng::Rigidbody>()) rb->SetKinematic(false);
+        if (auto* box = o.GetComponent<eng::BoxCollider>()) box->isTrigger = false;
+        o.SetTag("Usable");
+        a->SetFalling();
+        reveal(o);
+    }
 }
 
 void ExplosiveObject::ResetExplosiveObject() {

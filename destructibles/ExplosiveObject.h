@@ -73,6 +73,9 @@ public:
     float initialHitPointsValue() const { return initialHitPoints; }
 
 private:
+    // Frees what is stuck to the object before it is destroyed: its bullet marks go, put away,
+    // under the object pool; its arrows drop loose, for the player to pick up.
+    void FreeStuckItems();
     // The renderers the blast switched off, switched on again by a reset.
     std::vector<eng::Ref<eng::Renderer>> hiddenRenderers_;
 };

@@ -11,6 +11,7 @@ void ImpactEffects::Fields(eng::FieldMap& f) {
     f("hitEffect", hitEffect);
     f("explosionEffect", explosionEffect);
     f("largeExplosionEffect", largeExplosionEffect);
+    f("bulletMark", bulletMark);
     f("lifetime", lifetime);
 }
 

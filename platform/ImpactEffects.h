@@ -13,6 +13,8 @@ public:
     eng::TemplateRef hitEffect{"Effects/Hit"};
     eng::TemplateRef explosionEffect{"Effects/Explosion"};
     eng::TemplateRef largeExplosionEffect{"Effects/LargeExplosion"};
+    // The mark a weapon hit leaves on what it struck (see BulletMark).
+    eng::TemplateRef bulletMark{"Effects/BulletMark"};
     float lifetime = 3;  // seconds (scaled) an effect stays
 
     void Fields(eng::FieldMap& f) override;

@@ -7,6 +7,7 @@
 #include "engine/render.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "platform/BulletMark.h"
 #include "platform/DamageReceivers.h"
 #include "platform/ImpactEffects.h"
 #include "platform/ObjectPool.h"
@@ -123,18 +124,22 @@ bool WeaponSet::Fire() {
     eng::RaycastHit hit;
     if (eng::Physics::Raycast(origin, dir, hit, w->range, mask) && hit.collider &&
         !IsPlayerPart(hit.collider->gameObject()))
-        DeliverHit(hit.collider->gameObject(), w->damage, hit.point, dir);
+        DeliverHit(hit.collider->gameObject(), w->damage, hit.point, dir, hit.normal);
     return true;
 }
 
 void WeaponSet::DeliverHit(eng::GameObject& target, float amount, eng::Vec3 point,
-                           eng::Vec3 direction) {
+                           eng::Vec3 direction, eng::Vec3 normal) {
     eng::Ref<eng::GameObject> t(&target);
-    if (ImpactEffects* fx = PlayerEffects())
+    ImpactEffects* fx = PlayerEffects();
+    if (fx)
         fx->SpawnHit(point, -direction);
     else
         SpawnEffect({"Effects/Hit"}, point, eng::Quat::LookRotation(-direction));
     if (!t) return;
+    if (normal.SqrLength() == 0) normal = -direction;
+    BulletMark::Leave(fx ? fx->bulletMark : eng::TemplateRef{"Effects/BulletMark"}, target, point,
+                      normal);
     DamageReceiver* r = ReceiverOf(target);
     if (!r) return;
     DamageInfo info;

@@ -72,9 +72,11 @@ public:
     // The handler form, for a fire button.
     void FireOnce() { Fire(); }
     // A hit of the player's weapon on `target` for `amount`, as a shot that struck it at `point`
-    // flying along `direction`: hit effect, then the receiver's damage. The ray-cast shots and
-    // the console's `target-hit` both come through here.
-    void DeliverHit(eng::GameObject& target, float amount, eng::Vec3 point, eng::Vec3 direction);
+    // flying along `direction` onto a surface facing `normal` (zero: against the shot): hit
+    // effect, a bullet mark left on the target, then the receiver's damage. The ray-cast shots
+    // and the console's `target-hit` both come through here.
+    void DeliverHit(eng::GameObject& target, float amount, eng::Vec3 point, eng::Vec3 direction,
+                    eng::Vec3 normal = {});
 
     // Begins an off-hand grenade throw: takes one grenade off the grenade weapon, runs the
     // grenade-throw hook, and releases the grenade `throwDelay` later. False when no grenade is
