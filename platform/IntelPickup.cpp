@@ -18,7 +18,10 @@ void IntelPickup::Fields(eng::FieldMap& f) {
 }
 
 void IntelPickup::TriggerEnter(eng::Collider& other) {
-    if (other.gameObject().GetComponentInParent<PlayerBody>()) PickUp();
+    // A dead body picks nothing up: a pickup after the death would still meet an objective.
+    if (PlayerBody* body = other.gameObject().GetComponentInParent<PlayerBody>();
+        body && !body->dead())
+        PickUp();
 }
 
 bool IntelPickup::IsIntelName(std::string_view name) {

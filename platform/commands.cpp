@@ -123,17 +123,6 @@ bool HostageDeath(Console::Context& ctx, const Args& a, std::string& error) {
     return true;
 }
 
-bool IntelPickupCmd(Console::Context& ctx, const Args& a, std::string& error) {
-    if (!NoArgs("intel-pickup", a, error)) return false;
-    for (IntelPickup* p : eng::World::Get().FindObjectsOfType<IntelPickup>())
-        if (!p->used() && IntelPickup::IsIntelName(p->gameObject().name)) {
-            p->PickUp();
-            return true;
-        }
-    ctx.Note("intel-pickup", "no intel item left");
-    return true;
-}
-
 PlayerBody* LivingPlayer(Console::Context& ctx, const char* command) {
     PlayerBody* p = PlayerBody::Find();
     if (!p) {
@@ -145,6 +134,20 @@ PlayerBody* LivingPlayer(Console::Context& ctx, const char* command) {
         return nullptr;
     }
     return p;
+}
+
+bool IntelPickupCmd(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!NoArgs("intel-pickup", a, error)) return false;
+    // Only a living player walks into an item: a dead one (removed by the fail sequence) or an
+    // absent one picks nothing up, so no objective is met after a death.
+    if (!LivingPlayer(ctx, "intel-pickup")) return true;
+    for (IntelPickup* p : eng::World::Get().FindObjectsOfType<IntelPickup>())
+        if (!p->used() && IntelPickup::IsIntelName(p->gameObject().name)) {
+            p->PickUp();
+            return true;
+        }
+    ctx.Note("intel-pickup", "no intel item left");
+    return true;
 }
 
 bool PlayerDamage(Console::Context& ctx, const Args& a, std::string& error) {
