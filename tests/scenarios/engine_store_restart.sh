@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The progress store across runs of `brastion run` on one data folder: values persist over a
-# restart, a second run while one holds the folder is refused and says so, and a writer killed
-# at any moment leaves whole frames behind (two keys written in one frame never one alone).
+# restart, a second run while one holds the folder is refused and says so, a writer killed at
+# any moment leaves whole frames behind (two keys written in one frame never one alone), a torn
+# tail is dropped with a warning and a foreign file is kept aside.
 #
 #   engine_store_restart.sh BRASTION WORKDIR
 set -u
@@ -68,6 +69,21 @@ for round in $(seq 1 12); do
     b="$(sed -n 's/^store B = //p' <<<"$got")"
     [ "$a" = "$b" ] || fail "round $round: A=$a B=$b"
 done
+
+# 4. A torn tail is dropped with a warning; the whole records before it stay.
+printf '\x10\x00\x00\x00abc' >>"$data/progress.store"
+out="$(printf 'print store Held\n' | "$brastion" run --data "$data")"
+grep -q '^\[[0-9.]*\] log warning: progress store: dropped 7 bytes at the end of ' <<<"$out" ||
+    fail "no warning for the torn tail: $out"
+grep -q '^store Held = 1$' <<<"$out" || fail "the torn tail took whole records with it: $out"
+
+# 5. A file that is not a store is kept aside untouched; the game starts empty and says so.
+echo "not a store" >"$data/progress.store"
+out="$(printf 'print store Held\n' | "$brastion" run --data "$data")"
+grep -q "log warning: progress store: $data/progress.store is not a progress store; kept it as $data/progress.store.foreign-1 and started with an empty store" <<<"$out" ||
+    fail "no warning for the foreign file: $out"
+grep -q '^store Held absent$' <<<"$out" || fail "the store did not start empty: $out"
+[ "$(cat "$data/progress.store.foreign-1")" = "not a store" ] || fail "the foreign file changed"
 
 [ "$failures" -eq 0 ] && echo "engine_store_restart: all passed"
 exit "$((failures > 0))"
