@@ -163,12 +163,25 @@ bool CmdCall(Console::Context& ctx, const std::vector<std::string>& a, std::stri
         DetachedInstance probe(*type);
         HandlerMap hm(probe.component());
         probe.component().Handlers(hm);
-        if (!hm.Find(method)) {
+        const HandlerMap::Entry* h = hm.Find(method);
+        if (!h) {
             error = cls + " has no handler '" + method + "'";
+            return false;
+        }
+        if (a.size() == 2 && !h->takesArgument) {
+            error = cls + "." + method + " takes no argument";
             return false;
         }
         ctx.Note("call", "no live " + cls);
         return true;
+    }
+    if (a.size() == 2) {
+        HandlerMap hm(*c);
+        c->Handlers(hm);
+        if (const HandlerMap::Entry* h = hm.Find(method); h && !h->takesArgument) {
+            error = cls + "." + method + " takes no argument";
+            return false;
+        }
     }
     return CallHandler(*c, method, arg, error);
 }

@@ -253,6 +253,7 @@ public:
     struct Entry {
         std::string name;
         std::function<bool(const HandlerArg&, std::string& err)> call;
+        bool takesArgument = true;  // false: an operation without a parameter
     };
     template <class C>
     void operator()(std::string_view name, void (C::*m)());
@@ -282,10 +283,12 @@ private:
 
 template <class C>
 void HandlerMap::operator()(std::string_view name, void (C::*m)()) {
-    entries_.push_back({std::string(name), [this, m](const HandlerArg&, std::string&) {
+    entries_.push_back({std::string(name),
+                        [this, m](const HandlerArg&, std::string&) {
                             (Self<C>().*m)();
                             return true;
-                        }});
+                        },
+                        false});
 }
 template <class C>
 void HandlerMap::operator()(std::string_view name, void (C::*m)(int)) {

@@ -258,6 +258,7 @@ TEST_F(ConsoleTest, BadLinesSayWhy) {
         {"call TestProbeConsole.Say 1", "TestProbeConsole.Say expects a string argument"},
         {"call TestProbeConsole.Say \"open", "unterminated string"},
         {"call TestProbeConsole.Hit 1 2", "usage: call CLASS.METHOD [ARG]"},
+        {"call TestProbeConsole.Ping 1", "TestProbeConsole.Ping takes no argument"},
         {"key space", "unknown key 'space' (only escape)"},
         {"set store k 1.5", "a stored value is a 32-bit integer"},
         {"set store k 3000000000", "a stored value is a 32-bit integer"},
