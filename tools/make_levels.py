@@ -355,7 +355,8 @@ def level(n):
 
     wall_color = [0.42, 0.4, 0.37, 1]
     children = [
-        box("Ground", (0, -0.5, 0), (2 * h, 1, 2 * h), [0.36, 0.4, 0.3, 1]),
+        # The floor runs on under the walls: no seam at a wall's foot for debris to slip through.
+        box("Ground", (0, -0.5, 0), (2 * h + 2, 1, 2 * h + 2), [0.36, 0.4, 0.3, 1]),
         {"name": "Walls", "children": [
             box("North", (0, 1.5, h + 0.5), (2 * h + 2, 3, 1), wall_color),
             box("South", (0, 1.5, -h - 0.5), (2 * h + 2, 3, 1), wall_color),

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/physics.h"
+#include "engine/world.h"
+#include "mission_world.h"
+#include "platform/EnemyAI.h"
+#include "platform/Hostage.h"
+#include "platform/PlayerBody.h"
+
+namespace mission_test {
+namespace {
+
+class MissionPlayTest : public MissionWorld {};
+
+// The lowest body of the scene: the player, the enemies, the hostages and every solid rigid
+// body (thrown grenades, wreck and shrapnel of blasts).
+std::pair<float, std::string> LowestBody(eng::World& w) {
+    std::pair<float, std::string> low{1e9f, ""};
+    auto check = [&](const eng::GameObject& o) {
+        const float y = o.transform.position().y;
+        if (y < low.first) low = {y, o.name};
+    };
+    for (auto* c : w.FindObjectsOfType<plat::PlayerBody>())
+        check(c->gameObject());
+    for (auto* c : w.FindObjectsOfType<plat::EnemyAI>())
+        check(c->gameObject());
+    for (auto* c : w.FindObjectsOfType<plat::Hostage>())
+        check(c->gameObject());
+    for (auto* c : w.FindObjectsOfType<eng::Rigidbody>())
+        if (auto* collider = c->gameObject().GetComponent<eng::Collider>();
+            collider && collider->enabled())
+            check(c->gameObject());
+    return low;
+}
+
+// Every level is played for a few seconds: the enemies patrol, see, chase and shoot, a grenade
+// is thrown, an enemy falls and leaves its gun, the targets blow up. No body ever sinks below
+// the floor, whose top is at height 0.
+TEST_F(MissionPlayTest, NoBodyFallsThroughTheFloorOfAnyLevel) {
+    store().SetInt("PrimaryWeaponIndex", 1);
+    store().SetInt("TotalGranades", 1);
+    for (int level = 1; level <= 20; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        StartMission(level, (level - 1) / 5 + 1);
+        Console("grenade-throw\nenemy-death\ntarget-hit 100000 all");
+        float lowest = 1e9f;
+        std::string who;
+        for (int frame = 0; frame < 4 * kFps; ++frame) {
+            Step();
+            auto [y, name] = LowestBody(world());
+            if (y < lowest) lowest = y, who = name;
+        }
+        // Pivots sit at the feet or the middle of a body; a small box resting on an edge dips a
+        // few centimetres at most.
+        EXPECT_GT(lowest, -0.1f) << who;
+    }
+}
+
+// Once an enemy has died and its frame has ended, nothing of it remains: the controller's list
+// reads none in its place, the tag no longer counts it, and neither a sphere query nor a ray
+// finds its colliders.
+TEST_F(MissionPlayTest, ADeadEnemyLeavesNoLiveReferenceBehind) {
+    StartMission(6, 2);
+    std::vector<plat::EnemyAI*> living = plat::EnemyAI::Living();
+    ASSERT_EQ(living.size(), 5u);
+    eng::Ref<eng::GameObject> enemy(&living[0]->gameObject());
+    const eng::Vec3 at = enemy->transform.position();
+    EXPECT_EQ(Console("print field GameManager.agents"),
+              (std::vector<std::string>{"field GameManager.agents = [Enemy1 Enemy2 Enemy3 Enemy4 "
+                                        "Enemy5]"}));
+    Console("enemy-death");
+    Step();
+    EXPECT_FALSE(enemy);
+    EXPECT_EQ(
+        Console("print field GameManager.agents\nprint tag Flesh"),
+        (std::vector<std::string>{"field GameManager.agents = [none Enemy2 Enemy3 Enemy4 Enemy5]",
+                                  "tag Flesh count=4 active=4"}));
+    for (eng::Collider* c : eng::Physics::OverlapSphere(at + eng::Vec3{0, 1, 0}, 1.0f))
+        EXPECT_EQ(c->gameObject().GetComponentInParent<plat::EnemyAI>(), nullptr)
+            << c->gameObject().name;
+    eng::RaycastHit hit;
+    const eng::Vec3 head = at + eng::Vec3{0, 1.68f, 0};
+    if (eng::Physics::Raycast(head - eng::Vec3{3, 0, 0}, {1, 0, 0}, hit, 6)) {
+        EXPECT_EQ(hit.collider->gameObject().GetComponentInParent<plat::EnemyAI>(), nullptr);
+    }
+    EXPECT_EQ(plat::EnemyAI::Living().size(), 4u);
+}
+
+}  // namespace
+}  // namespace mission_test
