@@ -34,6 +34,13 @@ bool IsPlayerPart(eng::GameObject& o) {
     return o.GetComponentInParent<PlayerBody>() != nullptr;
 }
 
+// The player has died: its weapons neither fire nor throw any more, even in the moments before
+// the after-death step takes them away (a shot then could still meet an objective).
+bool PlayerIsDead() {
+    PlayerBody* p = PlayerBody::FindIncludingInactive();
+    return p && p->dead();
+}
+
 }  // namespace
 
 // ---- Weapon ----
@@ -112,7 +119,7 @@ eng::Vec3 WeaponSet::AimDirection() const {
 }
 
 bool WeaponSet::Fire() {
-    if (throwing_ || selected_ == kGrenadeSlot) return false;
+    if (throwing_ || selected_ == kGrenadeSlot || PlayerIsDead()) return false;
     Weapon* w = WeaponAt(selected_);
     if (!w || w->ammo <= 0 || eng::Time::time() < nextShotAt_) return false;
     nextShotAt_ = eng::Time::time() + w->fireInterval;
@@ -154,7 +161,7 @@ void WeaponSet::DeliverHit(eng::GameObject& target, float amount, eng::Vec3 poin
 }
 
 bool WeaponSet::BeginGrenadeThrow() {
-    if (throwing_) return false;
+    if (throwing_ || PlayerIsDead()) return false;
     Weapon* g = WeaponAt(kGrenadeSlot);
     if (!g || g->ammo <= 0) return false;
     --g->ammo;

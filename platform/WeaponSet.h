@@ -67,7 +67,7 @@ public:
 
     // One shot of the weapon in hand along the aim (the main camera, else the weapon root):
     // ray cast, damage to the receiver hit, hit effect. False when it cannot fire now (no weapon,
-    // no ammunition, the interval has not passed, a throw is under way).
+    // no ammunition, the interval has not passed, a throw is under way, the player is dead).
     bool Fire();
     // The handler form, for a fire button.
     void FireOnce() { Fire(); }
@@ -80,7 +80,7 @@ public:
 
     // Begins an off-hand grenade throw: takes one grenade off the grenade weapon, runs the
     // grenade-throw hook, and releases the grenade `throwDelay` later. False when no grenade is
-    // left or a throw is under way.
+    // left, a throw is under way or the player is dead.
     bool BeginGrenadeThrow();
     // The handler form, for the use-grenade button.
     void ThrowGrenade() { BeginGrenadeThrow(); }

@@ -195,7 +195,10 @@ bool GrenadeThrow(Console::Context& ctx, const Args& a, std::string& error) {
         return true;
     }
     Weapon* g = ws->WeaponAt(WeaponSet::kGrenadeSlot);
-    if (!g)
+    PlayerBody* player = PlayerBody::FindIncludingInactive();
+    if (player && player->dead())
+        ctx.Note("grenade-throw", "the player is dead");
+    else if (!g)
         ctx.Note("grenade-throw", "no grenade weapon");
     else if (ws->throwing())
         ctx.Note("grenade-throw", "a throw is under way");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/registry.h"
+#include "platform/PlayerBody.h"
 #include "platform/WeaponSet.h"
 #include "platform/damage.h"
 #include "platform_fixture.h"
@@ -179,6 +180,28 @@ TEST_F(WeaponSetTest, ConsoleNotesWithoutAWeaponSet) {
     EXPECT_EQ(Run("weapon-switch 1\ngrenade-throw"),
               (std::vector<std::string>{"note: weapon-switch: no weapon set",
                                         "note: grenade-throw: no weapon set"}));
+}
+
+// A dead player's weapons neither fire nor throw, although they stay in the hand until the
+// after-death step takes them away.
+TEST_F(WeaponSetTest, ADeadPlayerNeitherFiresNorThrows) {
+    Build(R"(,
+        {"name": "Player", "tag": "Player", "components": [{"type": "PlayerBody"}]},
+        {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 1, 0]}},
+        {"name": "Box", "transform": {"position": [0, 1, 10]},
+         "components": [{"type": "BoxCollider"}, {"type": "TestTarget"}]})");
+    auto* body = world().Find("Player")->GetComponent<plat::PlayerBody>();
+    body->Damage(body->hitPoints);
+    ASSERT_TRUE(body->dead());
+    events.clear();
+    EXPECT_FALSE(set().Fire());
+    EXPECT_FALSE(set().BeginGrenadeThrow());
+    EXPECT_EQ(Run("grenade-throw"),
+              (std::vector<std::string>{"note: grenade-throw: the player is dead"}));
+    EXPECT_TRUE(world().Find("Box")->GetComponent<TestTarget>()->hits.empty());
+    EXPECT_EQ(set().WeaponAt(1)->ammo, 30);
+    EXPECT_EQ(set().WeaponAt(plat::WeaponSet::kGrenadeSlot)->ammo, 2);
+    EXPECT_TRUE(events.empty());
 }
 
 }  // namespace platform_test
