@@ -100,9 +100,13 @@ eng::Sequence ExplosiveObject::Detonate() {
     const size_t found = destructibles::detail::RunBlast(
         gameObject(), s, {explosionDamageAmt, hitCollider, hitRigidbody});
     // A scene-placed explosive stops being solid once its blast is done; a pooled one keeps its
-    // collider for its next use.
+    // collider for its next use. Without a collider its body would fall through the floor while
+    // the sound plays, so the body stops where it is.
     if (found > 0 && objectPoolIndex == 0)
-        if (auto* c = gameObject().GetComponent<eng::Collider>()) c->SetEnabled(false);
+        if (auto* c = gameObject().GetComponent<eng::Collider>()) {
+            c->SetEnabled(false);
+            if (auto* rb = gameObject().GetComponent<eng::Rigidbody>()) rb->SetKinematic(true);
+        }
 
     StartSequence(DetectDestroyed());
 }

@@ -44,6 +44,22 @@ TEST_F(Explosives, APlacedDrumGoesOnlyAfterItsSoundAndIsNoLongerSolidMeanwhile) 
     EXPECT_EQ(world().FindIncludingInactive("Drum"), nullptr);
 }
 
+TEST_F(Explosives, ABlownDrumOnAFloorStaysPutWhileItsSoundPlays) {
+    // Once it is no longer solid, its body must not fall through the floor it stood on.
+    Build({Obj("Floor", {0, -0.5f, 0}, R"({"type": "BoxCollider", "size": [20, 1, 20]})"),
+           Obj("Drum", {0, 0.25f, 0}, Drum(10) + R"(, {"type": "Rigidbody", "mass": 5})")});
+    Step(30);  // settles on the floor
+    const float restY = world().Find("Drum")->transform.position().y;
+    EXPECT_NEAR(restY, 0.25f, 0.05f);
+    drum()->ApplyDamage(10);
+    Step();
+    ASSERT_FALSE(On<eng::BoxCollider>("Drum")->enabled());
+    for (int i = 0; i < 60; ++i) {
+        Step();
+        ASSERT_NEAR(world().Find("Drum")->transform.position().y, restY, 0.01f) << "frame " << i;
+    }
+}
+
 TEST_F(Explosives, ADrumWhoseBlastFoundNothingStaysSolid) {
     // Its mask sees only a layer nobody is on, so not even its own collider is found.
     Build({Obj("Drum", {}, Drum(10, 0, "", 1 << 20))});
