@@ -80,7 +80,7 @@ std::shared_ptr<const json> LoadTemplate(std::string_view path, std::string& lab
 
 struct PendingFields {
     Component* component;
-    const json* spec;
+    const json* node;
     std::string where;
 };
 
@@ -113,24 +113,24 @@ public:
         return cur;
     }
 
-    GameObject* Build(const json& spec, Transform* parent, const std::string& path,
+    GameObject* Build(const json& node, Transform* parent, const std::string& path,
                       std::string& err) {
-        if (!spec.is_object()) {
+        if (!node.is_object()) {
             err = label_ + ": " + path + ": an object must be a JSON object";
             return nullptr;
         }
         GameObject* o = nullptr;
-        if (spec.contains("template")) {
+        if (node.contains("template")) {
             // Until the template is built, the object is called by the name the file gives it,
             // else by the last part of the template path.
             std::string called;
-            if (spec.contains("name") && spec["name"].is_string())
-                called = spec["name"].get<std::string>();
-            else if (spec["template"].is_string())
-                called = spec["template"].get<std::string>();
+            if (node.contains("name") && node["name"].is_string())
+                called = node["name"].get<std::string>();
+            else if (node["template"].is_string())
+                called = node["template"].get<std::string>();
             called = called.substr(called.find_last_of('/') + 1);
             std::string where = path.empty() ? called : path + "/" + called;
-            if (!spec["template"].is_string()) {
+            if (!node["template"].is_string()) {
                 err = label_ + ": " + where + ": template must be a path";
                 return nullptr;
             }
@@ -139,7 +139,7 @@ public:
                 return nullptr;
             }
             std::string inner;
-            o = BuildTemplateInto(spec["template"].get<std::string>(), parent, depth_ + 1, inner);
+            o = BuildTemplateInto(node["template"].get<std::string>(), parent, depth_ + 1, inner);
             if (!o) {
                 err = label_ + ": " + where + ": " + inner;
                 return nullptr;
@@ -151,34 +151,34 @@ public:
             built_.push_back(o);
         }
         std::string name = o->name;
-        if (spec.contains("name")) {
-            if (!spec["name"].is_string()) {
+        if (node.contains("name")) {
+            if (!node["name"].is_string()) {
                 err = label_ + ": " + path + ": name must be a string";
                 return nullptr;
             }
-            o->name = spec["name"].get<std::string>();
+            o->name = node["name"].get<std::string>();
         }
         std::string here = path.empty() ? o->name : path + "/" + o->name;
         auto fail = [&](const std::string& why) {
             err = label_ + ": " + here + ": " + why;
             return nullptr;
         };
-        if (spec.contains("tag")) {
-            if (!spec["tag"].is_string()) return fail("tag must be a string");
-            o->SetTag(spec["tag"].get<std::string>());
+        if (node.contains("tag")) {
+            if (!node["tag"].is_string()) return fail("tag must be a string");
+            o->SetTag(node["tag"].get<std::string>());
         }
-        if (spec.contains("layer")) {
-            if (!spec["layer"].is_number_integer() || spec["layer"].get<int64_t>() < 0 ||
-                spec["layer"].get<int64_t>() > 31)
+        if (node.contains("layer")) {
+            if (!node["layer"].is_number_integer() || node["layer"].get<int64_t>() < 0 ||
+                node["layer"].get<int64_t>() > 31)
                 return fail("layer must be an integer from 0 to 31");
-            o->layer = spec["layer"].get<int>();
+            o->layer = node["layer"].get<int>();
         }
-        if (spec.contains("active")) {
-            if (!spec["active"].is_boolean()) return fail("active must be true or false");
-            o->SetActiveWhileBuilding(spec["active"].get<bool>());
+        if (node.contains("active")) {
+            if (!node["active"].is_boolean()) return fail("active must be true or false");
+            o->SetActiveWhileBuilding(node["active"].get<bool>());
         }
-        if (spec.contains("transform")) {
-            const json& t = spec["transform"];
+        if (node.contains("transform")) {
+            const json& t = node["transform"];
             if (!t.is_object()) return fail("transform must be an object");
             std::string e;
             for (auto& [key, value] : t.items()) {
@@ -194,7 +194,7 @@ public:
                     return fail("transform has no field '" + key + "'");
             }
         }
-        for (auto& [key, value] : spec.items()) {
+        for (auto& [key, value] : node.items()) {
             static const char* known[] = {"name",      "tag",        "layer",    "active",
                                           "transform", "components", "children", "template"};
             bool ok = false;
@@ -202,8 +202,8 @@ public:
                 ok = ok || key == k;
             if (!ok) return fail("unknown key '" + key + "'");
         }
-        if (spec.contains("components")) {
-            const json& comps = spec["components"];
+        if (node.contains("components")) {
+            const json& comps = node["components"];
             if (!comps.is_array()) return fail("components must be an array");
             for (const json& c : comps) {
                 if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
@@ -219,8 +219,8 @@ public:
                 pending_.push_back({comp, &c, here});
             }
         }
-        if (spec.contains("children")) {
-            const json& ch = spec["children"];
+        if (node.contains("children")) {
+            const json& ch = node["children"];
             if (!ch.is_array()) return fail("children must be an array");
             for (const json& c : ch)
                 if (!Build(c, &o->transform, here, err)) return nullptr;
@@ -233,7 +233,7 @@ public:
             FieldMap fm;
             p.component->Fields(fm);
             const std::string type = p.component->typeName();
-            for (auto& [key, value] : p.spec->items()) {
+            for (auto& [key, value] : p.node->items()) {
                 if (key == "type" || key == "enabled") continue;
                 FieldCodec* codec = fm.Find(key);
                 if (!codec) {
