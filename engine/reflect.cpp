@@ -53,6 +53,33 @@ bool SafeAssetName(std::string_view s) {
         if (c == '\\' || c == '\0') return false;
     return true;
 }
+// A name under assets/ (null: none). It may not leave the assets folder.
+bool LoadAssetName(const json& j, std::string& out, const char* what, std::string& err) {
+    if (j.is_null()) {
+        out.clear();
+        return true;
+    }
+    if (!j.is_string() || !SafeAssetName(j.get<std::string>())) {
+        err = std::string("expected ") + what;
+        return false;
+    }
+    out = j.get<std::string>();
+    return true;
+}
+// "(a b c)": exactly n numbers in brackets.
+bool ParseTuple(std::string_view s, float* out, size_t n) {
+    s = Trim(s);
+    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
+    s = s.substr(1, s.size() - 2);
+    for (size_t i = 0; i < n; ++i) {
+        s = Trim(s);
+        auto r = std::from_chars(s.data(), s.data() + s.size(), out[i]);
+        if (r.ec != std::errc()) return false;
+        s = s.substr(static_cast<size_t>(r.ptr - s.data()));
+        if (i + 1 < n && (s.empty() || s.front() != ' ')) return false;
+    }
+    return Trim(s).empty();
+}
 }  // namespace
 
 namespace fields {
@@ -117,28 +144,10 @@ bool Load(const json& j, Color& v, const LoadContext&, std::string& err) {
     return true;
 }
 bool Load(const json& j, TemplateRef& v, const LoadContext&, std::string& err) {
-    if (j.is_null()) {
-        v = {};
-        return true;
-    }
-    if (!j.is_string() || !SafeAssetName(j.get<std::string>())) {
-        err = "expected a template path";
-        return false;
-    }
-    v.path = j.get<std::string>();
-    return true;
+    return LoadAssetName(j, v.path, "a template path", err);
 }
 bool Load(const json& j, Sprite& v, const LoadContext&, std::string& err) {
-    if (j.is_null()) {
-        v = {};
-        return true;
-    }
-    if (!j.is_string() || !SafeAssetName(j.get<std::string>())) {
-        err = "expected a sprite name";
-        return false;
-    }
-    v.name = j.get<std::string>();
-    return true;
+    return LoadAssetName(j, v.name, "a sprite name", err);
 }
 bool Load(const json& j, ClipRef& v, const LoadContext&, std::string& err) {
     if (j.is_null()) {
@@ -313,40 +322,20 @@ bool Parse(std::string_view s, std::string& v) {
     return true;
 }
 bool Parse(std::string_view s, Vec2& v) {
-    s = Trim(s);
-    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
-    std::string inner(s.substr(1, s.size() - 2));
-    char* end = nullptr;
-    float x = std::strtof(inner.c_str(), &end);
-    float y = std::strtof(end, &end);
-    if (*Trim(end).data() != '\0' && !Trim(end).empty()) return false;
-    v = {x, y};
+    float f[2];
+    if (!ParseTuple(s, f, 2)) return false;
+    v = {f[0], f[1]};
     return true;
 }
 bool Parse(std::string_view s, Vec3& v) {
-    s = Trim(s);
-    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
-    std::string inner(s.substr(1, s.size() - 2));
-    char* end = nullptr;
-    float x = std::strtof(inner.c_str(), &end);
-    float y = std::strtof(end, &end);
-    float z = std::strtof(end, &end);
-    if (!Trim(end).empty()) return false;
-    v = {x, y, z};
+    float f[3];
+    if (!ParseTuple(s, f, 3)) return false;
+    v = {f[0], f[1], f[2]};
     return true;
 }
 bool Parse(std::string_view s, Color& v) {
-    s = Trim(s);
-    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
-    std::string inner(s.substr(1, s.size() - 2));
-    char* end = nullptr;
     float f[4];
-    const char* p = inner.c_str();
-    for (float& x : f) {
-        x = std::strtof(p, &end);
-        p = end;
-    }
-    if (!Trim(end).empty()) return false;
+    if (!ParseTuple(s, f, 4)) return false;
     v = {f[0], f[1], f[2], f[3]};
     return true;
 }
