@@ -10,12 +10,10 @@ rewrites the same bytes.
 
 import math
 import os
-import struct
 import sys
-import wave
 
-RATE = 22050
-PEAK = 32767
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_sounds import RATE, write_clips  # noqa: E402  the one WAV writer
 
 
 def noise(seed):
@@ -55,27 +53,8 @@ CLIPS = {
 }
 
 
-def write(path, samples):
-    peak = max((abs(s) for s in samples), default=0.0)
-    scale = 0.9 / peak if peak > 0.9 else 1.0  # never clip
-    frames = b"".join(struct.pack("<h", int(round(s * scale * PEAK))) for s in samples)
-    with wave.open(path, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(frames)
-
-
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "audio")
-    out_dir = os.path.relpath(os.path.normpath(out_dir))
-    os.makedirs(out_dir, exist_ok=True)
-    for name, make in CLIPS.items():
-        samples = make()
-        path = os.path.join(out_dir, name + ".wav")
-        write(path, samples)
-        print(f"{path}: {len(samples) / RATE:.3f} s")
+    write_clips(CLIPS)
 
 
 if __name__ == "__main__":

@@ -158,16 +158,21 @@ def write(path, samples):
         w.writeframes(frames)
 
 
-def main():
+def write_clips(clips):
+    """Writes every clip of `clips` (name -> maker) to the folder named on the command line."""
     here = os.path.dirname(os.path.abspath(__file__))
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "audio")
     out_dir = os.path.relpath(os.path.normpath(out_dir))
     os.makedirs(out_dir, exist_ok=True)
-    for name, make in CLIPS.items():
+    for name, make in clips.items():
         samples = make()
         path = os.path.join(out_dir, name + ".wav")
         write(path, samples)
         print(f"{path}: {len(samples) / RATE:.3f} s")
+
+
+def main():
+    write_clips(CLIPS)
 
 
 if __name__ == "__main__":
