@@ -522,7 +522,9 @@ bool Console::RunLine(std::string_view raw, Context& ctx, std::string& error) {
         return false;
     }
     std::vector<std::string> args(words.begin() + 1, words.end());
-    return it->second(ctx, args, error);
+    bool ok = it->second(ctx, args, error);
+    World::Get().FlushDestroyed();
+    return ok;
 }
 
 int Console::Run(std::istream& script, std::ostream& out, std::ostream& err, int fps) {

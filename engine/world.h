@@ -80,6 +80,14 @@ public:
     // Loads at once (boot, tests). Returns false with the reason logged.
     bool LoadSceneNow(int index);
 
+    // Carries out the destructions requested so far. The frame does this at its end; the console
+    // does it after each command, which runs between frames, so what a command destroyed is gone
+    // for the next one.
+    void FlushDestroyed() {
+        ProcessDestroyQueue();
+        CompactLists();
+    }
+
     // Runs the first-frame step of components that have not started yet. A click can come
     // between frames, and a screen opened in the last frame must be set up before it is clicked.
     void StartPendingComponents() { RunFirstFrames(); }

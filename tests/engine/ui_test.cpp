@@ -19,7 +19,25 @@ public:
 };
 BRASTION_COMPONENT(UiTestScreen)
 
+// Destroys its own object, as a dialogue's close button does.
+class UiTestCloser : public eng::Component {
+public:
+    void Close() { eng::Destroy(&gameObject()); }
+    void Handlers(eng::HandlerMap& h) override { h("Close", &UiTestCloser::Close); }
+};
+BRASTION_COMPONENT(UiTestCloser)
+
 class UiTest : public testing_support::TestWorld {};
+
+TEST_F(UiTest, WhatAConsoleCommandDestroysIsGoneForTheNextCommand) {
+    BuildScene(R"({"objects": [{"name": "Dialogue", "tag": "QuitMenu",
+        "components": [{"type": "UiTestCloser"}]}]})");
+    Step();
+    auto out = Console("call UiTestCloser.Close\nprint object Dialogue\nprint tag QuitMenu");
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], "object Dialogue absent");
+    EXPECT_EQ(out[1], "tag QuitMenu count=0 active=0");
+}
 
 TEST_F(UiTest, AScreenOpenedThisFrameIsSetUpBeforeItsButtonIsClicked) {
     eng::SceneBuilder::DefineTemplate("Test/UiScreen", R"({"name": "Screen",
