@@ -445,12 +445,13 @@ void World::CompactLists() {
     }
 }
 
-void World::RunList(ListId id, void (Component::*hook)()) {
+template <class Hook>
+void World::RunList(ListId id, Hook hook) {
     auto& l = lists_[id];
     // Components listed during the pass wait for the next frame.
-    size_t n = l.size();
+    const size_t n = l.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = l[i]) (c->*hook)();
+        if (Component* c = l[i]) hook(*c);
 }
 
 void World::RunFirstFrames() {
@@ -479,7 +480,7 @@ void World::RunPhysics() {
     while (physicsAccumulator_ + kTimeEpsilon >= dt && steps < kMaxPhysicsStepsPerFrame) {
         physicsAccumulator_ -= dt;
         ++steps;
-        RunList(kPhysicsList, &Component::PhysicsStep);
+        RunList(kPhysicsList, [](Component& c) { c.PhysicsStep(); });
         if (physics_ && physics_->HasBodies()) physics_->Simulate(static_cast<float>(dt));
     }
     if (steps == kMaxPhysicsStepsPerFrame) physicsAccumulator_ = 0;  // do not spiral
@@ -611,10 +612,10 @@ void World::RunFrame(float realDelta) {
     Input::BeginFrame();
     RunFirstFrames();
     RunPhysics();
-    RunList(kFrameList, &Component::Frame);
+    RunList(kFrameList, [](Component& c) { c.Frame(); });
     RunSequences(false);
     RunInvokes();
-    RunList(kLateList, &Component::LateFrame);
+    RunList(kLateList, [](Component& c) { c.LateFrame(); });
     // Every frame starts an empty GUI, so labels vanish with the components that drew them.
     static HeadlessGui headless;
     Gui& gui = gui_ ? *gui_ : headless;

@@ -127,7 +127,8 @@ private:
     void SetListed(Component& c, bool listed);
     void Started(Component& c);
     void RunFirstFrames();
-    void RunList(ListId id, void (Component::*hook)());
+    template <class Hook>
+    void RunList(ListId id, Hook hook);
     void RunSequences(bool endOfFrame);
     void RunInvokes();
     void RunPhysics();
