@@ -306,25 +306,30 @@ struct RayCandidates : btCollisionWorld::RayResultCallback {
 
 // The first solid collider a moving character capsule meets, ignoring surfaces it moves away
 // from or along and colliders of its own hierarchy.
-struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(const btCollisionObject* self, const GameObject* owner, btVector3 dir)
-        : self(self), owner(owner), dir(dir) {}
+// What a character capsule collides with: solid colliders outside its own hierarchy.
+struct CapsuleFilter {
     const btCollisionObject* self;
     const GameObject* owner;
-    btVector3 dir;
-    bool hit = false;
-    btVector3 normal{0, 0, 0};
-    btVector3 point{0, 0, 0};
-
     bool Blocks(const ColliderState& cs) const {
         return !cs.isTrigger() && !IsInHierarchyOf(cs.collider->gameObject(), *owner);
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
+    bool Wants(btBroadphaseProxy* proxy) const {
         if (proxy->m_clientObject == self) return false;
         if (IsBody(proxy)) return true;
         ColliderState* cs = OwnShapeState(proxy);
         return cs && Blocks(*cs);
     }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback, CapsuleFilter {
+    SweepCallback(const btCollisionObject* self, const GameObject* owner, btVector3 dir)
+        : CapsuleFilter{self, owner}, dir(dir) {}
+    btVector3 dir;
+    bool hit = false;
+    btVector3 normal{0, 0, 0};
+    btVector3 point{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return Wants(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderState* cs = Resolve(r.m_hitCollisionObject, child);
@@ -342,23 +347,13 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 };
 
 // The deepest penetration of a character capsule into solid colliders.
-struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback, CapsuleFilter {
     PenetrationCallback(const btCollisionObject* self, const GameObject* owner)
-        : self(self), owner(owner) {}
-    const btCollisionObject* self;
-    const GameObject* owner;
+        : CapsuleFilter{self, owner} {}
     float deepest = 0;
     btVector3 push{0, 0, 0};
 
-    bool Blocks(const ColliderState& cs) const {
-        return !cs.isTrigger() && !IsInHierarchyOf(cs.collider->gameObject(), *owner);
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (proxy->m_clientObject == self) return false;
-        if (IsBody(proxy)) return true;
-        ColliderState* cs = OwnShapeState(proxy);
-        return cs && Blocks(*cs);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return Wants(proxy); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         bool selfFirst = w0->getCollisionObject() == self;
