@@ -5,17 +5,7 @@
 # tail is dropped with a warning and a foreign file is kept aside.
 #
 #   engine_store_restart.sh BRASTION WORKDIR
-set -u
-brastion="$1"
-work="$2"
-rm -rf "$work"
-mkdir -p "$work"
-data="$work/data"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/restart_lib.sh" "$@"
 
 # Prints the store lines of a run of the given script lines.
 store_of() {

@@ -5,17 +5,7 @@
 # selection screen opens on the frontier.
 #
 #   frontend_progress_restart.sh BRASTION WORKDIR
-set -u
-brastion="$1"
-work="$2"
-rm -rf "$work"
-mkdir -p "$work"
-data="$work/data"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/restart_lib.sh" "$@"
 # Each expected line must appear in the output, in order (time stamps left out).
 expect_in_order() {
     local out="$1"
