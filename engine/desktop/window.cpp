@@ -133,7 +133,14 @@ int RunWindow(const WindowOptions& o) {
         return 1;
     }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // A display that just answered can refuse a second connection for a moment (a display
+    // server still starting, or busy): try a few times before giving up.
+    bool videoUp = false;
+    for (int attempt = 0; attempt < 5 && !videoUp; ++attempt) {
+        if (attempt) SDL_Delay(200);
+        videoUp = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!videoUp) {
         std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
         return 1;
     }
