@@ -9,6 +9,7 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "frontend/AudioManager.h"
+#include "state/Cash.h"
 #include "state/ScrollViewAutoScroll.h"
 
 BRASTION_COMPONENT(InventoryManager)
@@ -329,10 +330,10 @@ void InventoryManager::AddCashWatchVideo() {
 }
 
 void InventoryManager::RewardForWatchVideo() {
-    ReloadCash();
-    _TotalCash += kVideoReward;
-    Store().SetInt("TotalCash", static_cast<int32_t>(std::trunc(_TotalCash)));
-    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
+    // The stored sum is exact and stops at the largest balance; the float copy follows it.
+    const int32_t total = Cash::Add(kVideoReward);
+    _TotalCash = static_cast<float>(total);
+    SetText(TotalCash, std::to_string(total));
 }
 
 eng::Sequence InventoryManager::ShowDialogue(std::string msg, bool watchVideo) {
