@@ -49,7 +49,8 @@ ENEMY = "Survival/Enemy"
 DROP = "Survival/RifleItem"
 # The rifle a killed survival enemy drops: weapon number, rounds, colour (as the mission's).
 DROP_GUN = make_levels.GUN_ITEMS["RifleItem"]
-DROP_SECONDS = 45  # a dropped gun nobody picks up goes after this long
+DROP_SECONDS = 45
+LANE = 3.2  # half the width of the lanes kept free of cover  # a dropped gun nobody picks up goes after this long
 
 
 def enemy_template():
@@ -75,8 +76,9 @@ def drop_template():
     return item
 
 
-def place_ring(rng, taken, count, rmin, rmax, gap):
-    """`count` points between radius `rmin` and `rmax` of the start, `gap` from everything."""
+def place_ring(rng, layout, taken, count, rmin, rmax, gap):
+    """`count` points between radius `rmin` and `rmax` of the start, `gap` from everything
+    and clear of the lanes from the spawners to the start."""
     out = []
     for _ in range(count):
         for _ in range(2000):
@@ -84,7 +86,7 @@ def place_ring(rng, taken, count, rmin, rmax, gap):
             d = rng.uniform(rmin, rmax)
             p = (SPAWN[0] + d * math.cos(a), SPAWN[1] + d * math.sin(a))
             if abs(p[0]) < HALF - 3 and abs(p[1]) < HALF - 3 and all(
-                    math.dist(p, q) >= gap for q in taken):
+                    math.dist(p, q) >= gap for q in taken) and layout.clear_of_legs(p, LANE):
                 taken.append(p)
                 out.append(p)
                 break
@@ -96,6 +98,9 @@ def place_ring(rng, taken, count, rmin, rmax, gap):
 def arena(shared_environment):
     rng = random.Random(2002)
     layout = make_levels.Layout(rng, HALF)  # `cover` draws its kinds from the layout's source
+    # Hunters run straight at the player: no cover stands in their way from a spawner to the
+    # start, where they would stop behind it, out of sight.
+    layout.legs = [(tuple(map(float, s)), SPAWN) for s in SPAWNERS]
     taken = [SPAWN] + [tuple(map(float, s)) for s in SPAWNERS]
 
     # A broken ring of sandbags round the start: cover to fight from, with gaps to get out.
@@ -109,10 +114,10 @@ def arena(shared_environment):
         taken.append(p)
 
     covers = [cover(layout, k, p)
-              for k, p in enumerate(place_ring(rng, taken, 26, 11, HALF - 4, 5.0), 1)]
+              for k, p in enumerate(place_ring(rng, layout, taken, 24, 11, HALF - 4, 5.0), 1)]
     drums = [{"name": f"ExplosiveDrum{k}", "template": "Props/ExplosiveDrum",
               "transform": {"position": vec(p[0], make_levels.DRUM_HEIGHT / 2, p[1])}}
-             for k, p in enumerate(place_ring(rng, taken, 8, 9, HALF - 5, 3.5), 1)]
+             for k, p in enumerate(place_ring(rng, layout, taken, 8, 9, HALF - 5, 3.5), 1)]
 
     wall_color = [0.42, 0.4, 0.37, 1]
     h = HALF
