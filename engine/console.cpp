@@ -276,12 +276,17 @@ bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::strin
 
 using Args = std::vector<std::string>;
 
-// The words of a print form joined into one name, quotes removed.
-std::string Joined(const Args& a) {
-    std::string s;
+// The name a print form takes: the rest of the line, quotes removed.
+bool NameOf(const Args& a, const char* usage, std::string& name, std::string& error) {
+    if (a.empty()) {
+        error = std::string("usage: ") + usage;
+        return false;
+    }
+    name.clear();
     for (size_t i = 0; i < a.size(); ++i)
-        s += (i ? " " : "") + a[i];
-    return Unquote(s);
+        name += (i ? " " : "") + a[i];
+    name = Unquote(name);
+    return true;
 }
 
 bool PrintConstants(Console::Context& ctx, const Args& a, std::string& error) {
@@ -323,11 +328,8 @@ bool PrintTimescale(Console::Context& ctx, const Args& a, std::string& error) {
 }
 
 bool PrintTag(Console::Context& ctx, const Args& a, std::string& error) {
-    if (a.empty()) {
-        error = "usage: print tag TAG";
-        return false;
-    }
-    std::string tag = Joined(a);
+    std::string tag;
+    if (!NameOf(a, "print tag TAG", tag, error)) return false;
     auto all = World::Get().AllWithTag(tag);
     int active = 0;
     for (GameObject* o : all)
@@ -338,11 +340,8 @@ bool PrintTag(Console::Context& ctx, const Args& a, std::string& error) {
 }
 
 bool PrintObject(Console::Context& ctx, const Args& a, std::string& error) {
-    if (a.empty()) {
-        error = "usage: print object NAME";
-        return false;
-    }
-    std::string name = Joined(a);
+    std::string name;
+    if (!NameOf(a, "print object NAME", name, error)) return false;
     GameObject* o = World::Get().FindIncludingInactive(name);
     ctx.Print(o ? "object " + name + " active=" + (o->activeInHierarchy() ? "1" : "0")
                 : "object " + name + " absent");
@@ -350,11 +349,8 @@ bool PrintObject(Console::Context& ctx, const Args& a, std::string& error) {
 }
 
 bool PrintText(Console::Context& ctx, const Args& a, std::string& error) {
-    if (a.empty()) {
-        error = "usage: print text NAME";
-        return false;
-    }
-    std::string name = Joined(a);
+    std::string name;
+    if (!NameOf(a, "print text NAME", name, error)) return false;
     GameObject* o = World::Get().FindIncludingInactive(name);
     Text* t = o ? FirstTextInHierarchy(*o) : nullptr;
     ctx.Print(t ? "text " + name + " = \"" + t->text + "\"" : "text " + name + " absent");
