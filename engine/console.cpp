@@ -128,12 +128,13 @@ bool CmdLoad(Console::Context& ctx, const std::vector<std::string>& a, std::stri
     if (!Need(a, 1, 1, "load SCENE", error)) return false;
     World& w = World::Get();
     long long index = 0;
-    int i = ParseInt(a[0], index) ? static_cast<int>(index) : w.SceneIndex(Unquote(a[0]));
-    if (i < 0 || i >= static_cast<int>(w.sceneNames().size())) {
+    // An index is checked as it was written: 4294967297 is no scene, not scene 1.
+    long long i = ParseInt(a[0], index) ? index : w.SceneIndex(Unquote(a[0]));
+    if (i < 0 || i >= static_cast<long long>(w.sceneNames().size())) {
         error = "no scene '" + a[0] + "' in the scene list";
         return false;
     }
-    w.LoadSceneNow(i);
+    w.LoadSceneNow(static_cast<int>(i));
     ctx.RunFrames(1);
     return true;
 }
@@ -228,7 +229,12 @@ bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::strin
             error = "a stored value is a 32-bit integer";
             return false;
         }
-        ProgressStore::Get().SetInt(Unquote(a[1]), static_cast<int32_t>(v));
+        std::string key = Unquote(a[1]);
+        if (key.empty()) {
+            error = "a store key is not empty";
+            return false;
+        }
+        ProgressStore::Get().SetInt(key, static_cast<int32_t>(v));
         return true;
     }
     if (a.size() < 2) {
@@ -507,9 +513,10 @@ bool Console::ParseArg(const std::string& w, HandlerArg& arg) {
         arg = static_cast<int>(i);
         return true;
     }
-    double f = 0;
-    if (ParseFloat(w, f)) {
-        arg = static_cast<float>(f);
+    // A float argument is finite and within the float range.
+    float f = 0;
+    if (fields::Parse(w, f)) {
+        arg = f;
         return true;
     }
     return false;
