@@ -1,21 +1,16 @@
 #include "state/Cash.h"
 
 #include <algorithm>
-#include <limits>
+#include <climits>
 
 #include "engine/progress_store.h"
 
-int32_t Cash::SaturatingSum(int32_t balance, int64_t amount) {
-    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    // Clamp the addend first so that the 64-bit sum itself cannot overflow.
-    const int64_t sum = static_cast<int64_t>(balance) + std::clamp(amount, 2 * kMin, 2 * kMax);
-    return static_cast<int32_t>(std::clamp(sum, kMin, kMax));
-}
-
 int32_t Cash::Add(int64_t amount) {
     auto& store = eng::ProgressStore::Get();
-    const int32_t total = SaturatingSum(store.GetInt("TotalCash"), amount);
+    // The addend is clamped first so that the 64-bit sum itself cannot overflow.
+    constexpr int64_t kMin = INT32_MIN, kMax = INT32_MAX;
+    const int64_t sum = store.GetInt("TotalCash") + std::clamp(amount, 2 * kMin, 2 * kMax);
+    const auto total = static_cast<int32_t>(std::clamp(sum, kMin, kMax));
     store.SetInt("TotalCash", total);
     return total;
 }

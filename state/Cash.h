@@ -10,6 +10,4 @@ public:
     // Adds `amount` to "TotalCash", stores the result at once and returns it. The sum is held
     // between the smallest and the largest 32-bit value instead of wrapping.
     static int32_t Add(int64_t amount);
-    // `balance` + `amount`, held within the 32-bit range.
-    static int32_t SaturatingSum(int32_t balance, int64_t amount);
 };
