@@ -387,18 +387,6 @@ bool ParseRef(std::string_view s, RefBase& v, RefResolver resolve) {
 
 }  // namespace fields
 
-const FieldInfo* FieldTable::Find(std::string_view name) const {
-    for (const FieldInfo* f : all_)
-        if (f->name() == name) return f;
-    return nullptr;
-}
-
-const HandlerInfo* HandlerTable::Find(std::string_view name) const {
-    for (const HandlerInfo* h : all_)
-        if (h->name() == name) return h;
-    return nullptr;
-}
-
 GameObject* const* HandlerArgTrait<GameObject*>::Get(const HandlerArg& a, GameObject*& scratch) {
     if (auto* r = std::get_if<Ref<GameObject>>(&a)) return &(scratch = r->get());
     if (std::holds_alternative<std::monostate>(a)) return &(scratch = nullptr);

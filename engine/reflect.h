@@ -199,28 +199,35 @@ private:
     std::string_view name_;  // a string literal of the declaration
 };
 
-// The declared fields of one class, its base's first, then its own in declaration order.
-class FieldTable {
+// The declared fields or handlers of one class: its base's first, then its own in declaration
+// order. Built once per class, on first use.
+template <class Info>
+class DeclaredTable {
 public:
-    FieldTable() = default;
-    template <class... F>
-    explicit FieldTable(const FieldTable* base, F&&... fields) {
+    DeclaredTable() = default;
+    template <class... E>
+    explicit DeclaredTable(const DeclaredTable* base, E&&... entries) {
         if (base) all_ = base->all_;
-        (Add(std::forward<F>(fields)), ...);
+        (Add(std::forward<E>(entries)), ...);
     }
-    FieldTable(const FieldTable&) = delete;
-    FieldTable& operator=(const FieldTable&) = delete;
-    const std::vector<const FieldInfo*>& all() const { return all_; }
-    const FieldInfo* Find(std::string_view name) const;
+    DeclaredTable(const DeclaredTable&) = delete;
+    DeclaredTable& operator=(const DeclaredTable&) = delete;
+    const std::vector<const Info*>& all() const { return all_; }
+    const Info* Find(std::string_view name) const {
+        for (const Info* e : all_)
+            if (e->name() == name) return e;
+        return nullptr;
+    }
 
 private:
-    void Add(std::unique_ptr<FieldInfo> f) {
-        all_.push_back(f.get());
-        owned_.push_back(std::move(f));
+    void Add(std::unique_ptr<Info> e) {
+        all_.push_back(e.get());
+        owned_.push_back(std::move(e));
     }
-    std::vector<const FieldInfo*> all_;
-    std::vector<std::unique_ptr<FieldInfo>> owned_;
+    std::vector<const Info*> all_;
+    std::vector<std::unique_ptr<Info>> owned_;
 };
+using FieldTable = DeclaredTable<FieldInfo>;
 
 namespace detail {
 // The instance of class C behind the type-erased `self` of a field or a handler.
@@ -335,27 +342,7 @@ private:
     bool takesArgument_;
 };
 
-class HandlerTable {
-public:
-    HandlerTable() = default;
-    template <class... H>
-    explicit HandlerTable(const HandlerTable* base, H&&... handlers) {
-        if (base) all_ = base->all_;
-        (Add(std::forward<H>(handlers)), ...);
-    }
-    HandlerTable(const HandlerTable&) = delete;
-    HandlerTable& operator=(const HandlerTable&) = delete;
-    const std::vector<const HandlerInfo*>& all() const { return all_; }
-    const HandlerInfo* Find(std::string_view name) const;
-
-private:
-    void Add(std::unique_ptr<HandlerInfo> h) {
-        all_.push_back(h.get());
-        owned_.push_back(std::move(h));
-    }
-    std::vector<const HandlerInfo*> all_;
-    std::vector<std::unique_ptr<HandlerInfo>> owned_;
-};
+using HandlerTable = DeclaredTable<HandlerInfo>;
 
 namespace detail {
 // Arg is the handler's parameter without const and reference, or void for none.
