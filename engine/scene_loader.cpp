@@ -466,8 +466,4 @@ void SceneBuilder::DefineTemplate(std::string_view path, std::string_view json) 
     Cache().erase(std::string(path));
 }
 
-void SceneBuilder::ClearCache() {
-    Cache().clear();
-}
-
 }  // namespace eng
