@@ -2,6 +2,8 @@
 // events and the console call. One list serves the scene loader, `print field`, `set` and `call`.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -156,6 +158,32 @@ struct FieldTraits<std::vector<T>> {
             s = s.substr(end);
         }
         v = std::move(out);
+        return true;
+    }
+};
+
+// A fixed-length array: the same text as a list, with exactly N entries.
+template <class T, size_t N>
+struct FieldTraits<std::array<T, N>> {
+    using List = FieldTraits<std::vector<T>>;
+    static bool Load(const nlohmann::json& j, std::array<T, N>& v, const LoadContext& c,
+                     std::string& e) {
+        std::vector<T> list;
+        if (!List::Load(j, list, c, e)) return false;
+        if (list.size() != N) {
+            e = "expected an array of " + std::to_string(N) + " entries";
+            return false;
+        }
+        std::move(list.begin(), list.end(), v.begin());
+        return true;
+    }
+    static std::string Print(const std::array<T, N>& v) {
+        return List::Print(std::vector<T>(v.begin(), v.end()));
+    }
+    static bool Parse(std::string_view s, std::array<T, N>& v) {
+        std::vector<T> list;
+        if (!List::Parse(s, list) || list.size() != N) return false;
+        std::move(list.begin(), list.end(), v.begin());
         return true;
     }
 };

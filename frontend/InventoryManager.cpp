@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/time.h"
@@ -161,7 +162,7 @@ void InventoryManager::ShowCounts() {
 
 void InventoryManager::UpdateCashStatus() {
     ReloadCash();
-    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
+    SetText(TotalCash, std::to_string(eng::ClampToInt(_TotalCash)));
 }
 
 void InventoryManager::Browse(int index) {
@@ -273,8 +274,8 @@ void InventoryManager::Buy() {
         return;
     }
     _TotalCash -= e._Price;
-    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
-    Store().SetInt("TotalCash", static_cast<int32_t>(std::lround(_TotalCash)));
+    SetText(TotalCash, std::to_string(eng::ClampToInt(_TotalCash)));
+    Store().SetInt("TotalCash", eng::ClampToInt(std::round(_TotalCash)));
     Store().SetInt(Key("PlayerLock", Index), 1);
     Browse(Index);
     StopAllSequences();
@@ -359,8 +360,8 @@ void InventoryManager::AddCashWatchVideo() {
 void InventoryManager::RewardForWatchVideo() {
     ReloadCash();
     _TotalCash += kVideoReward;
-    Store().SetInt("TotalCash", static_cast<int32_t>(std::trunc(_TotalCash)));
-    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
+    Store().SetInt("TotalCash", eng::ClampToInt(_TotalCash));
+    SetText(TotalCash, std::to_string(eng::ClampToInt(_TotalCash)));
 }
 
 eng::Sequence InventoryManager::ShowDialogue(std::string msg, bool watchVideo) {

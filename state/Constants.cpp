@@ -8,7 +8,8 @@
 BRASTION_COMPONENT(Constants)
 
 namespace {
-const std::vector<int> kPickupTable = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 3, 1, 1, 2, 2, 3};
+const Constants::PickupTable kPickupTable = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                             1, 1, 2, 2, 3, 1, 1, 2, 2, 3};
 
 [[maybe_unused]] const bool kRecordRegistered = [] {
     eng::Console::RegisterRecord("Constants", &Constants::RecordFields);
@@ -47,7 +48,7 @@ void Constants::RecordFields(eng::FieldMap& f) {
 
 void Constants::ResetToInitial() {
     pickableItems = kPickupTable;
-    gunsImagesArray = std::vector<eng::Sprite>(11);
+    gunsImagesArray = {};
     selectedMode = selectedChapter = 0;
     frontDamage = backDamage = leftDamage = rightDamage = false;
     allEnemiesDead = allTargetsDestroyed = allPickupsCollected = allHostagesSaved = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,24 @@ TEST_F(GameManagerTest, NeverCarriesAGunThePlayerDoesNotOwn) {
     for (int slot = 1; slot <= 11; ++slot)
         EXPECT_EQ(weapons->WeaponAt(slot)->carried, slot == 1) << slot;
     EXPECT_EQ(weapons->selected(), 1);
+}
+
+TEST_F(GameManagerTest, CountsAndIndicesAtTheEdgeOfTheIntRangeNeitherWrapNorIndex) {
+    // A store or a console can hold any int: the icon shows none, the counters stay put.
+    // A primary that is no gun: the free first gun goes into the hand instead.
+    store().SetInt("PrimaryWeaponIndex", INT_MIN);
+    StartMission(6, 2);  // with hostages
+    EXPECT_EQ(Constants::currentWeapon, 1);
+    for (int weapon : {INT_MAX, 12, -1}) {
+        Constants::currentWeapon = weapon;
+        manager()->UpdateGunStatus();
+        EXPECT_TRUE(Traced("log warning: no HUD icon for weapon " + std::to_string(weapon)));
+    }
+    Constants::enemiesLeft = INT_MIN;
+    Constants::hostagesLeft = INT_MIN;
+    Console("enemy-death\nhostage-rescue");
+    EXPECT_EQ(Constants::enemiesLeft, INT_MIN);
+    EXPECT_EQ(Constants::hostagesLeft, INT_MIN);
 }
 
 TEST_F(GameManagerTest, ChapterOneClearsWhenTheLastEnemyDiesWithTheClearSequence) {
