@@ -33,6 +33,8 @@ protected:
 TEST_F(GameManagerSurvivalTest, StartsTheRunArmedWithTheCountersReset) {
     store().SetInt("PrimaryWeaponIndex", 3);
     store().SetInt("SecondaryWeaponIndex", 5);
+    store().SetInt("PlayerLock2", 1);  // both bought
+    store().SetInt("PlayerLock4", 1);
     store().SetInt("TotalGranades", 2);
     Constants::allEnemiesDead = Constants::allTargetsDestroyed = true;
     Constants::allPickupsCollected = Constants::allHostagesSaved = true;
@@ -76,6 +78,7 @@ TEST_F(GameManagerSurvivalTest, AWeaponSwitchShowsThatWeaponsIcon) {
         Constants::gunsImagesArray[i] = eng::Sprite{"gun" + std::to_string(i)};
     store().SetInt("PrimaryWeaponIndex", 1);
     store().SetInt("SecondaryWeaponIndex", 4);
+    store().SetInt("PlayerLock3", 1);
     StartSurvival();
     ASSERT_NE(Icon(), nullptr);
     EXPECT_EQ(Icon()->name, "gun0");
