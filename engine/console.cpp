@@ -220,6 +220,127 @@ bool CmdKey(Console::Context&, const std::vector<std::string>& a, std::string& e
     return true;
 }
 
+// The words of a name that may hold spaces ("Mouse X"), quoted or not.
+std::string JoinedName(const std::vector<std::string>& words, size_t from, size_t to) {
+    std::string name;
+    for (size_t i = from; i < to; ++i)
+        name += (i > from ? " " : "") + words[i];
+    return Unquote(name);
+}
+
+bool ParseFiniteFloat(const std::string& word, float& v) {
+    double d = 0;
+    if (!ParseFloat(word, d) || !std::isfinite(d) || std::fabs(d) > 1e6) return false;
+    v = static_cast<float>(d);
+    return true;
+}
+
+// input axis NAME VALUE | input button NAME down|up|press | input mouse DX DY |
+// input touch ID began|moved|ended X Y
+bool CmdInput(Console::Context&, const std::vector<std::string>& a, std::string& error) {
+    const char* usage =
+        "usage: input axis NAME VALUE | input button NAME down|up|press | input mouse DX DY | "
+        "input touch ID began|moved|ended X Y";
+    if (a.empty()) {
+        error = usage;
+        return false;
+    }
+    const std::string& kind = a[0];
+    if (kind == "axis") {
+        if (a.size() < 3) {
+            error = "usage: input axis NAME VALUE";
+            return false;
+        }
+        std::string name = JoinedName(a, 1, a.size() - 1);
+        float v = 0;
+        if (!Input::IsAxisName(name)) {
+            error = "no input axis '" + name + "'";
+            return false;
+        }
+        // Movement axes are a stick's or the keys' raw value; the mouse axes are unbounded.
+        bool movement = name == "Horizontal" || name == "Vertical";
+        if (!ParseFiniteFloat(a.back(), v) || (movement && std::fabs(v) > 1)) {
+            error = "'" + a.back() + "' is not a value of axis " + name +
+                    (movement ? " (-1 to 1)" : "");
+            return false;
+        }
+        Input::SetAxis(name, v);
+        return true;
+    }
+    if (kind == "button") {
+        if (a.size() < 3) {
+            error = "usage: input button NAME down|up|press";
+            return false;
+        }
+        std::string name = JoinedName(a, 1, a.size() - 1);
+        if (!Input::IsButtonName(name)) {
+            error = "no input button '" + name + "'";
+            return false;
+        }
+        const std::string& action = a.back();
+        if (action == "down") {
+            Input::SetButton(name, true);
+        } else if (action == "up") {
+            Input::SetButton(name, false);
+        } else if (action == "press") {
+            Input::PressButton(name);
+        } else {
+            error = "a button goes down, up or press, not '" + action + "'";
+            return false;
+        }
+        return true;
+    }
+    if (kind == "mouse") {
+        float dx = 0, dy = 0;
+        if (a.size() != 3 || !ParseFiniteFloat(a[1], dx) || !ParseFiniteFloat(a[2], dy)) {
+            error = "usage: input mouse DX DY (pixels)";
+            return false;
+        }
+        Input::QueueMouseMove({dx, dy});
+        return true;
+    }
+    if (kind == "touch") {
+        long long id = 0;
+        float x = 0, y = 0;
+        if (a.size() != 5 || !ParseInt(a[1], id) || id < 0 || id > 9 ||
+            !ParseFiniteFloat(a[3], x) || !ParseFiniteFloat(a[4], y)) {
+            error = "usage: input touch ID began|moved|ended X Y (ID 0 to 9, pixels)";
+            return false;
+        }
+        const int finger = static_cast<int>(id);
+        const bool down = Input::ScriptedTouchDown(finger);
+        TouchPhase phase;
+        if (a[2] == "began") {
+            phase = TouchPhase::Began;
+        } else if (a[2] == "moved") {
+            phase = TouchPhase::Moved;
+        } else if (a[2] == "ended") {
+            phase = TouchPhase::Ended;
+        } else {
+            error = "a touch began, moved or ended, not '" + a[2] + "'";
+            return false;
+        }
+        if (phase == TouchPhase::Began && down) {
+            error = "touch " + a[1] + " is already down";
+            return false;
+        }
+        if (phase != TouchPhase::Began && !down) {
+            error = "touch " + a[1] + " is not down";
+            return false;
+        }
+        Input::QueueTouch(finger, phase, {x, y});
+        return true;
+    }
+    error = usage;
+    return false;
+}
+
+// A coordinate for the trace: millimetres are plenty, and -0 prints as 0.
+std::string Rounded(float v, double perUnit) {
+    double r = std::round(static_cast<double>(v) * perUnit) / perUnit;
+    return FormatNumber(r == 0 ? 0.0 : r);
+}
+
 bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::string& error) {
     if (a.size() >= 1 && a[0] == "store") {
         if (!Need(a, 3, 3, "set store KEY VALUE", error)) return false;
@@ -357,6 +478,25 @@ bool CmdPrint(Console::Context& ctx, const std::vector<std::string>& a, std::str
         ctx.Print(t ? "text " + name + " = \"" + t->text + "\"" : "text " + name + " absent");
         return true;
     }
+    if (what == "transform") {
+        if (rest.empty()) {
+            error = "usage: print transform NAME";
+            return false;
+        }
+        std::string name = joined();
+        GameObject* o = w.FindIncludingInactive(name);
+        if (!o || o->isBeingDestroyed()) {
+            ctx.Print("transform " + name + " absent");
+            return true;
+        }
+        Vec3 p = o->transform.position();
+        float yaw = o->transform.eulerAngles().y;
+        std::string y = Rounded(yaw, 100);
+        if (y == "360") y = "0";
+        ctx.Print("transform " + name + " position=(" + Rounded(p.x, 1000) + " " +
+                  Rounded(p.y, 1000) + " " + Rounded(p.z, 1000) + ") yaw=" + y);
+        return true;
+    }
     if (what == "field") {
         if (!Need(rest, 1, 1, "print field CLASS.FIELD", error)) return false;
         std::string cls, field;
@@ -424,6 +564,7 @@ void RegisterBuiltins() {
     c.emplace("set", CmdSet);
     c.emplace("print", CmdPrint);
     c.emplace("call", CmdCall);
+    c.emplace("input", CmdInput);
 }
 
 }  // namespace
