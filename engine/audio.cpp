@@ -93,6 +93,11 @@ void AudioSource::PlayClipAtPoint(const ClipRef& clip, Vec3 position, float volu
         DestroyAfterRealSeconds(Ref<GameObject>(o), std::max(clip.clip->length, 0.01f)));
 }
 
+void AudioSource::PlayOneShot(const ClipRef& oneShot, float volumeScale) {
+    if (!isActiveAndEnabled()) return;
+    PlayClipAtPoint(oneShot, transform().position(), volume * volumeScale);
+}
+
 std::vector<AudioSource*> AudioSource::Playing() {
     std::vector<AudioSource*> out;
     for (AudioSource* s : Sources())

@@ -36,6 +36,9 @@ public:
     // Seconds into the clip.
     float time() const;
 
+    // Plays `clip` once over whatever this source plays, at its volume times `volumeScale`;
+    // neither its clip nor isPlaying() change.
+    void PlayOneShot(const ClipRef& clip, float volumeScale = 1);
     // Plays a clip once at a point, from a temporary source that goes when the clip ends.
     static void PlayClipAtPoint(const ClipRef& clip, Vec3 position, float volume = 1);
 

@@ -44,10 +44,13 @@ public:
     Sprite sprite;
     Color color{1, 1, 1, 1};
     float fillAmount = 1;
+    // Whether the pointer lands on it; an overlay that only tints the screen leaves this off.
+    bool raycastTarget = true;
     void Fields(FieldMap& f) override {
         f("sprite", sprite);
         f("color", color);
         f("fillAmount", fillAmount);
+        f("raycastTarget", raycastTarget);
     }
 };
 
