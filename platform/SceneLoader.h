@@ -20,6 +20,11 @@ public:
     bool LoadScene(const std::string& name);
     // The handler form, for buttons.
     void Load(const std::string& name) { LoadScene(name); }
+
+    // Loads `scene` for a screen without a loader field of its own: through the loader inside
+    // `from`'s hierarchy, else the first one in the scene (either may be inactive). Without any
+    // the scene still loads, only without the loading screen.
+    static void LoadFrom(const eng::Component& from, const std::string& scene);
 };
 
 }  // namespace plat

@@ -8,6 +8,14 @@
 
 namespace eng::desktop {
 
+namespace {
+// A button pressed for one frame: down and up before the frame reads them.
+void Tap(const char* button) {
+    Input::SetButton(button, true);
+    Input::SetButton(button, false);
+}
+}  // namespace
+
 void InputMapper::SetMouseLook(bool on) {
     mouseLook_ = on;
     if (on) ui_.Cancel();
@@ -76,6 +84,16 @@ void InputMapper::Key(SDL_Keycode key, bool down) {
             break;
         case SDLK_TAB:
             if (down) SetMouseLook(!mouseLook_);
+            break;
+        // The HUD's grenade, medikit and pause buttons.
+        case SDLK_g:
+            if (down) Tap("Grenade");
+            break;
+        case SDLK_h:
+            if (down) Tap("Medikit");
+            break;
+        case SDLK_p:
+            if (down) Tap("Pause");
             break;
         default:
             break;

@@ -1,0 +1,86 @@
+#include "hud/GamePausedMenuListener.h"
+
+#include <string>
+
+#include "engine/progress_store.h"
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "engine/world.h"
+#include "frontend/AudioManager.h"
+#include "hud/PlaySession.h"
+#include "platform/SceneLoader.h"
+#include "state/Constants.h"
+
+BRASTION_COMPONENT(GamePausedMenuListener)
+
+void GamePausedMenuListener::Fields(eng::FieldMap& f) {
+    f("cash", cash);
+    f("loadingPanel", loadingPanel);
+}
+
+void GamePausedMenuListener::Handlers(eng::HandlerMap& h) {
+    h("Resume", &GamePausedMenuListener::Resume);
+    h("Restart", &GamePausedMenuListener::Restart);
+    h("Menu", &GamePausedMenuListener::Menu);
+    h("ShowSettings", &GamePausedMenuListener::ShowSettings);
+    h("ShowMedikitPanel", &GamePausedMenuListener::ShowMedikitPanel);
+    h("ShowGrandesPanel", &GamePausedMenuListener::ShowGrandesPanel);
+    h("Store", &GamePausedMenuListener::Store);
+    h("UpdateCashStatus", &GamePausedMenuListener::UpdateCashStatus);
+}
+
+void GamePausedMenuListener::FirstFrame() {
+    Instance = this;
+    UpdateCashStatus();
+}
+
+void GamePausedMenuListener::UpdateCashStatus() {
+    if (eng::Text* text = cash.get())
+        text->text = std::to_string(eng::ProgressStore::Get().GetInt("TotalCash"));
+}
+
+void GamePausedMenuListener::Resume() {
+    if (PlaySession* session = PlaySession::ForMode(Constants::sceneToLoad))
+        session->ShowEveryThing();
+    if (eng::GameObject* menu = eng::FindWithTag("PausedMenu")) eng::Destroy(menu);
+    eng::Time::SetTimeScale(1);
+}
+
+void GamePausedMenuListener::Restart() {
+    if (eng::GameObject* menu = eng::FindWithTag("PausedMenu")) eng::Destroy(menu);
+    // Play stays stopped; the reloaded scene's player body resumes it on its first frame.
+    eng::Instantiate("Menus/Loading");
+}
+
+void GamePausedMenuListener::Menu() {
+    eng::Time::SetTimeScale(1);
+    StartSequence(ReturnToMenu());
+    Constants::sceneToLoad = 0;
+}
+
+eng::Sequence GamePausedMenuListener::ReturnToMenu() {
+    if (eng::GameObject* panel = loadingPanel.get()) panel->SetActive(true);
+    co_await eng::Seconds(2);
+    if (eng::GameObject* panel = loadingPanel.get()) panel->SetActive(false);
+    plat::SceneLoader::LoadFrom(*this, "MainMenu");
+}
+
+void GamePausedMenuListener::ShowSettings() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/SettingsMenu");
+}
+
+void GamePausedMenuListener::ShowMedikitPanel() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/MedikitPanel");
+}
+
+void GamePausedMenuListener::ShowGrandesPanel() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/GranadePanel");
+}
+
+void GamePausedMenuListener::Store() {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate("Menus/StoreMenu");
+}

@@ -1,0 +1,44 @@
+#include "hud/StoreMenuListner.h"
+
+#include <string>
+
+#include "engine/progress_store.h"
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "engine/world.h"
+#include "frontend/AudioManager.h"
+
+BRASTION_COMPONENT(StoreMenuListner)
+BRASTION_COMPONENT(StoreMenuScript)
+
+namespace {
+void DestroyFirstWithTag(const char* tag) {
+    if (eng::GameObject* o = eng::FindWithTag(tag)) eng::Destroy(o);
+}
+}  // namespace
+
+void StoreMenuListner::Fields(eng::FieldMap& f) {
+    f("cash", cash);
+}
+
+void StoreMenuListner::Handlers(eng::HandlerMap& h) {
+    h("Close", &StoreMenuListner::Close);
+    h("CloseAfterWait", &StoreMenuListner::CloseAfterWait);
+}
+
+void StoreMenuListner::FirstFrame() {
+    if (eng::Text* text = cash.get())
+        text->text = std::to_string(eng::ProgressStore::Get().GetInt("TotalCash"));
+}
+
+void StoreMenuListner::Close() {
+    eng::Time::SetTimeScale(1);
+    AudioManager::PlayNamed("back");
+    Invoke(&StoreMenuListner::CloseAfterWait, 0.3f);
+}
+
+void StoreMenuListner::CloseAfterWait() {
+    DestroyFirstWithTag("GranadeMenu");
+    DestroyFirstWithTag("MedikitMenu");
+    DestroyFirstWithTag("StoreMenu");
+}
