@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
@@ -140,7 +141,7 @@ void InventoryManager::ShowCounts() {
 
 void InventoryManager::UpdateCashStatus() {
     ReloadCash();
-    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
+    SetText(TotalCash, std::to_string(eng::ClampToInt(_TotalCash)));
 }
 
 void InventoryManager::Browse(int index) {
@@ -252,8 +253,8 @@ void InventoryManager::Buy() {
         return;
     }
     _TotalCash -= e._Price;
-    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
-    Store().SetInt("TotalCash", static_cast<int32_t>(std::lround(_TotalCash)));
+    SetText(TotalCash, std::to_string(eng::ClampToInt(_TotalCash)));
+    Store().SetInt("TotalCash", eng::ClampToInt(std::round(_TotalCash)));
     Store().SetInt(Key("PlayerLock", Index), 1);
     Browse(Index);
     StopAllSequences();
@@ -338,8 +339,8 @@ void InventoryManager::AddCashWatchVideo() {
 void InventoryManager::RewardForWatchVideo() {
     ReloadCash();
     _TotalCash += kVideoReward;
-    Store().SetInt("TotalCash", static_cast<int32_t>(std::trunc(_TotalCash)));
-    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
+    Store().SetInt("TotalCash", eng::ClampToInt(_TotalCash));
+    SetText(TotalCash, std::to_string(eng::ClampToInt(_TotalCash)));
 }
 
 eng::Sequence InventoryManager::ShowDialogue(std::string msg, bool watchVideo) {

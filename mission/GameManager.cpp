@@ -1,5 +1,6 @@
 #include "mission/GameManager.h"
 
+#include <span>
 #include <string>
 
 #include "engine/application.h"
@@ -36,7 +37,7 @@ std::vector<eng::Ref<eng::GameObject>> Refs(const std::vector<eng::GameObject*>&
 }
 
 // Entry `level` - 1 of a per-level table, or nullptr when the level is outside it.
-int* LevelEntry(std::vector<int>& table, int level) {
+int* LevelEntry(std::span<int> table, int level) {
     if (level < 1 || level > static_cast<int>(table.size())) return nullptr;
     return &table[static_cast<size_t>(level - 1)];
 }
@@ -215,7 +216,11 @@ void GameManager::UpdateGunStatus() {
 void GameManager::ShowWeaponIcon() {
     if (!hudMenuWeaponImage) return;
     const int weapon = Constants::currentWeapon;
-    const int slot = weapon == 0 ? 10 : weapon - 1;
+    // Weapon number n shows slot n - 1; any number outside the table (a stored index may be
+    // anything) shows none.
+    const int slot = weapon == 0                                                       ? 10
+                     : weapon >= 1 && weapon <= int(Constants::gunsImagesArray.size()) ? weapon - 1
+                                                                                       : -1;
     if (slot < 0 || slot >= static_cast<int>(Constants::gunsImagesArray.size())) {
         eng::Log::Warning("no HUD icon for weapon " + std::to_string(weapon));
         return;

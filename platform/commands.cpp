@@ -7,6 +7,7 @@
 
 #include "engine/console.h"
 #include "engine/log.h"
+#include "engine/reflect.h"
 #include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/AdNetworks.h"
@@ -31,9 +32,9 @@ bool ParseInt(const std::string& s, int& v) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// A finite amount: "nan" and "inf" are refused.
 bool ParseNumber(const std::string& s, float& v) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return eng::fields::Parse(s, v);
 }
 
 bool NoArgs(const std::string& name, const Args& a, std::string& error) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,23 @@ TEST_F(GameManagerTest, ArmsThePlayerFromTheStoredWeaponsAndGrenades) {
     manager()->UpdateGunStatus();
     EXPECT_EQ(icon->sprite.name, "icon10");
     EXPECT_FLOAT_EQ(manager()->Cam->aspect, 1.7777778f);
+}
+
+TEST_F(GameManagerTest, CountsAndIndicesAtTheEdgeOfTheIntRangeNeitherWrapNorIndex) {
+    // A store or a console can hold any int: the icon shows none, the counters stay put.
+    store().SetInt("PrimaryWeaponIndex", INT_MIN);
+    StartMission(6, 2);  // with hostages
+    EXPECT_TRUE(Traced("log warning: no HUD icon for weapon -2147483648"));
+    for (int weapon : {INT_MAX, 12, -1}) {
+        Constants::currentWeapon = weapon;
+        manager()->UpdateGunStatus();
+        EXPECT_TRUE(Traced("log warning: no HUD icon for weapon " + std::to_string(weapon)));
+    }
+    Constants::enemiesLeft = INT_MIN;
+    Constants::hostagesLeft = INT_MIN;
+    Console("enemy-death\nhostage-rescue");
+    EXPECT_EQ(Constants::enemiesLeft, INT_MIN);
+    EXPECT_EQ(Constants::hostagesLeft, INT_MIN);
 }
 
 TEST_F(GameManagerTest, ChapterOneClearsWhenTheLastEnemyDiesWithTheClearSequence) {
