@@ -47,6 +47,9 @@ public:
 
     const Kind& kind() const { return kind_; }
 
+    BRASTION_FIELDS(ConsumableShop, cashText, _DialoguePanel)
+    BRASTION_HANDLERS(ConsumableShop, ShowStore, DestroyAndShowStore)
+
 protected:
     explicit ConsumableShop(const Kind& kind) : kind_(kind) {}
 

@@ -13,22 +13,6 @@
 
 BRASTION_COMPONENT(GamePausedMenuListener)
 
-void GamePausedMenuListener::Fields(eng::FieldMap& f) {
-    f("cash", cash);
-    f("loadingPanel", loadingPanel);
-}
-
-void GamePausedMenuListener::Handlers(eng::HandlerMap& h) {
-    h("Resume", &GamePausedMenuListener::Resume);
-    h("Restart", &GamePausedMenuListener::Restart);
-    h("Menu", &GamePausedMenuListener::Menu);
-    h("ShowSettings", &GamePausedMenuListener::ShowSettings);
-    h("ShowMedikitPanel", &GamePausedMenuListener::ShowMedikitPanel);
-    h("ShowGrandesPanel", &GamePausedMenuListener::ShowGrandesPanel);
-    h("Store", &GamePausedMenuListener::Store);
-    h("UpdateCashStatus", &GamePausedMenuListener::UpdateCashStatus);
-}
-
 void GamePausedMenuListener::FirstFrame() {
     Instance = this;
     UpdateCashStatus();

@@ -16,8 +16,6 @@ public:
     // Covers the screen for 2 seconds before the main menu loads.
     eng::Ref<eng::GameObject> loadingPanel;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
     void FirstFrame() override;
 
     // The HUD back, the pause menu closed, play resumed.
@@ -32,6 +30,10 @@ public:
     void Store();
     // Shows "TotalCash" in `cash`.
     void UpdateCashStatus();
+
+    BRASTION_FIELDS(GamePausedMenuListener, cash, loadingPanel)
+    BRASTION_HANDLERS(GamePausedMenuListener, Resume, Restart, Menu, ShowSettings, ShowMedikitPanel,
+                      ShowGrandesPanel, Store, UpdateCashStatus)
 
 private:
     eng::Sequence ReturnToMenu();

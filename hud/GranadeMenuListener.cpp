@@ -13,23 +13,6 @@ BRASTION_COMPONENT(GranadeMenuListener)
 const ConsumableShop::Kind GranadeMenuListener::kGranades{
     "TotalGranades", "GranadeMenu", {{{2500, 1}, {4000, 2}, {5000, 3}}}, nullptr, "grenade"};
 
-void GranadeMenuListener::Fields(eng::FieldMap& f) {
-    f("weaponObj", weaponObj);
-    f("grenadeWeaponComponent", grenadeWeaponComponent);
-    f("weaponSetComponent", weaponSetComponent);
-    f("cashText", cashText);
-    f("playerObjRef", playerObjRef);
-    f("granadesTotal", granadesTotal);
-    f("_DialoguePanel", _DialoguePanel);
-}
-
-void GranadeMenuListener::Handlers(eng::HandlerMap& h) {
-    h("BuyGranades", &GranadeMenuListener::BuyGranades);
-    h("HideGranadeMenu", &GranadeMenuListener::HideGranadeMenu);
-    h("ShowStore", &ConsumableShop::ShowStore);
-    h("DestroyAndShowStore", &ConsumableShop::DestroyAndShowStore);
-}
-
 void GranadeMenuListener::FindGoods() {
     // In play the camera control names the weapon root; in the menus the player body does.
     eng::GameObject* root = nullptr;

@@ -4,11 +4,7 @@
 #pragma once
 
 #include "hud/ConsumableShop.h"
-
-namespace plat {
-class Weapon;
-class WeaponSet;
-}  // namespace plat
+#include "platform/WeaponSet.h"
 
 class GranadeMenuListener : public ConsumableShop {
 public:
@@ -27,13 +23,14 @@ public:
 
     GranadeMenuListener() : ConsumableShop(kGranades) {}
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
-
     void BuyGranades(int money) { Buy(money); }
     void HideGranadeMenu() { Hide(); }
 
     plat::Weapon* grenadeWeapon() const { return grenadeWeaponComponent.get(); }
+
+    BRASTION_DERIVED_FIELDS(GranadeMenuListener, ConsumableShop, weaponObj, grenadeWeaponComponent,
+                            weaponSetComponent, playerObjRef, granadesTotal)
+    BRASTION_DERIVED_HANDLERS(GranadeMenuListener, ConsumableShop, BuyGranades, HideGranadeMenu)
 
 protected:
     eng::Text* countText() const override { return granadesTotal.get(); }

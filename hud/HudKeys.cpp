@@ -12,12 +12,6 @@ void Press(const eng::Ref<eng::Button>& button) {
 }
 }  // namespace
 
-void HudKeys::Fields(eng::FieldMap& f) {
-    f("grenadeButton", grenadeButton);
-    f("medikitButton", medikitButton);
-    f("pauseButton", pauseButton);
-}
-
 void HudKeys::Frame() {
     if (eng::Input::GetButtonDown("Grenade")) Press(grenadeButton);
     if (eng::Input::GetButtonDown("Medikit")) Press(medikitButton);

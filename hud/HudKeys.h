@@ -12,6 +12,7 @@ public:
     eng::Ref<eng::Button> medikitButton;
     eng::Ref<eng::Button> pauseButton;
 
-    void Fields(eng::FieldMap& f) override;
     void Frame() override;
+
+    BRASTION_FIELDS(HudKeys, grenadeButton, medikitButton, pauseButton)
 };

@@ -34,37 +34,6 @@ class HudSequences : public eng::Component {};
 
 }  // namespace
 
-void HudMenuListener::Fields(eng::FieldMap& f) {
-    f("player", player);
-    f("playerHealth", playerHealth);
-    f("granadesLeftText", granadesLeftText);
-    f("medikitsLeftText", medikitsLeftText);
-    f("dialogPanel", dialogPanel);
-    f("buyGrenadeBtn", buyGrenadeBtn);
-    f("useGrenadeBtn", useGrenadeBtn);
-    f("buyMedikitBtn", buyMedikitBtn);
-    f("useMedikitBtn", useMedikitBtn);
-    f("moreOptionsButton", moreOptionsButton);
-    f("healEffect", healEffect);
-    f("healEffectComponent", healEffectComponent);
-}
-
-void HudMenuListener::Handlers(eng::HandlerMap& h) {
-    h("PauseGame", &HudMenuListener::PauseGame);
-    h("ShowGranadesMenu", &HudMenuListener::ShowGranadesMenu);
-    h("ShowMedikitMenu", &HudMenuListener::ShowMedikitMenu);
-    h("ThrowGranade", &HudMenuListener::ThrowGranade);
-    h("ConsumeAndUpdateGranadesStatus", &HudMenuListener::ConsumeAndUpdateGranadesStatus);
-    h("BuyAndUpdateGranadesStatus", &HudMenuListener::BuyAndUpdateGranadesStatus);
-    h("ConsumeAndUpdateMedikitStatus", &HudMenuListener::ConsumeAndUpdateMedikitStatus);
-    h("BuyAndUpdateMedikitStatus", &HudMenuListener::BuyAndUpdateMedikitStatus);
-    h("ShowDialogAndFail", &HudMenuListener::ShowDialogAndFail);
-    h("Fail", &HudMenuListener::Fail);
-    h("CloseDialogPanel", &HudMenuListener::CloseDialogPanel);
-    h("MoreOptions", &HudMenuListener::MoreOptions);
-    h("WatchVideoButton", &HudMenuListener::WatchVideoButton);
-}
-
 void HudMenuListener::RegisterHooks() {
     plat::GameHooks& hooks = plat::Hooks();
     hooks.grenadeThrow.Set("hud", [] {

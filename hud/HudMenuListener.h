@@ -16,11 +16,8 @@
 #include "engine/component.h"
 #include "engine/sequence.h"
 #include "engine/ui.h"
-
-namespace plat {
-class PlayerBody;
-class ScreenFade;
-}  // namespace plat
+#include "platform/PlayerBody.h"
+#include "platform/ScreenFade.h"
 
 class HudMenuListener : public eng::Component {
 public:
@@ -46,8 +43,6 @@ public:
     static constexpr float kHealAmount = 30;
     static constexpr const char* kHostageKilled = "A Hostage has been Killed";
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
     void FirstFrame() override;
     void Destroyed() override;
 
@@ -80,6 +75,14 @@ public:
 
     // Fills the platform's grenade-throw and hostage-death hooks.
     static void RegisterHooks();
+
+    BRASTION_FIELDS(HudMenuListener, player, playerHealth, granadesLeftText, medikitsLeftText,
+                    dialogPanel, buyGrenadeBtn, useGrenadeBtn, buyMedikitBtn, useMedikitBtn,
+                    moreOptionsButton, healEffect, healEffectComponent)
+    BRASTION_HANDLERS(HudMenuListener, PauseGame, ShowGranadesMenu, ShowMedikitMenu, ThrowGranade,
+                      ConsumeAndUpdateGranadesStatus, BuyAndUpdateGranadesStatus,
+                      ConsumeAndUpdateMedikitStatus, BuyAndUpdateMedikitStatus, ShowDialogAndFail,
+                      Fail, CloseDialogPanel, MoreOptions, WatchVideoButton)
 
 private:
     // The companion object the HUD's own sequences run on (made on first use).

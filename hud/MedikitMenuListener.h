@@ -12,11 +12,11 @@ public:
 
     MedikitMenuListener() : ConsumableShop(kMedikits) {}
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
-
     void BuyMedikits(int money) { Buy(money); }
     void HideMedikitMenu() { Hide(); }
+
+    BRASTION_DERIVED_FIELDS(MedikitMenuListener, ConsumableShop, medikitsTotal)
+    BRASTION_DERIVED_HANDLERS(MedikitMenuListener, ConsumableShop, BuyMedikits, HideMedikitMenu)
 
 protected:
     eng::Text* countText() const override { return medikitsTotal.get(); }

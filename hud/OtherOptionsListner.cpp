@@ -8,15 +8,6 @@
 
 BRASTION_COMPONENT(OtherOptionsListner)
 
-void OtherOptionsListner::Fields(eng::FieldMap& f) {
-    f("dialogPanel", dialogPanel);
-}
-
-void OtherOptionsListner::Handlers(eng::HandlerMap& h) {
-    h("NoAds", &OtherOptionsListner::NoAds);
-    h("CloseOtherOptions", &OtherOptionsListner::CloseOtherOptions);
-}
-
 void OtherOptionsListner::NoAds() {
     StartSequence(ShowDialogue(kNoAd));
 }

@@ -15,12 +15,12 @@ public:
     // The message panel; its first text receives the message.
     eng::Ref<eng::GameObject> dialogPanel;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
-
     void NoAds();
     // The panel's message: `msg` for 2.5 seconds of real time (play is stopped).
     eng::Sequence ShowDialogue(std::string msg);
     // "back", play resumed, the panel gone.
     void CloseOtherOptions();
+
+    BRASTION_FIELDS(OtherOptionsListner, dialogPanel)
+    BRASTION_HANDLERS(OtherOptionsListner, NoAds, CloseOtherOptions)
 };

@@ -17,15 +17,6 @@ void DestroyFirstWithTag(const char* tag) {
 }
 }  // namespace
 
-void StoreMenuListner::Fields(eng::FieldMap& f) {
-    f("cash", cash);
-}
-
-void StoreMenuListner::Handlers(eng::HandlerMap& h) {
-    h("Close", &StoreMenuListner::Close);
-    h("CloseAfterWait", &StoreMenuListner::CloseAfterWait);
-}
-
 void StoreMenuListner::FirstFrame() {
     if (eng::Text* text = cash.get())
         text->text = std::to_string(eng::ProgressStore::Get().GetInt("TotalCash"));

@@ -10,14 +10,15 @@ class StoreMenuListner : public eng::Component {
 public:
     eng::Ref<eng::Text> cash;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
     void FirstFrame() override;
 
     // Play resumed (also behind the pause menu), "back", and the hub closes 0.3 s later.
     void Close();
     // The open shops and the store hub go.
     void CloseAfterWait();
+
+    BRASTION_FIELDS(StoreMenuListner, cash)
+    BRASTION_HANDLERS(StoreMenuListner, Close, CloseAfterWait)
 };
 
 // The store hub's companion component, without fields or behaviour.
