@@ -11,6 +11,7 @@
 #include "frontend/AudioManager.h"
 #include "hud/HudMenuListener.h"
 #include "hud/ShopCounters.h"
+#include "hud/detail/Message.h"
 #include "state/Constants.h"
 
 namespace {
@@ -88,13 +89,8 @@ void ConsumableShop::RefreshOtherDisplays() {
 
 eng::Sequence ConsumableShop::ShowDialogue(std::string msg, float duration,
                                            std::function<void()> callMethord) {
-    if (eng::GameObject* panel = _DialoguePanel.get()) {
-        panel->SetActive(true);
-        if (eng::Text* text = eng::FirstTextInHierarchy(*panel)) text->text = msg;
-    }
-    co_await eng::RealSeconds(duration);
-    if (eng::GameObject* panel = _DialoguePanel.get()) panel->SetActive(false);
-    if (callMethord) callMethord();
+    return hud_detail::ShowMessage(_DialoguePanel, std::move(msg), duration,
+                                   hud_detail::Clock::Real, std::move(callMethord));
 }
 
 void ConsumableShop::Hide() {

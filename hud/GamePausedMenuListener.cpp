@@ -13,6 +13,14 @@
 
 BRASTION_COMPONENT(GamePausedMenuListener)
 
+namespace {
+// A panel over the pause menu, with the button's click.
+void OpenOver(const char* path) {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate(path);
+}
+}  // namespace
+
 void GamePausedMenuListener::FirstFrame() {
     Instance = this;
     UpdateCashStatus();
@@ -50,21 +58,17 @@ eng::Sequence GamePausedMenuListener::ReturnToMenu() {
 }
 
 void GamePausedMenuListener::ShowSettings() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/SettingsMenu");
+    OpenOver("Menus/SettingsMenu");
 }
 
 void GamePausedMenuListener::ShowMedikitPanel() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/MedikitPanel");
+    OpenOver("Menus/MedikitPanel");
 }
 
 void GamePausedMenuListener::ShowGrandesPanel() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/GranadePanel");
+    OpenOver("Menus/GranadePanel");
 }
 
 void GamePausedMenuListener::Store() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/StoreMenu");
+    OpenOver("Menus/StoreMenu");
 }

@@ -5,7 +5,6 @@
 #include "hud/ShopCounters.h"
 #include "platform/CameraControl.h"
 #include "platform/PlayerBody.h"
-#include "platform/WeaponSet.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(GranadeMenuListener)

@@ -10,9 +10,8 @@
 #include "engine/world.h"
 #include "frontend/AudioManager.h"
 #include "hud/PlaySession.h"
+#include "hud/detail/Message.h"
 #include "hud/kv_AdsController.h"
-#include "platform/PlayerBody.h"
-#include "platform/ScreenFade.h"
 #include "platform/WeaponSet.h"
 #include "platform/hooks.h"
 #include "state/Constants.h"
@@ -194,18 +193,8 @@ void HudMenuListener::CloseDialogPanel(eng::GameObject* storyPaneltoclose) {
 // ---- messages ----
 
 eng::Sequence HudMenuListener::ShowDialogue(std::string msg, std::function<void()> func) {
-    return Dialogue(dialogPanel, std::move(msg), std::move(func));
-}
-
-eng::Sequence HudMenuListener::Dialogue(eng::Ref<eng::GameObject> panel, std::string msg,
-                                        std::function<void()> func) {
-    if (eng::GameObject* p = panel.get()) {
-        p->SetActive(true);
-        if (eng::Text* text = eng::FirstTextInHierarchy(*p)) text->text = msg;
-    }
-    co_await eng::Seconds(kDialogueSeconds);
-    if (eng::GameObject* p = panel.get()) p->SetActive(false);
-    if (func) func();
+    return hud_detail::ShowMessage(dialogPanel, std::move(msg), kDialogueSeconds,
+                                   hud_detail::Clock::Scaled, std::move(func));
 }
 
 void HudMenuListener::ShowDialogAndFail() {

@@ -90,8 +90,6 @@ private:
     void RefreshPair(const char* key, eng::GameObject* use, eng::GameObject* buy, eng::Text* text);
     static eng::Sequence Heal(eng::Ref<HudMenuListener> self);
     static eng::Sequence Pause(eng::Ref<HudMenuListener> self);
-    static eng::Sequence Dialogue(eng::Ref<eng::GameObject> panel, std::string msg,
-                                  std::function<void()> func);
 
     eng::Ref<eng::Component> runner_;
     // A pause under way: a second press before the pause menu opens does not open a second one.

@@ -5,6 +5,7 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "frontend/AudioManager.h"
+#include "hud/detail/Message.h"
 
 BRASTION_COMPONENT(OtherOptionsListner)
 
@@ -13,12 +14,8 @@ void OtherOptionsListner::NoAds() {
 }
 
 eng::Sequence OtherOptionsListner::ShowDialogue(std::string msg) {
-    if (eng::GameObject* panel = dialogPanel.get()) {
-        panel->SetActive(true);
-        if (eng::Text* text = eng::FirstTextInHierarchy(*panel)) text->text = msg;
-    }
-    co_await eng::RealSeconds(2.5);
-    if (eng::GameObject* panel = dialogPanel.get()) panel->SetActive(false);
+    // The panel is only ever open with play stopped.
+    return hud_detail::ShowMessage(dialogPanel, std::move(msg), 2.5, hud_detail::Clock::Real);
 }
 
 void OtherOptionsListner::CloseOtherOptions() {
