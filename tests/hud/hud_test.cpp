@@ -43,6 +43,8 @@ protected:
         Constants::chapterToLoad = 1;
         Constants::sceneToLoad = 1;
         LoadScene("Chapters");
+        // Without the rig's own regeneration, only medikits heal.
+        Console("set playercontroller.regen 0");
         ClearTrace();
     }
 
