@@ -16,13 +16,7 @@ public:
     float pitch = 1;
     bool loop = false;
     bool playOnAwake = false;
-    void Fields(FieldMap& f) override {
-        f("clip", clip);
-        f("volume", volume);
-        f("pitch", pitch);
-        f("loop", loop);
-        f("playOnAwake", playOnAwake);
-    }
+    BRASTION_FIELDS(AudioSource, clip, volume, pitch, loop, playOnAwake)
     void Enabled() override;
     void Disabled() override;
     void Destroyed() override;

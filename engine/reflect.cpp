@@ -411,47 +411,6 @@ GameObject* const* HandlerArgTrait<GameObject*>::Get(const HandlerArg& a, GameOb
     return nullptr;
 }
 
-namespace {
-class BoundCodec final : public FieldCodec {
-public:
-    BoundCodec(const FieldInfo& f, void* self) : field_(f), self_(self) {}
-    bool Load(const json& j, const LoadContext& c, std::string& e) override {
-        return field_.Load(self_, j, c, e);
-    }
-    std::string Print() const override { return field_.Print(self_); }
-    bool Parse(std::string_view s) override { return field_.Parse(self_, s); }
-
-private:
-    const FieldInfo& field_;
-    void* self_;
-};
-}  // namespace
-
-void FieldMap::Bind(const FieldInfo& field, void* self) {
-    entries_.push_back({std::string(field.name()), std::make_unique<BoundCodec>(field, self)});
-}
-
-void HandlerMap::Bind(const HandlerInfo& handler) {
-    Component* self = &self_;
-    entries_.push_back({std::string(handler.name()),
-                        [self, &handler](const HandlerArg& a, std::string& err) {
-                            return handler.Call(*self, a, err);
-                        },
-                        handler.takesArgument()});
-}
-
-FieldCodec* FieldMap::Find(std::string_view name) const {
-    for (auto& e : entries_)
-        if (e.name == name) return e.codec.get();
-    return nullptr;
-}
-
-const HandlerMap::Entry* HandlerMap::Find(std::string_view name) const {
-    for (auto& e : entries_)
-        if (e.name == name) return &e;
-    return nullptr;
-}
-
 std::string DescribeArg(const HandlerArg& a) {
     struct V {
         std::string operator()(std::monostate) const { return ""; }

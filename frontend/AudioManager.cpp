@@ -42,12 +42,6 @@ namespace {
 }();
 }  // namespace
 
-void AudioManager::Handlers(eng::HandlerMap& h) {
-    h("Play", &AudioManager::Play);
-    h("Stop", &AudioManager::Stop);
-    h("SetMasterVolume", &AudioManager::SetMasterVolume);
-}
-
 void AudioManager::Created() {
     eng::World& w = eng::World::Get();
     if (Instance && Instance.get() != this)

@@ -15,21 +15,6 @@ namespace {
 constexpr int kFirstRunCash = 3000;
 }
 
-void MainMenuListener::Handlers(eng::HandlerMap& h) {
-    h("Play", &MainMenuListener::Play);
-    h("Inventory", &MainMenuListener::Inventory);
-    h("Store", &MainMenuListener::Store);
-    h("RateUs", &MainMenuListener::RateUs);
-    h("MoreGames", &MainMenuListener::MoreGames);
-    h("Quit", &MainMenuListener::Quit);
-    h("Settings", &MainMenuListener::Settings);
-    h("PrivacyPolicy", &MainMenuListener::PrivacyPolicy);
-    h("Yes", &MainMenuListener::Yes);
-    h("No", &MainMenuListener::No);
-    h("ShowAd", &MainMenuListener::ShowAd);
-    h("UpdateCashStatus", &MainMenuListener::UpdateCashStatus);
-}
-
 void MainMenuListener::FirstFrame() {
     auto& store = eng::ProgressStore::Get();
     if (!store.HasKey("TotalCash")) store.SetInt("TotalCash", kFirstRunCash);

@@ -7,13 +7,6 @@
 
 BRASTION_COMPONENT(SettingsMenuListener)
 
-void SettingsMenuListener::Handlers(eng::HandlerMap& h) {
-    h("SetQuality", &SettingsMenuListener::SetQuality);
-    h("SetVolume", &SettingsMenuListener::SetVolume);
-    h("Close", &SettingsMenuListener::Close);
-    h("CloseAfterWait", &SettingsMenuListener::CloseAfterWait);
-}
-
 void SettingsMenuListener::SetQuality(int qualityIndex) {
     if (qualityIndex < 0 || qualityIndex >= kQualityLevels) {
         eng::Log::Warning("no graphics quality level " + std::to_string(qualityIndex));

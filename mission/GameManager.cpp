@@ -44,33 +44,6 @@ void Carry(plat::WeaponSet& set, int slot) {
 
 }  // namespace
 
-void GameManager::Fields(eng::FieldMap& f) {
-    f("Environment", Environment);
-    f("Cam", Cam);
-    f("xx", xx);
-    f("yy", yy);
-    f("Levels", Levels);
-    f("explodeables", explodeables);
-    f("Player", Player);
-    f("PlayerObj", PlayerObj);
-    f("PlayerSpawner", PlayerSpawner);
-    f("hudMenu", hudMenu);
-    f("agents", agents);
-    f("targetsToDestroy", targetsToDestroy);
-    f("hostages", hostages);
-    f("rockets", rockets);
-    f("loadingPanel", loadingPanel);
-    f("hudMenuWeaponImage", hudMenuWeaponImage);
-}
-
-void GameManager::Handlers(eng::HandlerMap& h) {
-    h("UpdateStatus", &GameManager::UpdateStatus);
-    h("UpdateGunStatus", &GameManager::UpdateGunStatus);
-    h("FailMenu", &GameManager::FailMenu);
-    h("HideEveryThing", &GameManager::HideEveryThing);
-    h("ShowEveryThing", &GameManager::ShowEveryThing);
-}
-
 GameManager* GameManager::Tagged() {
     eng::GameObject* o = eng::FindWithTag("GameManager");
     return o ? o->GetComponent<GameManager>() : nullptr;

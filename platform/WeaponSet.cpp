@@ -45,32 +45,7 @@ bool PlayerIsDead() {
 
 // ---- Weapon ----
 
-void Weapon::Fields(eng::FieldMap& f) {
-    f("ammo", ammo);
-    f("carried", carried);
-    f("damage", damage);
-    f("range", range);
-    f("fireInterval", fireInterval);
-    f("semiAuto", semiAuto);
-    f("fireSound", fireSound);
-}
-
 // ---- WeaponSet ----
-
-void WeaponSet::Fields(eng::FieldMap& f) {
-    f("weaponOrder", weaponOrder);
-    f("firstWeapon", firstWeapon);
-    f("grenadeTemplate", grenadeTemplate);
-    f("grenadePoolIndex", grenadePoolIndex);
-    f("throwDelay", throwDelay);
-    f("throwSpeed", throwSpeed);
-}
-
-void WeaponSet::Handlers(eng::HandlerMap& h) {
-    h("SelectWeapon", &WeaponSet::SelectWeapon);
-    h("ThrowGrenade", &WeaponSet::ThrowGrenade);
-    h("FireOnce", &WeaponSet::FireOnce);
-}
 
 void WeaponSet::FirstFrame() {
     if (Select(firstWeapon)) return;
@@ -195,13 +170,6 @@ WeaponSet* WeaponSet::Find() {
 
 // ---- ThrownGrenade ----
 
-void ThrownGrenade::Fields(eng::FieldMap& f) {
-    f("fuse", fuse);
-    f("explosionDamage", explosionDamage);
-    f("radius", radius);
-    f("blastForce", blastForce);
-}
-
 void ThrownGrenade::Enabled() {
     CancelInvokes();
     armed_ = true;
@@ -238,12 +206,6 @@ void ThrownGrenade::Detonate() {
 }
 
 // ---- WeaponPickup ----
-
-void WeaponPickup::Fields(eng::FieldMap& f) {
-    f("weaponNumber", weaponNumber);
-    f("ammo", ammo);
-    f("pickupSound", pickupSound);
-}
 
 void WeaponPickup::TriggerEnter(eng::Collider& other) {
     if (IsPlayerPart(other.gameObject())) PickUp();

@@ -29,7 +29,7 @@ public:
     bool semiAuto = false;
     eng::ClipRef fireSound;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(Weapon, ammo, carried, damage, range, fireInterval, semiAuto, fireSound)
 };
 
 class WeaponSet : public eng::Component {
@@ -49,8 +49,9 @@ public:
     float throwDelay = 0.4f;
     float throwSpeed = 12;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(WeaponSet, weaponOrder, firstWeapon, grenadeTemplate, grenadePoolIndex,
+                    throwDelay, throwSpeed)
+    BRASTION_HANDLERS(WeaponSet, SelectWeapon, ThrowGrenade, FireOnce)
     // Selects `firstWeapon`.
     void FirstFrame() override;
     // Fires the weapon in hand while "Fire1" (or the left pointer button) is held.
@@ -107,7 +108,7 @@ public:
     float explosionDamage = 150;
     float radius = 5;
     float blastForce = 10;
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(ThrownGrenade, fuse, explosionDamage, radius, blastForce)
     // The fuse starts when the grenade is enabled (thrown, or handed out again by the pool).
     void Enabled() override;
     void Disabled() override;
@@ -124,7 +125,7 @@ public:
     int weaponNumber = 1;
     int ammo = 30;
     eng::ClipRef pickupSound;
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(WeaponPickup, weaponNumber, ammo, pickupSound)
     void TriggerEnter(eng::Collider& other) override;
     // Picked up by the player; false when already taken or no weapon set can take it.
     bool PickUp();

@@ -22,15 +22,7 @@ public:
     std::vector<int> list;
     Ref<GameObject> target;
     Ref<TestProbeLoader> peer;
-    void Fields(eng::FieldMap& f) override {
-        f("count", count);
-        f("speed", speed);
-        f("title", title);
-        f("offset", offset);
-        f("list", list);
-        f("target", target);
-        f("peer", peer);
-    }
+    BRASTION_FIELDS(TestProbeLoader, count, speed, title, offset, list, target, peer)
     void Created() override { ++created; }
 };
 BRASTION_COMPONENT(TestProbeLoader)
