@@ -184,8 +184,14 @@ bool Load(const json& j, ButtonAction& v, const LoadContext& ctx, std::string& e
         return false;
     }
     std::string cls = a.call.substr(0, a.call.find('.'));
-    if (!ComponentRegistry::Find(cls)) {
+    std::string method = a.call.substr(a.call.find('.') + 1);
+    const ComponentType* type = ComponentRegistry::Find(cls);
+    if (!type) {
         err = "call '" + a.call + "' names an unknown class";
+        return false;
+    }
+    if (!type->tables->handlers.Find(method)) {
+        err = "call '" + a.call + "': " + cls + " has no handler '" + method + "'";
         return false;
     }
     if (j.contains("target")) {

@@ -190,6 +190,11 @@ TEST_F(SceneLoader, RefusedFilesSayWhereAndWhyAndLeaveNothingBehind) {
          R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader",
                                                        "peer": "@B"}]}, {"name": "B"}]})",
          "test scene: A: TestProbeLoader.peer: object '@B' has no ..."},
+        {"button naming a handler that does not exist",
+         R"({"objects": [{"name": "Menu", "children": [{"name": "OK", "components": [
+             {"type": "Button", "onClick": [{"target": "@Menu", "call": "Button.Explode"}]}]}]}]})",
+         "test scene: Menu/OK: Button.onClick: entry 0: call 'Button.Explode': Button has no "
+         "handler 'Explode'"},
         {"missing template", R"({"objects": [{"name": "X", "template": "TestBad/Nothing"}]})",
          "test scene: X: template 'TestBad/Nothing' does not exist"},
         {"template path leaving the assets",
