@@ -1,6 +1,6 @@
 // The component classes a scene file may name. A class registers itself in its .cpp:
 //
-//   BRASTION_COMPONENT(GameManager)
+//   BRASTION_COMPONENT(Door)
 #pragma once
 
 #include <deque>

@@ -5,9 +5,9 @@
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "frontend/StoreListing.h"
 #include "hud/kv_AdsController.h"
+#include "state/AudioManager.h"
 
 BRASTION_COMPONENT(MainMenuListener)
 

@@ -3,7 +3,7 @@
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
+#include "state/AudioManager.h"
 
 BRASTION_COMPONENT(SettingsMenuListener)
 

@@ -7,7 +7,7 @@
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/ChaptersDescriptionScript.h"
 #include "state/Constants.h"
 #include "state/MissionsPanelScript.h"

@@ -1,4 +1,4 @@
-#include "frontend/AudioManager.h"
+#include "state/AudioManager.h"
 
 #include "engine/console.h"
 #include "engine/log.h"
