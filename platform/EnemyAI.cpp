@@ -127,6 +127,10 @@ void EnemyAI::Frame() {
         }
         return;
     }
+    if (hunt && player) {
+        lastSeen_ = now;
+        lastKnown_ = player->transform().position();
+    }
     if (player && now - lastSeen_ <= memory) {
         state_ = State::Chase;
         MoveTowards(lastKnown_, runSpeed);
