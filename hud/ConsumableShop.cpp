@@ -8,10 +8,10 @@
 #include "engine/progress_store.h"
 #include "engine/time.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "hud/HudMenuListener.h"
 #include "hud/ShopCounters.h"
 #include "hud/detail/Message.h"
+#include "state/AudioManager.h"
 #include "state/Constants.h"
 
 namespace {

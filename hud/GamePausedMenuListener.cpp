@@ -6,9 +6,9 @@
 #include "engine/registry.h"
 #include "engine/time.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "hud/PlaySession.h"
 #include "platform/SceneLoader.h"
+#include "state/AudioManager.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(GamePausedMenuListener)

@@ -8,12 +8,12 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "hud/PlaySession.h"
 #include "hud/detail/Message.h"
 #include "hud/kv_AdsController.h"
 #include "platform/WeaponSet.h"
 #include "platform/hooks.h"
+#include "state/AudioManager.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(HudMenuListener)

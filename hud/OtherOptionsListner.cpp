@@ -4,8 +4,8 @@
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "hud/detail/Message.h"
+#include "state/AudioManager.h"
 
 BRASTION_COMPONENT(OtherOptionsListner)
 

@@ -6,7 +6,7 @@
 #include "engine/registry.h"
 #include "engine/time.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
+#include "state/AudioManager.h"
 
 BRASTION_COMPONENT(StoreMenuListner)
 BRASTION_COMPONENT(StoreMenuScript)
