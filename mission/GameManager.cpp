@@ -6,15 +6,22 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/runtime.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "hud/kv_AdsController.h"
 #include "mission/PlayerRig.h"
+#include "platform/WeaponSet.h"
+#include "state/AudioManager.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(GameManager)
 
 namespace {
+
+// The HUD and the pause menu reach the running mission controller as the session of mode 1.
+[[maybe_unused]] const bool kProvided = eng::Runtime::AddStartHook([] {
+    PlaySession::Provide(1, [] { return static_cast<PlaySession*>(GameManager::Instance.get()); });
+});
 
 // What is logged when targets are spawned at a spawner tag, in the order of the tags.
 constexpr const char* kSpawnerMessages[4] = {"Rocket Spawner", "25mm Spawner", "Radar Spawner",
@@ -36,33 +43,6 @@ int* LevelEntry(std::span<int> table, int level) {
 }
 
 }  // namespace
-
-void GameManager::Fields(eng::FieldMap& f) {
-    f("Environment", Environment);
-    f("Cam", Cam);
-    f("xx", xx);
-    f("yy", yy);
-    f("Levels", Levels);
-    f("explodeables", explodeables);
-    f("Player", Player);
-    f("PlayerObj", PlayerObj);
-    f("PlayerSpawner", PlayerSpawner);
-    f("hudMenu", hudMenu);
-    f("agents", agents);
-    f("targetsToDestroy", targetsToDestroy);
-    f("hostages", hostages);
-    f("rockets", rockets);
-    f("loadingPanel", loadingPanel);
-    f("hudMenuWeaponImage", hudMenuWeaponImage);
-}
-
-void GameManager::Handlers(eng::HandlerMap& h) {
-    h("UpdateStatus", &GameManager::UpdateStatus);
-    h("UpdateGunStatus", &GameManager::UpdateGunStatus);
-    h("FailMenu", &GameManager::FailMenu);
-    h("HideEveryThing", &GameManager::HideEveryThing);
-    h("ShowEveryThing", &GameManager::ShowEveryThing);
-}
 
 GameManager* GameManager::Tagged() {
     eng::GameObject* o = eng::FindWithTag("GameManager");

@@ -5,14 +5,21 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/runtime.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "mission/PlayerRig.h"
+#include "state/AudioManager.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(GameManagerSurvival)
 
 namespace {
+
+// The HUD and the pause menu reach the running survival controller as the session of mode 2.
+[[maybe_unused]] const bool kProvided = eng::Runtime::AddStartHook([] {
+    PlaySession::Provide(
+        2, [] { return static_cast<PlaySession*>(GameManagerSurvival::Instance.get()); });
+});
 
 constexpr float kAspect = 1.7777778f;
 constexpr float kMusicVolume = 0.045f;
@@ -23,30 +30,6 @@ std::vector<eng::Ref<eng::GameObject>> Refs(const std::vector<eng::GameObject*>&
 }
 
 }  // namespace
-
-void GameManagerSurvival::Fields(eng::FieldMap& f) {
-    f("Environment", Environment);
-    f("Cam", Cam);
-    f("xx", xx);
-    f("yy", yy);
-    f("Player", Player);
-    f("PlayerSpawner", PlayerSpawner);
-    f("hudMenu", hudMenu);
-    f("agents", agents);
-    f("targetsToDestroy", targetsToDestroy);
-    f("hostages", hostages);
-    f("rockets", rockets);
-    f("hudMenuWeaponImage", hudMenuWeaponImage);
-    f("playerObj", playerObj);
-    f("loadingPanel", loadingPanel);
-}
-
-void GameManagerSurvival::Handlers(eng::HandlerMap& h) {
-    h("UpdateGunStatus", &GameManagerSurvival::UpdateGunStatus);
-    h("FailMenu", &GameManagerSurvival::FailMenu);
-    h("HideEveryThing", &GameManagerSurvival::HideEveryThing);
-    h("ShowEveryThing", &GameManagerSurvival::ShowEveryThing);
-}
 
 GameManagerSurvival* GameManagerSurvival::Tagged() {
     eng::GameObject* o = eng::FindWithTag("GameManagerSurvival");

@@ -14,8 +14,9 @@
 #include "engine/render.h"
 #include "engine/sequence.h"
 #include "engine/ui.h"
+#include "hud/PlaySession.h"
 
-class GameManagerSurvival : public eng::Component {
+class GameManagerSurvival : public eng::Component, public PlaySession {
 public:
     // The running controller, set on its first frame.
     static inline eng::Ref<GameManagerSurvival> Instance;
@@ -47,8 +48,11 @@ public:
     // Cover panel of the fail sequence; the HUD pause flow shows it too.
     eng::Ref<eng::GameObject> loadingPanel;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(GameManagerSurvival, Environment, Cam, xx, yy, Player, PlayerSpawner, hudMenu,
+                    agents, targetsToDestroy, hostages, rockets, hudMenuWeaponImage, playerObj,
+                    loadingPanel)
+    BRASTION_HANDLERS(GameManagerSurvival, UpdateGunStatus, FailMenu, HideEveryThing,
+                      ShowEveryThing)
     void Created() override;
     void Enabled() override;
     void FirstFrame() override;
@@ -56,12 +60,13 @@ public:
     // Shows the icon of `Constants.currentWeapon` on the HUD weapon image.
     void UpdateGunStatus();
     // Removes the player and begins the fail sequence, once per run.
-    void FailMenu();
+    void FailMenu() override;
     // The fail sequence (timed, scaled time).
     eng::Sequence Fail();
     // Hides the HUD root / shows it again.
-    void HideEveryThing();
-    void ShowEveryThing();
+    void HideEveryThing() override;
+    void ShowEveryThing() override;
+    eng::GameObject* CoverPanel() const override { return loadingPanel.get(); }
 
     bool failStarted() const { return failStarted_; }
 
