@@ -16,13 +16,13 @@ public:
     float pitch = 1;
     bool loop = false;
     bool playOnAwake = false;
-    void Fields(FieldMap& f) override {
-        f("clip", clip);
-        f("volume", volume);
-        f("pitch", pitch);
-        f("loop", loop);
-        f("playOnAwake", playOnAwake);
-    }
+    // A sound of the world rather than of the interface: heard fainter with the distance from
+    // the listener (the main camera), full within `minDistance`, silent beyond `maxDistance`.
+    bool spatial = false;
+    float minDistance = 2;
+    float maxDistance = 60;
+    BRASTION_FIELDS(AudioSource, clip, volume, pitch, loop, playOnAwake, spatial, minDistance,
+                    maxDistance)
     void Enabled() override;
     void Disabled() override;
     void Destroyed() override;
@@ -36,7 +36,17 @@ public:
     // Seconds into the clip.
     float time() const;
 
-    // Plays a clip once at a point, from a temporary source that goes when the clip ends.
+    // Plays `clip` once over whatever this source plays, at its volume times `volumeScale`;
+    // neither its clip nor isPlaying() change.
+    void PlayOneShot(const ClipRef& clip, float volumeScale = 1);
+
+    // The volume as heard at the listener: `volume`, attenuated by distance for a spatial source.
+    float AudibleVolume() const;
+    // The attenuation of a spatial source at `distance` from the listener, 0 to 1.
+    static float Attenuation(float distance, float minDistance, float maxDistance);
+
+    // Plays a clip once at a point, from a temporary spatial source that goes when the clip
+    // ends; prints "sound: <clip name>".
     static void PlayClipAtPoint(const ClipRef& clip, Vec3 position, float volume = 1);
 
     // Every source that is playing now (the window's mixer).

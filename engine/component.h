@@ -53,9 +53,10 @@ public:
     }
     void CancelInvokes();
 
-    // The fields a scene sets and the operations buttons call; see FieldMap and HandlerMap.
-    virtual void Fields(FieldMap&) {}
-    virtual void Handlers(HandlerMap&) {}
+    // The fields a scene sets and the operations buttons call, as declared once for the class
+    // (BRASTION_FIELDS / BRASTION_HANDLERS); empty when it declares none.
+    const FieldTable& fieldTable() const { return tables_->fields; }
+    const HandlerTable& handlerTable() const { return tables_->handlers; }
 
     // Hooks, named after the moments the game's behaviour is described in.
     virtual void Created() {}
@@ -97,6 +98,7 @@ private:
     void ScheduleInvoke(std::function<void()> fn, float delay);
 
     GameObject* owner_ = nullptr;
+    const Reflect::Tables* tables_ = &Reflect::Of<Component>();  // the class's, set when added
     const char* typeName_ = "";
     uint32_t hooks_ = 0;
     bool enabled_ = true;

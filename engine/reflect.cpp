@@ -141,6 +141,12 @@ bool Load(const json& j, Vec3& v, const LoadContext&, std::string& err) {
     v = {f[0], f[1], f[2]};
     return true;
 }
+bool Load(const json& j, Quat& v, const LoadContext&, std::string& err) {
+    float f[4];
+    if (!Numbers(j, f, 4, err)) return false;
+    v = {f[0], f[1], f[2], f[3]};
+    return true;
+}
 bool Load(const json& j, Color& v, const LoadContext&, std::string& err) {
     float f[4] = {1, 1, 1, 1};
     if (j.is_array() && j.size() == 3) {
@@ -184,8 +190,14 @@ bool Load(const json& j, ButtonAction& v, const LoadContext& ctx, std::string& e
         return false;
     }
     std::string cls = a.call.substr(0, a.call.find('.'));
-    if (!ComponentRegistry::Find(cls)) {
+    std::string method = a.call.substr(a.call.find('.') + 1);
+    const ComponentType* type = ComponentRegistry::Find(cls);
+    if (!type) {
         err = "call '" + a.call + "' names an unknown class";
+        return false;
+    }
+    if (!type->tables->handlers.Find(method)) {
+        err = "call '" + a.call + "': " + cls + " has no handler '" + method + "'";
         return false;
     }
     if (j.contains("target")) {
@@ -286,6 +298,10 @@ std::string Print(Color v) {
     return "(" + FormatNumber(v.r) + " " + FormatNumber(v.g) + " " + FormatNumber(v.b) + " " +
            FormatNumber(v.a) + ")";
 }
+std::string Print(Quat v) {
+    return "(" + FormatNumber(v.x) + " " + FormatNumber(v.y) + " " + FormatNumber(v.z) + " " +
+           FormatNumber(v.w) + ")";
+}
 std::string Print(const TemplateRef& v) {
     return v.empty() ? "none" : v.path;
 }
@@ -357,6 +373,12 @@ bool Parse(std::string_view s, Color& v) {
     v = {f[0], f[1], f[2], f[3]};
     return true;
 }
+bool Parse(std::string_view s, Quat& v) {
+    float f[4];
+    if (!ParseTuple(s, f, 4)) return false;
+    v = {f[0], f[1], f[2], f[3]};
+    return true;
+}
 bool Parse(std::string_view s, TemplateRef& v) {
     std::string str;
     Parse(s, str);
@@ -405,15 +427,9 @@ bool ParseRef(std::string_view s, RefBase& v, RefResolver resolve) {
 
 }  // namespace fields
 
-FieldCodec* FieldMap::Find(std::string_view name) const {
-    for (auto& e : entries_)
-        if (e.name == name) return e.codec.get();
-    return nullptr;
-}
-
-const HandlerMap::Entry* HandlerMap::Find(std::string_view name) const {
-    for (auto& e : entries_)
-        if (e.name == name) return &e;
+GameObject* const* HandlerArgTrait<GameObject*>::Get(const HandlerArg& a, GameObject*& scratch) {
+    if (auto* r = std::get_if<Ref<GameObject>>(&a)) return &(scratch = r->get());
+    if (std::holds_alternative<std::monostate>(a)) return &(scratch = nullptr);
     return nullptr;
 }
 

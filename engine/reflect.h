@@ -9,12 +9,14 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "engine/assets.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/reflect_each.h"
 
 namespace eng {
 
@@ -41,6 +43,7 @@ bool Load(const nlohmann::json& j, std::string& v, const LoadContext&, std::stri
 bool Load(const nlohmann::json& j, Vec2& v, const LoadContext&, std::string& err);
 bool Load(const nlohmann::json& j, Vec3& v, const LoadContext&, std::string& err);
 bool Load(const nlohmann::json& j, Color& v, const LoadContext&, std::string& err);
+bool Load(const nlohmann::json& j, Quat& v, const LoadContext&, std::string& err);
 bool Load(const nlohmann::json& j, TemplateRef& v, const LoadContext&, std::string& err);
 bool Load(const nlohmann::json& j, Sprite& v, const LoadContext&, std::string& err);
 bool Load(const nlohmann::json& j, ClipRef& v, const LoadContext&, std::string& err);
@@ -61,6 +64,7 @@ std::string Print(const std::string& v);
 std::string Print(Vec2 v);
 std::string Print(Vec3 v);
 std::string Print(Color v);
+std::string Print(Quat v);
 std::string Print(const TemplateRef& v);
 std::string Print(const Sprite& v);
 std::string Print(const ClipRef& v);
@@ -76,6 +80,8 @@ bool Parse(std::string_view s, std::string& v);
 bool Parse(std::string_view s, Vec2& v);
 bool Parse(std::string_view s, Vec3& v);
 bool Parse(std::string_view s, Color& v);
+// A rotation as its four quaternion components (x y z w).
+bool Parse(std::string_view s, Quat& v);
 bool Parse(std::string_view s, TemplateRef& v);
 bool Parse(std::string_view s, Sprite& v);
 bool Parse(std::string_view s, ClipRef& v);
@@ -85,15 +91,6 @@ bool ParseRef(std::string_view s, RefBase& v, RefResolver resolve);
 template <class T>
 Object* ResolveAs(GameObject& o);
 }  // namespace fields
-
-// One field: how to load it from a scene file, print it and set it from text.
-class FieldCodec {
-public:
-    virtual ~FieldCodec() = default;
-    virtual bool Load(const nlohmann::json& j, const LoadContext& ctx, std::string& err) = 0;
-    virtual std::string Print() const = 0;
-    virtual bool Parse(std::string_view text) = 0;
-};
 
 template <class T>
 struct FieldTraits {
@@ -188,198 +185,356 @@ struct FieldTraits<std::array<T, N>> {
     }
 };
 
-class FieldMap;
+// ---------------------------------------------------------------------------------------------
+// Fields and handlers declared once per class, from the member names themselves:
+//
+//   class Door : public eng::Component {
+//   public:
+//       float speed = 1;
+//       eng::Ref<eng::GameObject> panel;
+//       void Open();
+//       void Lock(int code);
+//       BRASTION_FIELDS(Door, speed, panel)
+//       BRASTION_HANDLERS(Door, Open, Lock)
+//   };
+//
+// The tables are built on first use, once per class, and serve the scene loader, the console
+// and buttons. A class without a declaration of its own has its base class's; a class adding to
+// its base's declares BRASTION_DERIVED_FIELDS(Class, Base, ...) (BRASTION_DERIVED_HANDLERS
+// likewise). A plain record (a struct that is a field of a component) declares BRASTION_FIELDS
+// the same way. A static member is a field too, bound to its one value.
 
-// A plain record with its own field list (`void Fields(FieldMap&)`), loaded from a JSON object.
-template <class T>
-concept FieldRecord = !std::is_base_of_v<Object, T> && requires(T t, FieldMap& f) {
-    t.Fields(f);
-};
-
-template <FieldRecord T>
-struct FieldTraits<T> {
-    static bool Load(const nlohmann::json& j, T& v, const LoadContext& c, std::string& e);
-    static std::string Print(const T& v);
-    static bool Parse(std::string_view, T&) { return false; }
-};
-
-template <class T>
-class TypedFieldCodec final : public FieldCodec {
+// One declared field. `self` is the instance: its Component part for a component, the record
+// itself for a record, unused for a static member.
+class FieldInfo {
 public:
-    explicit TypedFieldCodec(T& v) : v_(v) {}
-    bool Load(const nlohmann::json& j, const LoadContext& c, std::string& e) override {
-        return FieldTraits<T>::Load(j, v_, c, e);
-    }
-    std::string Print() const override { return FieldTraits<T>::Print(v_); }
-    bool Parse(std::string_view s) override { return FieldTraits<T>::Parse(s, v_); }
+    explicit FieldInfo(std::string_view name) : name_(name) {}
+    virtual ~FieldInfo() = default;
+    FieldInfo(const FieldInfo&) = delete;
+    FieldInfo& operator=(const FieldInfo&) = delete;
+    std::string_view name() const { return name_; }
+    virtual bool Load(void* self, const nlohmann::json& j, const LoadContext& ctx,
+                      std::string& err) const = 0;
+    virtual std::string Print(const void* self) const = 0;
+    virtual bool Parse(void* self, std::string_view text) const = 0;
 
 private:
-    T& v_;
+    std::string_view name_;  // a string literal of the declaration
 };
 
-// The fields of one component instance, in declaration order.
-class FieldMap {
+// The declared fields or handlers of one class: its base's first, then its own in declaration
+// order. Built once per class, on first use.
+template <class Info>
+class DeclaredTable {
 public:
-    template <class T>
-    void operator()(std::string_view name, T& value) {
-        entries_.push_back({std::string(name), std::make_unique<TypedFieldCodec<T>>(value)});
+    DeclaredTable() = default;
+    template <class... E>
+    explicit DeclaredTable(const DeclaredTable* base, E&&... entries) {
+        if (base) all_ = base->all_;
+        (Add(std::forward<E>(entries)), ...);
     }
-    struct Entry {
-        std::string name;
-        std::unique_ptr<FieldCodec> codec;
-    };
-    const std::vector<Entry>& entries() const { return entries_; }
-    FieldCodec* Find(std::string_view name) const;
+    DeclaredTable(const DeclaredTable&) = delete;
+    DeclaredTable& operator=(const DeclaredTable&) = delete;
+    const std::vector<const Info*>& all() const { return all_; }
+    const Info* Find(std::string_view name) const {
+        for (const Info* e : all_)
+            if (e->name() == name) return e;
+        return nullptr;
+    }
 
 private:
-    std::vector<Entry> entries_;
+    void Add(std::unique_ptr<Info> e) {
+        all_.push_back(e.get());
+        owned_.push_back(std::move(e));
+    }
+    std::vector<const Info*> all_;
+    std::vector<std::unique_ptr<Info>> owned_;
+};
+using FieldTable = DeclaredTable<FieldInfo>;
+
+namespace detail {
+// T, made to depend on U so that what names it waits for U.
+template <class T, class U>
+using Dependent = std::conditional_t<sizeof(U*) != 0, T, T>;
+
+// The instance of class C behind the type-erased `self` of a field or a handler.
+template <class C>
+C& SelfAs(void* self) {
+    if constexpr (std::is_base_of_v<Component, C>) {
+        return static_cast<C&>(*static_cast<Component*>(self));
+    } else {
+        return *static_cast<C*>(self);
+    }
+}
+
+template <class C, class T>
+class MemberField final : public FieldInfo {
+public:
+    MemberField(std::string_view name, T C::*member) : FieldInfo(name), member_(member) {}
+    bool Load(void* self, const nlohmann::json& j, const LoadContext& c,
+              std::string& e) const override {
+        return FieldTraits<T>::Load(j, SelfAs<C>(self).*member_, c, e);
+    }
+    std::string Print(const void* self) const override {
+        return FieldTraits<T>::Print(SelfAs<C>(const_cast<void*>(self)).*member_);
+    }
+    bool Parse(void* self, std::string_view s) const override {
+        return FieldTraits<T>::Parse(s, SelfAs<C>(self).*member_);
+    }
+
+private:
+    T C::*member_;
 };
 
-template <FieldRecord T>
-bool FieldTraits<T>::Load(const nlohmann::json& j, T& v, const LoadContext& c, std::string& e) {
-    if (!fields::IsObject(j)) {
-        e = "expected an object";
-        return false;
+template <class T>
+class StaticField final : public FieldInfo {
+public:
+    StaticField(std::string_view name, T* value) : FieldInfo(name), value_(value) {}
+    bool Load(void*, const nlohmann::json& j, const LoadContext& c, std::string& e) const override {
+        return FieldTraits<T>::Load(j, *value_, c, e);
     }
-    T out{};
-    FieldMap fm;
-    out.Fields(fm);
-    for (const std::string& key : fields::ObjectKeys(j)) {
-        FieldCodec* codec = fm.Find(key);
-        if (!codec) {
-            e = "no field '" + key + "'";
-            return false;
-        }
-        if (!codec->Load(fields::ObjectAt(j, key), c, e)) {
-            e = key + ": " + e;
-            return false;
-        }
+    std::string Print(const void*) const override { return FieldTraits<T>::Print(*value_); }
+    bool Parse(void*, std::string_view s) const override {
+        return FieldTraits<T>::Parse(s, *value_);
     }
-    v = std::move(out);
-    return true;
-}
 
-template <FieldRecord T>
-std::string FieldTraits<T>::Print(const T& v) {
-    FieldMap fm;
-    const_cast<T&>(v).Fields(fm);
-    std::string s = "{";
-    for (size_t i = 0; i < fm.entries().size(); ++i) {
-        if (i) s += ' ';
-        s += fm.entries()[i].name + "=" + fm.entries()[i].codec->Print();
-    }
-    return s + "}";
+private:
+    T* value_;
+};
+
+// `&C::x` of a member declared in C or in a base of C, seen as a member of C.
+template <class C, class T, class B>
+requires(!std::is_function_v<T>) std::unique_ptr<FieldInfo> DeclareField(std::string_view name,
+                                                                         T B::*member) {
+    return std::make_unique<MemberField<C, T>>(name, static_cast<T C::*>(member));
 }
+template <class C, class T>
+requires(!std::is_function_v<T>) std::unique_ptr<FieldInfo> DeclareField(std::string_view name,
+                                                                         T* value) {
+    return std::make_unique<StaticField<T>>(name, value);
+}
+}  // namespace detail
 
 // The argument a button, an event or the console passes to a handler.
 using HandlerArg = std::variant<std::monostate, int, float, std::string, Ref<GameObject>>;
 std::string DescribeArg(const HandlerArg& a);
 
-// The public operations of one component instance.
-class HandlerMap {
-public:
-    struct Entry {
-        std::string name;
-        std::function<bool(const HandlerArg&, std::string& err)> call;
-        bool takesArgument = true;  // false: an operation without a parameter
-    };
-    template <class C>
-    void operator()(std::string_view name, void (C::*m)());
-    template <class C>
-    void operator()(std::string_view name, void (C::*m)(int));
-    template <class C>
-    void operator()(std::string_view name, void (C::*m)(float));
-    template <class C>
-    void operator()(std::string_view name, void (C::*m)(std::string));
-    template <class C>
-    void operator()(std::string_view name, void (C::*m)(const std::string&));
-    template <class C>
-    void operator()(std::string_view name, void (C::*m)(GameObject*));
-
-    explicit HandlerMap(Component& self) : self_(self) {}
-    const std::vector<Entry>& entries() const { return entries_; }
-    const Entry* Find(std::string_view name) const;
-
-private:
-    template <class C>
-    C& Self() {
-        return static_cast<C&>(self_);
+// How a handler's parameter of type A is taken from a HandlerArg; `kExpects` is the reason given
+// for an argument that does not fit. A handler may take no parameter or one of these.
+template <class A>
+struct HandlerArgTrait;
+template <>
+struct HandlerArgTrait<int> {
+    static constexpr const char* kExpects = "expects an int argument";
+    static const int* Get(const HandlerArg& a, int&) { return std::get_if<int>(&a); }
+};
+template <>
+struct HandlerArgTrait<float> {
+    static constexpr const char* kExpects = "expects a number argument";
+    static const float* Get(const HandlerArg& a, float& scratch) {
+        if (auto* f = std::get_if<float>(&a)) return f;
+        if (auto* i = std::get_if<int>(&a)) return &(scratch = static_cast<float>(*i));
+        return nullptr;
     }
-    Component& self_;
-    std::vector<Entry> entries_;
+};
+template <>
+struct HandlerArgTrait<std::string> {
+    static constexpr const char* kExpects = "expects a string argument";
+    static const std::string* Get(const HandlerArg& a, std::string&) {
+        return std::get_if<std::string>(&a);
+    }
+};
+template <>
+struct HandlerArgTrait<GameObject*> {
+    static constexpr const char* kExpects = "expects an object argument";
+    // A reference (null when gone) or no argument at all.
+    static GameObject* const* Get(const HandlerArg& a, GameObject*& scratch);
 };
 
-template <class C>
-void HandlerMap::operator()(std::string_view name, void (C::*m)()) {
-    entries_.push_back({std::string(name),
-                        [this, m](const HandlerArg&, std::string&) {
-                            (Self<C>().*m)();
-                            return true;
-                        },
-                        false});
+// One declared handler: a public operation a button, an event or the console calls by name.
+class HandlerInfo {
+public:
+    HandlerInfo(std::string_view name, bool takesArgument)
+        : name_(name), takesArgument_(takesArgument) {}
+    virtual ~HandlerInfo() = default;
+    HandlerInfo(const HandlerInfo&) = delete;
+    HandlerInfo& operator=(const HandlerInfo&) = delete;
+    std::string_view name() const { return name_; }
+    bool takesArgument() const { return takesArgument_; }
+    // False with the reason when the argument does not fit the parameter.
+    virtual bool Call(Component& self, const HandlerArg& arg, std::string& err) const = 0;
+
+private:
+    std::string_view name_;
+    bool takesArgument_;
+};
+
+using HandlerTable = DeclaredTable<HandlerInfo>;
+
+namespace detail {
+// Arg is the handler's parameter without const and reference, or void for none.
+template <class C, class M, class Arg>
+class MethodHandler final : public HandlerInfo {
+public:
+    MethodHandler(std::string_view name, M method)
+        : HandlerInfo(name, !std::is_void_v<Arg>), method_(method) {}
+    bool Call(Component& self, const HandlerArg& arg, std::string& err) const override {
+        C& c = static_cast<C&>(self);
+        if constexpr (std::is_void_v<Arg>) {
+            (c.*method_)();
+        } else {
+            Arg scratch{};
+            auto* value = HandlerArgTrait<Arg>::Get(arg, scratch);
+            if (!value) {
+                err = HandlerArgTrait<Arg>::kExpects;
+                return false;
+            }
+            (c.*method_)(*value);
+        }
+        return true;
+    }
+
+private:
+    M method_;
+};
+
+template <class... A>
+struct HandlerParam {
+    static_assert(sizeof...(A) <= 1, "a handler takes no parameter or one");
+    using type = void;
+};
+template <class A>
+struct HandlerParam<A> {
+    using type = std::remove_cvref_t<A>;
+};
+
+// `&C::Open` of a method declared in C or in a base of C; its result, if any, is dropped.
+template <class C, class R, class B, class... A>
+std::unique_ptr<HandlerInfo> DeclareHandler(std::string_view name, R (B::*m)(A...)) {
+    using M = R (C::*)(A...);
+    return std::make_unique<MethodHandler<C, M, typename HandlerParam<A...>::type>>(
+        name, static_cast<M>(m));
 }
-template <class C>
-void HandlerMap::operator()(std::string_view name, void (C::*m)(int)) {
-    entries_.push_back({std::string(name), [this, m](const HandlerArg& a, std::string& err) {
-                            if (auto* i = std::get_if<int>(&a)) {
-                                (Self<C>().*m)(*i);
-                                return true;
-                            }
-                            err = "expects an int argument";
-                            return false;
-                        }});
+template <class C, class R, class B, class... A>
+std::unique_ptr<HandlerInfo> DeclareHandler(std::string_view name, R (B::*m)(A...) const) {
+    using M = R (C::*)(A...) const;
+    return std::make_unique<MethodHandler<C, M, typename HandlerParam<A...>::type>>(
+        name, static_cast<M>(m));
 }
-template <class C>
-void HandlerMap::operator()(std::string_view name, void (C::*m)(float)) {
-    entries_.push_back({std::string(name), [this, m](const HandlerArg& a, std::string& err) {
-                            if (auto* f = std::get_if<float>(&a)) {
-                                (Self<C>().*m)(*f);
-                                return true;
-                            }
-                            if (auto* i = std::get_if<int>(&a)) {
-                                (Self<C>().*m)(static_cast<float>(*i));
-                                return true;
-                            }
-                            err = "expects a number argument";
-                            return false;
-                        }});
-}
-template <class C>
-void HandlerMap::operator()(std::string_view name, void (C::*m)(std::string)) {
-    entries_.push_back({std::string(name), [this, m](const HandlerArg& a, std::string& err) {
-                            if (auto* s = std::get_if<std::string>(&a)) {
-                                (Self<C>().*m)(*s);
-                                return true;
-                            }
-                            err = "expects a string argument";
-                            return false;
-                        }});
-}
-template <class C>
-void HandlerMap::operator()(std::string_view name, void (C::*m)(const std::string&)) {
-    entries_.push_back({std::string(name), [this, m](const HandlerArg& a, std::string& err) {
-                            if (auto* s = std::get_if<std::string>(&a)) {
-                                (Self<C>().*m)(*s);
-                                return true;
-                            }
-                            err = "expects a string argument";
-                            return false;
-                        }});
-}
-template <class C>
-void HandlerMap::operator()(std::string_view name, void (C::*m)(GameObject*)) {
-    entries_.push_back({std::string(name), [this, m](const HandlerArg& a, std::string& err) {
-                            if (auto* r = std::get_if<Ref<GameObject>>(&a)) {
-                                (Self<C>().*m)(r->get());
-                                return true;
-                            }
-                            if (std::holds_alternative<std::monostate>(a)) {
-                                (Self<C>().*m)(nullptr);
-                                return true;
-                            }
-                            err = "expects an object argument";
-                            return false;
-                        }});
-}
+}  // namespace detail
+
+// Finds the declared tables of a class (the declaring macros make it a friend, so a declaration
+// may sit in any section of the class).
+struct Reflect {
+    template <class T>
+    static constexpr bool kHasFields = requires {
+        T::BrastionFieldTable();
+    };
+    template <class T>
+    static constexpr bool kHasHandlers = requires {
+        T::BrastionHandlerTable();
+    };
+
+    // The declared fields of T (of its nearest base with a declaration); empty without one.
+    template <class T>
+    static const FieldTable& Fields() {
+        if constexpr (kHasFields<T>) {
+            return T::BrastionFieldTable();
+        } else {
+            static const FieldTable none;
+            return none;
+        }
+    }
+    template <class T>
+    static const HandlerTable& Handlers() {
+        if constexpr (kHasHandlers<T>) {
+            return T::BrastionHandlerTable();
+        } else {
+            static const HandlerTable none;
+            return none;
+        }
+    }
+    // Both, once per class: what a component of class T points at.
+    struct Tables {
+        const FieldTable& fields;
+        const HandlerTable& handlers;
+    };
+    template <class T>
+    static const Tables& Of() {
+        static const Tables t{Fields<T>(), Handlers<T>()};
+        return t;
+    }
+};
+
+// A plain record with declared fields (BRASTION_FIELDS), loaded from a JSON object.
+template <class T>
+concept FieldRecord = !std::is_base_of_v<Object, T> && Reflect::kHasFields<T>;
+
+template <FieldRecord T>
+struct FieldTraits<T> {
+    static bool Load(const nlohmann::json& j, T& v, const LoadContext& c, std::string& e) {
+        if (!fields::IsObject(j)) {
+            e = "expected an object";
+            return false;
+        }
+        T out{};
+        const FieldTable& table = Reflect::Fields<T>();
+        for (const std::string& key : fields::ObjectKeys(j)) {
+            const FieldInfo* f = table.Find(key);
+            if (!f) {
+                e = "no field '" + key + "'";
+                return false;
+            }
+            if (!f->Load(&out, fields::ObjectAt(j, key), c, e)) {
+                e = key + ": " + e;
+                return false;
+            }
+        }
+        v = std::move(out);
+        return true;
+    }
+    // "{a=1 b=2}"
+    static std::string Print(const T& v) {
+        std::string s = "{";
+        const auto& all = Reflect::Fields<T>().all();
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (i) s += ' ';
+            s += std::string(all[i]->name()) + "=" + all[i]->Print(&v);
+        }
+        return s + "}";
+    }
+    static bool Parse(std::string_view, T&) { return false; }
+};
 
 }  // namespace eng
+
+#define BRASTION_FIELD_ENTRY_(C, x) ::eng::detail::DeclareField<C>(#x, &C::x)
+#define BRASTION_HANDLER_ENTRY_(C, x) ::eng::detail::DeclareHandler<C>(#x, &C::x)
+
+// The entries of a table of fields built by hand, e.g. a record of static members:
+//   static const eng::FieldTable table(nullptr, BRASTION_FIELD_LIST(Session, level, lives));
+#define BRASTION_FIELD_LIST(C, ...) BRASTION_EACH(BRASTION_FIELD_ENTRY_, C, __VA_ARGS__)
+
+// The tables are member templates so that only the class's own .cpp (where it registers and its
+// references are complete) builds them, not every file that includes its header.
+#define BRASTION_DERIVED_FIELDS(C, Base, ...)                                 \
+    friend struct ::eng::Reflect;                                             \
+    template <class Self_ = C>                                                \
+    static const ::eng::FieldTable& BrastionFieldTable() {                    \
+        static const ::eng::FieldTable table(                                 \
+            &::eng::Reflect::Fields<::eng::detail::Dependent<Base, Self_>>(), \
+            BRASTION_EACH(BRASTION_FIELD_ENTRY_, Self_, __VA_ARGS__));        \
+        return table;                                                         \
+    }
+#define BRASTION_FIELDS(C, ...) BRASTION_DERIVED_FIELDS(C, void, __VA_ARGS__)
+
+#define BRASTION_DERIVED_HANDLERS(C, Base, ...)                                 \
+    friend struct ::eng::Reflect;                                               \
+    template <class Self_ = C>                                                  \
+    static const ::eng::HandlerTable& BrastionHandlerTable() {                  \
+        static const ::eng::HandlerTable table(                                 \
+            &::eng::Reflect::Handlers<::eng::detail::Dependent<Base, Self_>>(), \
+            BRASTION_EACH(BRASTION_HANDLER_ENTRY_, Self_, __VA_ARGS__));        \
+        return table;                                                           \
+    }
+#define BRASTION_HANDLERS(C, ...) BRASTION_DERIVED_HANDLERS(C, void, __VA_ARGS__)

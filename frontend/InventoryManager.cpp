@@ -1,6 +1,7 @@
 #include "frontend/InventoryManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/log.h"
@@ -9,7 +10,9 @@
 #include "engine/registry.h"
 #include "engine/time.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
+#include "platform/WeaponTable.h"
+#include "state/AudioManager.h"
+#include "state/Cash.h"
 #include "state/ScrollViewAutoScroll.h"
 
 BRASTION_COMPONENT(InventoryManager)
@@ -34,59 +37,6 @@ void SetShown(eng::GameObject* o, bool on) {
 }
 }  // namespace
 
-void InventoryManager::Fields(eng::FieldMap& f) {
-    f("_TotalCash", _TotalCash);
-    f("isPrimary", isPrimary);
-    f("isSecondary", isSecondary);
-    f("Index", Index);
-    f("OldIndex", OldIndex);
-    f("isBuy", isBuy);
-    f("TotalCash", TotalCash);
-    f("_NameText", _NameText);
-    f("_PriceText", _PriceText);
-    f("btnBuy", btnBuy);
-    f("LockImage", LockImage);
-    f("BuyImage", BuyImage);
-    f("NextImage", NextImage);
-    f("_DialoguePanel", _DialoguePanel);
-    f("totalGranadesText", totalGranadesText);
-    f("totalMedikitsText", totalMedikitsText);
-    f("PrimaryButton", PrimaryButton);
-    f("SecondaryButton", SecondaryButton);
-    f("primarySprite", primarySprite);
-    f("secondarySprite", secondarySprite);
-    f("primaryDefaultSprite", primaryDefaultSprite);
-    f("secondaryDefaultSprite", secondaryDefaultSprite);
-    f("damageBar", damageBar);
-    f("fireRateBar", fireRateBar);
-    f("clipSizeBar", clipSizeBar);
-    f("reloadTimeBar", reloadTimeBar);
-    f("fillRatio", fillRatio);
-    f("isWeaponPriority", isWeaponPriority);
-    f("Highlighter", Highlighter);
-    f("StoreElements", StoreElements);
-}
-
-void InventoryManager::Handlers(eng::HandlerMap& h) {
-    h("Next", &InventoryManager::Next);
-    h("Previous", &InventoryManager::Previous);
-    h("ShowGun", &InventoryManager::ShowGun);
-    h("Buy", &InventoryManager::Buy);
-    h("SetPrimaryWeapon", &InventoryManager::SetPrimaryWeapon);
-    h("SetSecondaryWeapon", &InventoryManager::SetSecondaryWeapon);
-    h("ShowMedikitPanel", &InventoryManager::ShowMedikitPanel);
-    h("ShowGrandesPanel", &InventoryManager::ShowGrandesPanel);
-    h("HideMedikitPanel", &InventoryManager::HideMedikitPanel);
-    h("HideGrandesPanel", &InventoryManager::HideGrandesPanel);
-    h("ShowStore", &InventoryManager::ShowStore);
-    h("Play", &InventoryManager::Play);
-    h("BackToMenu", &InventoryManager::BackToMenu);
-    h("BackToMenuAfterWait", &InventoryManager::BackToMenuAfterWait);
-    h("AddCashWatchVideo", &InventoryManager::AddCashWatchVideo);
-    h("RewardForWatchVideo", &InventoryManager::RewardForWatchVideo);
-    h("UpdateCashStatus", &InventoryManager::UpdateCashStatus);
-}
-
 void InventoryManager::FirstFrame() {
     Instance = this;
     eng::Time::SetTimeScale(1);
@@ -96,7 +46,9 @@ void InventoryManager::FirstFrame() {
         for (int i = 0; i < count(); ++i)
             store.SetInt(Key("PlayerLock", i), i == 0 ? 1 : 0);
     if (!store.HasKey("SelectedPlayer")) store.SetInt("SelectedPlayer", 0);
-    store.SetInt("SecondaryWeaponIndex", -1);
+    // The chosen secondary stays chosen: the opening stores the weapon flagged as secondary
+    // (owned, and not the primary, whose choice wins), or -1 when none is.
+    store.SetInt("SecondaryWeaponIndex", ChosenSecondary());
     if (store.GetInt("FirstGranade") == 0) {
         store.SetInt("TotalGranades", 1);
         store.SetInt("FirstGranade", 1);
@@ -104,12 +56,36 @@ void InventoryManager::FirstFrame() {
     ReloadCash();
     ShowCounts();
     UpdateCashStatus();
+    StatsFromWeaponTable();
     if (count() == 0) {
         eng::Log::Error("inventory: the catalogue is empty");
         return;
     }
     Index = std::clamp(Index, 0, count() - 1);
     ShowWeapon();
+}
+
+int InventoryManager::ChosenSecondary() {
+    auto& store = Store();
+    for (int i = 0; i < count(); ++i)
+        if (store.GetInt(Key("SecondaryWeapon", i)) == 1 &&
+            store.GetInt(Key("PrimaryWeapon", i)) != 1 && store.GetInt(Key("PlayerLock", i)) == 1)
+            return i + 1;
+    return -1;
+}
+
+void InventoryManager::StatsFromWeaponTable() {
+    // Catalogue weapon i is weapon number i + 1 of the table the guns in play use.
+    const plat::WeaponTable& table = plat::WeaponTable::Get();
+    for (int i = 0; i < count(); ++i) {
+        std::array<float, 4> bars{};
+        if (!table.StatBars(i + 1, bars)) continue;
+        auto& e = StoreElements[static_cast<size_t>(i)];
+        e.Damage = bars[0];
+        e.FireRate = bars[1];
+        e.ClipSize = bars[2];
+        e.ReloadTime = bars[3];
+    }
 }
 
 void InventoryManager::LateFrame() {
@@ -330,10 +306,10 @@ void InventoryManager::AddCashWatchVideo() {
 }
 
 void InventoryManager::RewardForWatchVideo() {
-    ReloadCash();
-    _TotalCash += kVideoReward;
-    Store().SetInt("TotalCash", eng::ClampToInt(_TotalCash));
-    SetText(TotalCash, std::to_string(eng::ClampToInt(_TotalCash)));
+    // The stored sum is exact and stops at the largest balance; the float copy follows it.
+    const int32_t total = Cash::Add(kVideoReward);
+    _TotalCash = static_cast<float>(total);
+    SetText(TotalCash, std::to_string(total));
 }
 
 eng::Sequence InventoryManager::ShowDialogue(std::string msg, bool watchVideo) {

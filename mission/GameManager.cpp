@@ -5,12 +5,12 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
-#include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "hud/kv_AdsController.h"
+#include "mission/PlayerRig.h"
 #include "platform/WeaponSet.h"
+#include "state/AudioManager.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(GameManager)
@@ -36,40 +36,7 @@ int* LevelEntry(std::span<int> table, int level) {
     return &table[static_cast<size_t>(level - 1)];
 }
 
-void Carry(plat::WeaponSet& set, int slot) {
-    if (plat::Weapon* w =
-            slot >= 0 && slot < plat::WeaponSet::kSlots ? set.WeaponAt(slot) : nullptr)
-        w->carried = true;
-}
-
 }  // namespace
-
-void GameManager::Fields(eng::FieldMap& f) {
-    f("Environment", Environment);
-    f("Cam", Cam);
-    f("xx", xx);
-    f("yy", yy);
-    f("Levels", Levels);
-    f("explodeables", explodeables);
-    f("Player", Player);
-    f("PlayerObj", PlayerObj);
-    f("PlayerSpawner", PlayerSpawner);
-    f("hudMenu", hudMenu);
-    f("agents", agents);
-    f("targetsToDestroy", targetsToDestroy);
-    f("hostages", hostages);
-    f("rockets", rockets);
-    f("loadingPanel", loadingPanel);
-    f("hudMenuWeaponImage", hudMenuWeaponImage);
-}
-
-void GameManager::Handlers(eng::HandlerMap& h) {
-    h("UpdateStatus", &GameManager::UpdateStatus);
-    h("UpdateGunStatus", &GameManager::UpdateGunStatus);
-    h("FailMenu", &GameManager::FailMenu);
-    h("HideEveryThing", &GameManager::HideEveryThing);
-    h("ShowEveryThing", &GameManager::ShowEveryThing);
-}
 
 GameManager* GameManager::Tagged() {
     eng::GameObject* o = eng::FindWithTag("GameManager");
@@ -128,22 +95,7 @@ void GameManager::PlaceAndArmPlayer() {
         PlayerObj->transform.SetRotation(PlayerSpawner->transform.rotation());
     }
     Player = eng::FindWithTag("Player");
-
-    auto& store = eng::ProgressStore::Get();
-    const int primary = store.GetInt("PrimaryWeaponIndex");
-    const int secondary = store.GetInt("SecondaryWeaponIndex");
-    eng::GameObject* weaponsObject = eng::FindByName("FPS Weapons");
-    plat::WeaponSet* weapons =
-        weaponsObject ? weaponsObject->GetComponent<plat::WeaponSet>() : nullptr;
-    if (weapons)
-        if (plat::Weapon* grenade = weapons->WeaponAt(plat::WeaponSet::kGrenadeSlot))
-            grenade->ammo = store.GetInt("TotalGranades");
-    Constants::currentWeapon = primary;
-    if (weapons) {
-        Carry(*weapons, primary);
-        Carry(*weapons, secondary);
-        weapons->firstWeapon = primary;
-    }
+    PlayerRig::ArmFromStore();
 }
 
 void GameManager::FirstFrame() {
@@ -237,10 +189,8 @@ void GameManager::UpdateStatus() {
 eng::Sequence GameManager::Clear() {
     eng::Log::Info("clear coroutine");
     co_await eng::Seconds(kLeadIn);
-    DestroyFirstWithTag("gun");
-    if (eng::GameObject* cam = eng::FindWithTag("MainCamera"))
-        if (eng::Transform* rig = cam->transform.parent()) eng::Destroy(&rig->gameObject());
-    RemovePlayerModels();
+    PlayerRig::RemoveGunAndModels();
+    PlayerRig::RemoveCameraRig();
     if (Player) Player->SetActive(false);
     HideEveryThing();
     eng::Log::Info("before ad called coroutine");
@@ -254,8 +204,7 @@ void GameManager::FailMenu() {
     // The player dies once; a hostage lost at the same time does not open a second fail screen.
     if (failStarted_) return;
     failStarted_ = true;
-    DestroyFirstWithTag("gun");
-    RemovePlayerModels();
+    PlayerRig::RemoveGunAndModels();
     if (Player) Player->SetActive(false);
     StartSequence(Fail());
 }
@@ -263,8 +212,7 @@ void GameManager::FailMenu() {
 eng::Sequence GameManager::Fail() {
     HideEveryThing();
     co_await eng::Seconds(kLeadIn);
-    if (eng::GameObject* cam = eng::FindWithTag("MainCamera"))
-        if (eng::Transform* rig = cam->transform.parent()) eng::Destroy(&rig->gameObject());
+    PlayerRig::RemoveCameraRig();
     ShowAdUnderCover();
     co_await eng::Seconds(kCover);
     if (loadingPanel) loadingPanel->SetActive(false);
@@ -275,19 +223,6 @@ void GameManager::ShowAdUnderCover() {
     if (loadingPanel) loadingPanel->SetActive(true);
     // The call returns at once; the cover stays for its fixed time whether or not an ad shows.
     if (kv_AdsController* ads = kv_AdsController::Instance()) ads->ShowInterstitial();
-}
-
-void GameManager::RemovePlayerModels() {
-    DestroyFirstNamed("Player Character Model");
-    DestroyFirstNamed("Player Character Model(Clone)");
-}
-
-void GameManager::DestroyFirstWithTag(const char* tag) {
-    if (eng::GameObject* o = eng::FindWithTag(tag)) eng::Destroy(o);
-}
-
-void GameManager::DestroyFirstNamed(const char* name) {
-    if (eng::GameObject* o = eng::FindByName(name)) eng::Destroy(o);
 }
 
 // ---- the HUD root ----

@@ -6,16 +6,11 @@
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "mission/SceneLoaderLookup.h"
+#include "state/Cash.h"
 #include "state/Constants.h"
 #include "state/MissionsPanelScript.h"
 
 BRASTION_COMPONENT(LevelClearMenuScript)
-
-void LevelClearMenuScript::Handlers(eng::HandlerMap& h) {
-    h("Restart", &LevelClearMenuScript::Restart);
-    h("Menu", &LevelClearMenuScript::Menu);
-    h("Next", &LevelClearMenuScript::Next);
-}
 
 void LevelClearMenuScript::FirstFrame() {
     auto& store = eng::ProgressStore::Get();
@@ -38,7 +33,7 @@ void LevelClearMenuScript::FirstFrame() {
         eng::Log::Warning("no bonus for level " + std::to_string(Constants::selectedLevel));
         return;
     }
-    store.SetInt("TotalCash", eng::SaturatingAdd(store.GetInt("TotalCash"), *bonus));
+    Cash::Add(*bonus);
     if (bonusCashText) bonusCashText->text = std::to_string(*bonus);
 }
 

@@ -215,7 +215,7 @@ private:
     bool FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance);
     bool WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, float cosSlope, Vec3& end);
     Vec3 Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float stepOffset, float cosSlope,
-              bool& grounded);
+              float snap, bool& grounded);
 
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};

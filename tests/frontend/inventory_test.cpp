@@ -116,6 +116,11 @@ TEST_F(InventoryTest, CashChangedElsewhereWhileOpenIsWhatAPurchaseCharges) {
     Store("TotalCash", 250);
     InventoryManager::Instance->RewardForWatchVideo();
     EXPECT_EQ(Stored("TotalCash"), 350);
+    // The reward stops at the largest balance, exactly, and the display shows that.
+    Store("TotalCash", 2147483600);
+    InventoryManager::Instance->RewardForWatchVideo();
+    EXPECT_EQ(Stored("TotalCash"), 2147483647);
+    EXPECT_EQ(TextOf("InventoryCashText"), "2147483647");
     Store("TotalCash", 90);
     InventoryManager::Instance->UpdateCashStatus();
     EXPECT_EQ(TextOf("InventoryCashText"), "90");
@@ -175,14 +180,19 @@ TEST_F(InventoryTest, PrimaryAndSecondaryFlagsDecideTheStoredWeaponNumbers) {
     EXPECT_EQ(Stored("PrimaryWeaponIndex"), 7);
 }
 
-TEST_F(InventoryTest, SecondaryIndexComesBackOnlyWhenTheFlaggedWeaponIsShown) {
+TEST_F(InventoryTest, AChosenSecondarySurvivesReopeningAndNoneChosenStaysMinusOne) {
     Own(0);
-    Own(4);
-    Store("SecondaryWeapon4", 1);
     Store("FirsrtTimePistolPrimary", 1);
     Store("PrimaryWeapon0", 1);
-    InventoryManager& inv = OpenInventory();
+    Store("SecondaryWeaponIndex", 3);  // a stale index without a flagged weapon
+    OpenInventory();
     EXPECT_EQ(Stored("SecondaryWeaponIndex"), -1);
+
+    Own(4);
+    Store("SecondaryWeapon4", 1);
+    Reopen();
+    EXPECT_EQ(Stored("SecondaryWeaponIndex"), 5);
+    InventoryManager& inv = *InventoryManager::Instance.get();
     inv.ShowGun(4);
     EXPECT_EQ(Stored("SecondaryWeaponIndex"), 5);
     EXPECT_EQ(Object("SecondaryButton").GetComponent<eng::Image>()->sprite.name,
