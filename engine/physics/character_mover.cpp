@@ -23,6 +23,7 @@ constexpr float kEdgeProbeUp = 0.02f;     // ... this far above it
 constexpr float kEdgeProbeDepth = 0.04f;  // ... and looks this far down
 constexpr float kMaxSlopeLimit = 89;      // degrees: a steeper limit would stand on walls
 constexpr float kMinCosSlope = 1e-3f;
+constexpr float kSkinTolerance = 1e-4f;  // a gap this close to the skin counts as the skin
 constexpr float kLevelTolerance = 1e-6f;  // a box this close to upright has a level top
 
 // What a character capsule collides with: solid colliders outside its own hierarchy.
@@ -274,7 +275,10 @@ bool PhysicsWorld::WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, f
         if (!r.hit || r.normal.y < cosSlope) return false;
         distance = r.fraction * down;
     }
-    end = pos - Vec3::Up() * std::max(0.0f, distance - kSkin);
+    // The full walk sets the capsule down from above, so it ends the skin's width over the
+    // floor, a hair higher when it stood closer; closer than that is left to it.
+    if (distance < kSkin - kSkinTolerance) return false;
+    end = pos - Vec3::Up() * (distance - kSkin);
     return true;
 }
 
