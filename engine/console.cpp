@@ -536,8 +536,8 @@ bool PrintTransform(Console::Context& ctx, const Args& a, std::string& error) {
     Vec3 p = o->transform.position();
     std::string yaw = Rounded(o->transform.eulerAngles().y, 100);
     if (yaw == "360") yaw = "0";
-    ctx.Print("transform " + name + " position=(" + Rounded(p.x, 1000) + " " +
-              Rounded(p.y, 1000) + " " + Rounded(p.z, 1000) + ") yaw=" + yaw);
+    ctx.Print("transform " + name + " position=(" + Rounded(p.x, 1000) + " " + Rounded(p.y, 1000) +
+              " " + Rounded(p.z, 1000) + ") yaw=" + yaw);
     return true;
 }
 
