@@ -505,16 +505,17 @@ LADDER_OUT = 0.45     # the ladder's line in front of the face: more than the pl
 LADDER_REACH = 1.0    # how far the ladder's volume reaches above the deck
 
 
-def tower(name, p, yaw, gun):
+def tower(name, p, yaw, gun, path="@Towers"):
     """A watchtower at `p`: a solid block whose deck has a parapet on three sides, the open side
     over a ladder on the block's -z face. The ladder's volume runs from the ground to a little
     above the deck, so that a climber leaves it with the feet above the deck and steps on. The
-    ladder object is turned to face away from the block: the climber faces the block."""
+    ladder object is turned to face away from the block: the climber faces the block. `path` is
+    the reference path of the tower's parent in its file."""
     h, half = TOWER_HEIGHT, TOWER_SIZE / 2
     line = -half - LADDER_OUT
     wall = [0.42, 0.41, 0.38, 1]
     metal = [0.25, 0.25, 0.27, 1]
-    base = f"@Towers/{name}/Ladder"
+    base = f"{path}/{name}/Ladder"
     rungs = [{"name": f"Rung{k}", "transform": {"position": vec(0, 0.3 + 0.4 * k, 0)},
               "components": [{"type": "Renderer", "shape": "box", "size": [0.7, 0.05, 0.05],
                               "color": metal}]}

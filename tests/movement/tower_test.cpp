@@ -11,6 +11,7 @@
 #include "mission/mission_world.h"
 #include "movement/playercontroller.h"
 #include "platform/WeaponSet.h"
+#include "state/Constants.h"
 
 namespace movement_test {
 namespace {
@@ -30,22 +31,12 @@ protected:
         }
         return done();
     }
-};
 
-TEST_F(TowerTest, EveryTowerIsClimbedToItsGunCacheAndDescended) {
-    store().SetInt("PrimaryWeaponIndex", 1);
-    int towers = 0;
-    for (int level = 1; level <= 20; ++level) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        StartMission(level, (level - 1) / 5 + 1);
-        eng::GameObject* tower = world().Find("Tower1");
-        if (!tower) continue;
-        ++towers;
-        // Nobody shoots at the climber.
-        if (eng::GameObject* enemies = world().Find("Enemies")) enemies->SetActive(false);
-        eng::Transform* bottom = tower->transform.Find("Ladder/Bottom");
+    // Up the tower's ladder from its foot, onto the deck past its gun cache, and down again.
+    void Climb(eng::GameObject& tower) {
+        eng::Transform* bottom = tower.transform.Find("Ladder/Bottom");
         ASSERT_NE(bottom, nullptr);
-        const eng::Vec3 facing = tower->transform.forward();
+        const eng::Vec3 facing = tower.transform.forward();
         const float yaw = std::atan2(facing.x, facing.z) * eng::kRad2Deg;
         // In front of the ladder, facing the tower; then up to its foot on the ground.
         Player().transform.SetPosition(bottom->position() - facing * 1.5f + eng::Vec3{0, 0.05f, 0});
@@ -62,7 +53,8 @@ TEST_F(TowerTest, EveryTowerIsClimbedToItsGunCacheAndDescended) {
             << "up the ladder and onto the deck";
         EXPECT_NEAR(Feet(), 4, 0.05f);
         Step(30);
-        EXPECT_EQ(world().Find("GunCache"), nullptr) << "the cache on the deck is picked up";
+        EXPECT_EQ(tower.transform.Find("GunCache"), nullptr)
+            << "the cache on the deck is picked up";
 
         // Back over the edge: the ladder catches the body, and S takes it down.
         Player().transform.SetEulerAngles({0, yaw + 180, 0});
@@ -73,7 +65,36 @@ TEST_F(TowerTest, EveryTowerIsClimbedToItsGunCacheAndDescended) {
         EXPECT_LT(Feet(), 0.1f);
         Hold(0);
     }
+};
+
+TEST_F(TowerTest, EveryTowerIsClimbedToItsGunCacheAndDescended) {
+    store().SetInt("PrimaryWeaponIndex", 1);
+    int towers = 0;
+    for (int level = 1; level <= 20; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        StartMission(level, (level - 1) / 5 + 1);
+        eng::GameObject* tower = world().Find("Tower1");
+        if (!tower) continue;
+        ++towers;
+        // Nobody shoots at the climber.
+        if (eng::GameObject* enemies = world().Find("Enemies")) enemies->SetActive(false);
+        Climb(*tower);
+    }
     EXPECT_GE(towers, 10);
+}
+
+TEST_F(TowerTest, TheSurvivalArenasTowersToo) {
+    store().SetInt("PrimaryWeaponIndex", 1);
+    LoadScene("MainMenu");  // the sound registry that survives into play
+    Constants::sceneToLoad = 2;
+    LoadScene("Survival");
+    world().Find("WaveManager")->SetActive(false);  // no waves
+    for (const char* name : {"Tower1", "Tower2"}) {
+        SCOPED_TRACE(name);
+        eng::GameObject* tower = world().Find(name);
+        ASSERT_NE(tower, nullptr);
+        Climb(*tower);
+    }
 }
 
 }  // namespace
