@@ -37,24 +37,6 @@ void LevelClearMenuScript::FirstFrame() {
     if (bonusCashText) bonusCashText->text = std::to_string(*bonus);
 }
 
-void LevelClearMenuScript::Restart() {
-    eng::Destroy(eng::FindWithTag("ClearMenu"));
-    eng::Instantiate("Menus/Loading");
-}
-
-void LevelClearMenuScript::Menu() {
-    StartSequence(MenuDelay());
-    Constants::sceneToLoad = 0;
-    Constants::firstTime = false;
-}
-
-eng::Sequence LevelClearMenuScript::MenuDelay() {
-    if (loadingPanel) loadingPanel->SetActive(true);
-    co_await eng::Seconds(2);
-    if (loadingPanel) loadingPanel->SetActive(false);
-    SceneLoaderLookup::Load(*this, "MainMenu");
-}
-
 int LevelClearMenuScript::ChapterAfterNext(int level, int previousChapter) {
     if (level <= 4) return 1;
     if (level == 5) return previousChapter;  // level 5 keeps the chapter of level 4

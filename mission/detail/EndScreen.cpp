@@ -1,0 +1,27 @@
+#include "mission/detail/EndScreen.h"
+
+#include "engine/world.h"
+#include "mission/SceneLoaderLookup.h"
+#include "state/Constants.h"
+
+namespace mission::detail {
+
+void EndScreen::Restart() {
+    eng::Destroy(eng::FindWithTag(rootTag_));
+    eng::Instantiate("Menus/Loading");
+}
+
+void EndScreen::Menu() {
+    StartSequence(MenuDelay());
+    Constants::sceneToLoad = 0;
+    Constants::firstTime = false;
+}
+
+eng::Sequence EndScreen::MenuDelay() {
+    if (loadingPanel) loadingPanel->SetActive(true);
+    co_await eng::Seconds(2);
+    if (loadingPanel) loadingPanel->SetActive(false);
+    SceneLoaderLookup::Load(*this, "MainMenu");
+}
+
+}  // namespace mission::detail
