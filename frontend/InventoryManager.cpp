@@ -231,22 +231,14 @@ void InventoryManager::Buy() {
 }
 
 void InventoryManager::SetPrimaryWeapon() {
-    // Only an owned gun can be taken into a mission; the choice buttons of one not owned are
-    // not interactable.
-    if (isBuy) {
-        eng::Log::Warning("inventory: a weapon not owned cannot be chosen");
-        return;
-    }
-    AudioManager::PlayNamed("extrabutton");
-    for (int i = 0; i < count(); ++i)
-        Store().SetInt(Key("PrimaryWeapon", i), 0);
-    Store().SetInt(Key("PrimaryWeapon", Index), 1);
-    fillRatio = 0;
-    StartSequence(Highlight());
-    ShowChoice();
+    ChooseWeapon("PrimaryWeapon");
 }
 
 void InventoryManager::SetSecondaryWeapon() {
+    ChooseWeapon("SecondaryWeapon");
+}
+
+void InventoryManager::ChooseWeapon(const char* keyPrefix) {
     // Only an owned gun can be taken into a mission; the choice buttons of one not owned are
     // not interactable.
     if (isBuy) {
@@ -255,8 +247,8 @@ void InventoryManager::SetSecondaryWeapon() {
     }
     AudioManager::PlayNamed("extrabutton");
     for (int i = 0; i < count(); ++i)
-        Store().SetInt(Key("SecondaryWeapon", i), 0);
-    Store().SetInt(Key("SecondaryWeapon", Index), 1);
+        Store().SetInt(Key(keyPrefix, i), 0);
+    Store().SetInt(Key(keyPrefix, Index), 1);
     fillRatio = 0;
     StartSequence(Highlight());
     ShowChoice();
