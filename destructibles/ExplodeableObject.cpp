@@ -9,6 +9,7 @@
 #include "mission/GameManager.h"
 #include "platform/MinimapMarker.h"
 #include "state/Constants.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(ExplodeableObject)
 
@@ -41,6 +42,6 @@ void ExplodeableObject::CountOff() {
     if (Constants::targetsToDestroy != 0) return;
     eng::Log::Error("OBjective Targets Complete");
     Constants::allTargetsDestroyed = true;
-    if (eng::GameObject* gm = eng::FindWithTag("GameManager"))
+    if (eng::GameObject* gm = eng::FindWithTag(names::tags::kGameManager))
         if (auto* manager = gm->GetComponent<GameManager>()) manager->UpdateStatus();
 }

@@ -13,6 +13,7 @@
 #include "engine/render.h"
 #include "engine/sequence.h"
 #include "engine/ui.h"
+#include "state/MissionTables.h"
 
 class GameManager : public eng::Component {
 public:
@@ -60,8 +61,7 @@ private:
 
 public:
     // The spawner tags, in the order of `explodeables`.
-    static constexpr const char* kSpawnerTags[4] = {"RocketSpawner", "25mmSpawner", "RadarSpawner",
-                                                    "TruckSpawner"};
+    static constexpr auto& kSpawnerTags = missions::kSpawnerTags;
 
     BRASTION_FIELDS(GameManager, Environment, Cam, xx, yy, Levels, explodeables, Player, PlayerObj,
                     PlayerSpawner, hudMenu, agents, targetsToDestroy, hostages, rockets,

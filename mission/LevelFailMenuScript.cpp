@@ -2,9 +2,10 @@
 
 #include "engine/registry.h"
 #include "engine/world.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(LevelFailMenuScript)
 
 void LevelFailMenuScript::ShowStore() {
-    eng::Instantiate("Menus/StoreMenu");
+    eng::Instantiate(names::templates::kStoreMenu);
 }

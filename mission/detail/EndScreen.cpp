@@ -3,12 +3,13 @@
 #include "engine/world.h"
 #include "mission/SceneLoaderLookup.h"
 #include "state/Constants.h"
+#include "state/Names.h"
 
 namespace mission::detail {
 
 void EndScreen::Restart() {
     eng::Destroy(eng::FindWithTag(rootTag_));
-    eng::Instantiate("Menus/Loading");
+    eng::Instantiate(names::templates::kLoading);
 }
 
 void EndScreen::Menu() {
