@@ -1,7 +1,7 @@
 #include "mission/detail/EndScreen.h"
 
 #include "engine/world.h"
-#include "mission/SceneLoaderLookup.h"
+#include "platform/SceneLoader.h"
 #include "state/Constants.h"
 #include "state/Names.h"
 
@@ -22,7 +22,7 @@ eng::Sequence EndScreen::MenuDelay() {
     if (loadingPanel) loadingPanel->SetActive(true);
     co_await eng::Seconds(2);
     if (loadingPanel) loadingPanel->SetActive(false);
-    SceneLoaderLookup::Load(*this, "MainMenu");
+    plat::SceneLoader::LoadFrom(*this, "MainMenu");
 }
 
 }  // namespace mission::detail
