@@ -473,6 +473,13 @@ void Console::RegisterRecord(const std::string& name, std::function<void(FieldMa
     T().records[name] = std::move(fields);
 }
 
+void Console::RegisterRecord(const std::string& name, const FieldTable& fields) {
+    T().records[name] = [&fields](FieldMap& f) {
+        for (const FieldInfo* field : fields.all())
+            f.Bind(*field, nullptr);
+    };
+}
+
 bool Console::ForEachRecordField(const std::string& name,
                                  const std::function<void(const FieldMap&)>& fn) {
     auto it = T().records.find(name);

@@ -86,6 +86,7 @@ template <class T>
 T* GameObject::AddComponent() {
     auto c = std::make_unique<T>();
     T* raw = c.get();
+    c->tables_ = &Reflect::Of<T>();
     AttachComponent(std::move(c), RegisteredTypeName(typeid(T)), HookMaskOf<T>());
     return raw;
 }

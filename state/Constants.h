@@ -43,7 +43,7 @@ public:
     static int InitialPickups(int level);
 
     // Every field in declaration order, for the console's `print constants` and `set`.
-    static void RecordFields(eng::FieldMap& f);
+    static const eng::FieldTable& RecordFields();
     // Back to the values of a fresh process (tests).
     static void ResetToInitial();
 };
