@@ -9,16 +9,12 @@ public:
     float cameraRotateSpeed = 5;
     eng::Ref<eng::GameObject> GO;  // centre of the orbit
 
-    void Fields(eng::FieldMap& f) override {
-        f("cameraRotateSpeed", cameraRotateSpeed);
-        f("GO", GO);
-    }
-
     void Frame() override;
 
     // Current orbit step, degrees per frame.
     float step() const { return x; }
 
+    BRASTION_FIELDS(RotateCamers, cameraRotateSpeed, GO)
 private:
     float x = 0;
 };

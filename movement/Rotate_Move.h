@@ -10,15 +10,6 @@ public:
     float MoveX = 0, MoveY = 0, MoveZ = 0;
     bool World = false;
 
-    void Fields(eng::FieldMap& f) override {
-        f("TurnX", TurnX);
-        f("TurnY", TurnY);
-        f("TurnZ", TurnZ);
-        f("MoveX", MoveX);
-        f("MoveY", MoveY);
-        f("MoveZ", MoveZ);
-        f("World", World);
-    }
-
     void Frame() override;
+    BRASTION_FIELDS(Rotate_Move, TurnX, TurnY, TurnZ, MoveX, MoveY, MoveZ, World)
 };

@@ -9,10 +9,6 @@ public:
     eng::Ref<eng::GameObject> MoveTowards;
     float moveSpeed = 0;  // units per second
 
-    void Fields(eng::FieldMap& f) override {
-        f("MoveTowards", MoveTowards);
-        f("moveSpeed", moveSpeed);
-    }
-
     void Frame() override;
+    BRASTION_FIELDS(chopperMove, MoveTowards, moveSpeed)
 };

@@ -15,13 +15,6 @@ constexpr float kDialogueSeconds = 2;
 constexpr const char* kModeWords[] = {"WaterScene", "JungleScene", "KnightScene", "BoatScene"};
 }  // namespace
 
-void GameModeSelectionListener::Handlers(eng::HandlerMap& h) {
-    h("OnClick", &GameModeSelectionListener::OnClick);
-    h("TT", &GameModeSelectionListener::TT);
-    h("RR", &GameModeSelectionListener::RR);
-    h("ChangeModeHighlighterPosition", &GameModeSelectionListener::ChangeModeHighlighterPosition);
-}
-
 void GameModeSelectionListener::FirstFrame() {
     if (DialogPanel && DialogPanel->activeInHierarchy()) DialogPanel->SetActive(false);
     if (auto* button = gameObject().GetComponent<eng::Button>()) {
@@ -58,8 +51,7 @@ void GameModeSelectionListener::OnClick(const std::string& btn) {
             return;
         }
         StopAllSequences();
-        StartSequence(
-            ShowDialogue("Unlock All Teams of Tag-Team Mode to Unlock RoyalRumble Mode"));
+        StartSequence(ShowDialogue("Unlock All Teams of Tag-Team Mode to Unlock RoyalRumble Mode"));
     } else if (btn == "BackButton") {
         ReplaceWith("Menu/MainMenu");
     } else if (btn != "NextButton") {

@@ -15,12 +15,6 @@ public:
     // Message panel with a text among its children.
     eng::Ref<eng::GameObject> DialogPanel;
 
-    void Fields(eng::FieldMap& f) override {
-        f("modeHighLighter", modeHighLighter);
-        f("DialogPanel", DialogPanel);
-    }
-    void Handlers(eng::HandlerMap& h) override;
-
     void FirstFrame() override;
 
     void OnClick(const std::string& btn);
@@ -29,6 +23,8 @@ public:
     void ChangeModeHighlighterPosition();
     eng::Sequence ShowDialogue(std::string msg);
 
+    BRASTION_FIELDS(GameModeSelectionListener, modeHighLighter, DialogPanel)
+    BRASTION_HANDLERS(GameModeSelectionListener, OnClick, TT, RR, ChangeModeHighlighterPosition)
 private:
     // Closes the mode selection and opens the next panel.
     static void ReplaceWith(const char* templatePath);

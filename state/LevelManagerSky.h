@@ -13,10 +13,6 @@ public:
     // Part of the wheel's layout; no behaviour.
     eng::Ref<eng::GameObject> highlighter;
 
-    void Fields(eng::FieldMap& f) override {
-        f("lockArray", lockArray);
-        f("highlighter", highlighter);
-    }
-
     void FirstFrame() override;
+    BRASTION_FIELDS(LevelManagerSky, lockArray, highlighter)
 };

@@ -8,12 +8,6 @@
 
 BRASTION_COMPONENT(VahicleSelectionListenerSky)
 
-void VahicleSelectionListenerSky::Handlers(eng::HandlerMap& h) {
-    h("OnClick", &VahicleSelectionListenerSky::OnClick);
-    h("Play", &VahicleSelectionListenerSky::Play);
-    h("Back", &VahicleSelectionListenerSky::Back);
-}
-
 void VahicleSelectionListenerSky::FirstFrame() {
     if (auto* button = gameObject().GetComponent<eng::Button>()) {
         eng::Ref<VahicleSelectionListenerSky> self(this);

@@ -13,15 +13,14 @@ public:
     // The vehicle displays; one shows at a time.
     std::vector<eng::Ref<eng::GameObject>> BikeArray;
 
-    void Fields(eng::FieldMap& f) override { f("BikeArray", BikeArray); }
-    void Handlers(eng::HandlerMap& h) override;
-
     void FirstFrame() override;
 
     void OnClick(const std::string& name);
     void Play();
     void Back();
 
+    BRASTION_FIELDS(VahicleSelectionListenerSky, BikeArray)
+    BRASTION_HANDLERS(VahicleSelectionListenerSky, OnClick, Play, Back)
 private:
     // Shows the display `step` places on from the one showing now, wrapping round.
     void Browse(int step);
