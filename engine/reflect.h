@@ -164,7 +164,32 @@ struct FieldTraits<std::vector<T>> {
     }
 };
 
-<<<<<<< HEAD
+// A fixed-length array: the same text as a list, with exactly N entries.
+template <class T, size_t N>
+struct FieldTraits<std::array<T, N>> {
+    using List = FieldTraits<std::vector<T>>;
+    static bool Load(const nlohmann::json& j, std::array<T, N>& v, const LoadContext& c,
+                     std::string& e) {
+        std::vector<T> list;
+        if (!List::Load(j, list, c, e)) return false;
+        if (list.size() != N) {
+            e = "expected an array of " + std::to_string(N) + " entries";
+            return false;
+        }
+        std::move(list.begin(), list.end(), v.begin());
+        return true;
+    }
+    static std::string Print(const std::array<T, N>& v) {
+        return List::Print(std::vector<T>(v.begin(), v.end()));
+    }
+    static bool Parse(std::string_view s, std::array<T, N>& v) {
+        std::vector<T> list;
+        if (!List::Parse(s, list) || list.size() != N) return false;
+        std::move(list.begin(), list.end(), v.begin());
+        return true;
+    }
+};
+
 // ---------------------------------------------------------------------------------------------
 // Fields and handlers declared once per class, from the member names themselves:
 //
@@ -437,31 +462,6 @@ struct Reflect {
     static const Tables& Of() {
         static const Tables t{Fields<T>(), Handlers<T>()};
         return t;
-=======
-// A fixed-length array: the same text as a list, with exactly N entries.
-template <class T, size_t N>
-struct FieldTraits<std::array<T, N>> {
-    using List = FieldTraits<std::vector<T>>;
-    static bool Load(const nlohmann::json& j, std::array<T, N>& v, const LoadContext& c,
-                     std::string& e) {
-        std::vector<T> list;
-        if (!List::Load(j, list, c, e)) return false;
-        if (list.size() != N) {
-            e = "expected an array of " + std::to_string(N) + " entries";
-            return false;
-        }
-        std::move(list.begin(), list.end(), v.begin());
-        return true;
-    }
-    static std::string Print(const std::array<T, N>& v) {
-        return List::Print(std::vector<T>(v.begin(), v.end()));
-    }
-    static bool Parse(std::string_view s, std::array<T, N>& v) {
-        std::vector<T> list;
-        if (!List::Parse(s, list) || list.size() != N) return false;
-        std::move(list.begin(), list.end(), v.begin());
-        return true;
->>>>>>> main
     }
 };
 
