@@ -33,9 +33,9 @@ WHITE = [1, 1, 1, 1]
 TITLE = [0.87, 0.82, 0.62, 1]
 
 WHEEL_LEVELS = 12
-WHEEL_RADIUS = 3.2
-# Above the showcase stand, so that the ring does not cut through the vehicle displays.
-WHEEL_HEIGHT = 2.6
+WHEEL_RADIUS = 2.2
+# Round the showcase stand, at the height the orbit camera looks at.
+WHEEL_HEIGHT = 1.1
 
 
 def rect(x, y, w, h):
@@ -186,9 +186,11 @@ def level_wheel():
     for i in range(WHEEL_LEVELS):
         a = 2 * math.pi * i / WHEEL_LEVELS
         pos = [round(WHEEL_RADIUS * math.sin(a), 3), 0, round(-WHEEL_RADIUS * math.cos(a), 3)]
-        icon = box(f"Level{i + 1}Icon", pos, [0.8, 0.8, 0.15], [0.3, 0.5 + 0.03 * i, 0.3, 1])
+        icon = box(f"Level{i + 1}Icon", pos, [0.55, 0.55, 0.12], [0.3, 0.5 + 0.03 * i, 0.3, 1])
+        # Facing outwards, so that its badge shows when the wheel turns it to the camera.
+        icon["transform"]["rotation"] = [0, -round(math.degrees(a), 3), 0]
         # The first child of an icon is its lock badge.
-        icon["children"] = [box(f"Level{i + 1}Lock", [0, 0, -0.12], [0.45, 0.45, 0.1],
+        icon["children"] = [box(f"Level{i + 1}Lock", [0, 0, -0.12], [0.3, 0.3, 0.08],
                                 [0.72, 0.56, 0.19, 1])]
         icons.append(icon)
     wheel = {

@@ -65,8 +65,7 @@ TEST_F(LegacyPathTest, LockedModeShowsItsMessageForTwoSecondsAfterTheLastTap) {
     Wait(0.6);
     EXPECT_FALSE(Shown("DialogPanel"));
     Press("RoyalRumble");
-    EXPECT_EQ(TextOf("DialogText"),
-              "Unlock All Teams of Tag-Team Mode to Unlock RoyalRumble Mode");
+    EXPECT_EQ(TextOf("DialogText"), "Unlock All Teams of Tag-Team Mode to Unlock RoyalRumble Mode");
     EXPECT_FALSE(store().HasKey("GameMode"));
     EXPECT_TRUE(Open("GameModeSelection"));
 }
@@ -146,9 +145,9 @@ TEST_F(LegacyPathTest, WheelTurnsToTheStoredLevelAndUnlocksUpToTheStoredCount) {
         int lastOpen;
     };
     const Case cases[] = {
-        {-1, -1, 1, 0, -16, 0},   // a fresh store
+        {-1, -1, 1, 0, -16, 0},  // a fresh store
         {2, 3, 2, 3, -1, 3},
-        {5, 20, 5, 11, 44, 11},   // lowered to 11: every icon open
+        {5, 20, 5, 11, 44, 11},  // lowered to 11: every icon open
         {1, 11, 1, 11, -16, 11},
     };
     for (const Case& c : cases) {
@@ -161,7 +160,8 @@ TEST_F(LegacyPathTest, WheelTurnsToTheStoredLevelAndUnlocksUpToTheStoredCount) {
         EXPECT_EQ(Stored("CurrentLevelSky"), c.storedCurrent);
         EXPECT_EQ(Stored("UnlockedLevelsSky"), c.storedUnlocked);
         EXPECT_NEAR(WheelYaw(), c.yaw, 1e-3);
-        for (int i = 0; i < 12; ++i) EXPECT_EQ(Locked(i), i > c.lastOpen) << "icon " << i;
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(Locked(i), i > c.lastOpen) << "icon " << i;
     }
 }
 
