@@ -37,15 +37,37 @@ import json
 import math
 import os
 import random
+import re
 import sys
 
-LEVELS = 20
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def read_mission_tables():
+    """The pickup table and the spawner tags, from the C++ header the game reads them from."""
+    path = os.path.join(ROOT, "state", "MissionTables.h")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+
+    def table(name):
+        m = re.search(name + r"\s*=\s*\{([^}]*)\}", text)
+        if not m:
+            sys.exit(f"{path}: no table {name}")
+        return [v.strip() for v in m.group(1).split(",") if v.strip()]
+
+    levels = int(re.search(r"kLevels\s*=\s*(\d+)", text).group(1))
+    pickups = [int(v) for v in table("kPickupTable")]
+    tags = [json.loads(v) for v in table("kSpawnerTags")]
+    if len(pickups) != levels:
+        sys.exit(f"{path}: the pickup table has {len(pickups)} entries for {levels} levels")
+    return levels, pickups, tags
+
+
 # Intel pickups each level needs (the session record's pickup table).
-PICKUPS = [0] * 10 + [1, 1, 2, 2, 3, 1, 1, 2, 2, 3]
+LEVELS, PICKUPS, SPAWNER_TAGS = read_mission_tables()
 INTEL_NAMES = ["Birefcase Silver(Clone)", "File(Clone)", "Newspaper(Clone)"]
 
 # The mission controller spawns target template k at every object tagged SPAWNER_TAGS[k].
-SPAWNER_TAGS = ["RocketSpawner", "25mmSpawner", "RadarSpawner", "TruckSpawner"]
 TARGETS = ["RocketLauncher", "Gun25mm", "Radar", "Truck"]
 # Target kinds per level of chapters 3 and 4, as indexes into SPAWNER_TAGS.
 TARGET_KINDS = {
