@@ -19,10 +19,11 @@ the main menu's orbit camera looks; the panels leave the middle of the screen cl
 The output is deterministic: running the script again rewrites the same bytes.
 """
 
-import json
 import math
 import os
 import sys
+
+from asset_json import write
 
 DARK = [0.09, 0.11, 0.1, 0.92]
 PANEL = [0.16, 0.2, 0.17, 0.95]
@@ -221,31 +222,6 @@ def level_wheel():
             wheel,
         ],
     }
-
-
-def dumps(doc):
-    """JSON with one key per line and every array of numbers on one line."""
-    def enc(v, ind):
-        pad, inner = " " * ind, " " * (ind + 1)
-        if isinstance(v, dict):
-            if not v:
-                return "{}"
-            items = [f"{inner}{json.dumps(k)}: {enc(x, ind + 1)}" for k, x in v.items()]
-            return "{\n" + ",\n".join(items) + "\n" + pad + "}"
-        if isinstance(v, list):
-            if all(isinstance(x, (int, float)) and not isinstance(x, bool) for x in v):
-                return "[" + ", ".join(json.dumps(x) for x in v) + "]"
-            if not v:
-                return "[]"
-            return "[\n" + ",\n".join(inner + enc(x, ind + 1) for x in v) + "\n" + pad + "]"
-        return json.dumps(v, ensure_ascii=False)
-    return enc(doc, 0) + "\n"
-
-
-def write(path, doc):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        f.write(dumps(doc))
 
 
 def main():
