@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the templates of the legacy selection path, under templates/Menu/ (singular).
 
-    python3 tools/make_legacy_menus.py [ASSETS_DIR]
+    python3 tools/make_legacy_menus.py [--check] [ASSETS_DIR]
 
     Menu/MainMenu             the legacy path's main menu: the game's main menu itself
     Menu/GameModeSelection    three legacy modes (root tagged "GameModeSelection")
@@ -16,14 +16,15 @@ the object's name to its OnClick, so the object names below are the actions ("On
 
 The vehicle displays and the level wheel are 3-D models at the main menu's showcase spot, where
 the main menu's orbit camera looks; the panels leave the middle of the screen clear for them.
-The output is deterministic: running the script again rewrites the same bytes.
+The output is deterministic: running the script again rewrites the same bytes; `--check` writes
+nothing and fails, naming the files, when a committed one differs from what it would write.
 """
 
 import math
 import os
 import sys
 
-from asset_json import write
+from asset_json import sync
 
 DARK = [0.09, 0.11, 0.1, 0.92]
 PANEL = [0.16, 0.2, 0.17, 0.95]
@@ -226,17 +227,23 @@ def level_wheel():
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets")
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    assets = args[0] if args else os.path.join(here, "..", "assets")
     out = os.path.join(assets, "templates", "Menu")
-    write(os.path.join(out, "MainMenu.json"), main_menu())
-    write(os.path.join(out, "GameModeSelection.json"), mode_selection())
-    write(os.path.join(out, "VahicleSelectionSky.json"),
-          vehicle_panel("VahicleSelectionSky", "SELECT VEHICLE"))
+    outputs = [
+        (os.path.join(out, "MainMenu.json"), main_menu()),
+        (os.path.join(out, "GameModeSelection.json"), mode_selection()),
+        (os.path.join(out, "VahicleSelectionSky.json"),
+         vehicle_panel("VahicleSelectionSky", "SELECT VEHICLE")),
+        (os.path.join(out, "LevelSelectionSky.json"), level_wheel()),
+    ]
     for suffix, title in (("1v1", "ONE ON ONE STORE"), ("TT", "TAG TEAM STORE"),
                           ("RR", "ROYAL RUMBLE STORE")):
-        write(os.path.join(out, f"StoreMenu{suffix}.json"), vehicle_panel(f"StoreMenu{suffix}",
-                                                                          title))
-    write(os.path.join(out, "LevelSelectionSky.json"), level_wheel())
+        outputs.append((os.path.join(out, f"StoreMenu{suffix}.json"),
+                        vehicle_panel(f"StoreMenu{suffix}", title)))
+    sync(outputs, assets, check, "make_legacy_menus")
 
 
 if __name__ == "__main__":
