@@ -198,7 +198,7 @@ void BM_SurvivalSoak(benchmark::State& state) {
         state.counters["MiB_growth_after_w50"] = memory - memoryAt50;
     }
 }
-BENCHMARK(BM_SurvivalSoak)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SurvivalSoak)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
