@@ -35,32 +35,58 @@ public:
     }
 };
 
-// A coloured shape the window draws at the object's transform.
+// The graphics-quality level the window draws at: 0 (low) to kLevels - 1 (high). It chooses the
+// shadow resolution and which effects are drawn.
+class QualitySettings {
+public:
+    static constexpr int kLevels = 3;
+    static int level() { return level_; }
+    // False (and nothing changes) for a level outside 0 .. kLevels - 1.
+    static bool SetLevel(int level);
+
+private:
+    static inline int level_ = kLevels - 1;
+};
+
+// A coloured shape the window draws at the object's transform. Models are built from several
+// shapes on child objects.
 class Renderer : public Component {
 public:
-    std::string shape = "box";  // box, sphere, capsule
+    std::string shape = "box";  // box, sphere, capsule, cylinder (along y)
     Vec3 size = Vec3::One();
     Color color{0.6f, 0.6f, 0.6f, 1};
+    // The surface pattern drawn over the colour: "" (plain), ground, wall, wood, metal, camo,
+    // fabric.
+    std::string texture;
     void Fields(FieldMap& f) override {
         f("shape", shape);
         f("size", size);
         f("color", color);
+        f("texture", texture);
     }
 };
 
-// A burst of particles that plays for `duration` seconds of game time, then stops.
+// A burst of particles that plays for `duration` seconds of game time, then stops. The window
+// draws its particles as camera-facing billboards: `size` is how far they spread in metres and
+// `rise` how fast they drift upwards (smoke), in metres per second.
 class ParticleSystem : public Component {
 public:
     float duration = 1;
     bool loop = false;
     bool playOnAwake = true;
     Color color{1, 0.6f, 0.2f, 1};
+    float size = 1;
+    float rise = 0;
     void Fields(FieldMap& f) override {
         f("duration", duration);
         f("loop", loop);
         f("playOnAwake", playOnAwake);
         f("color", color);
+        f("size", size);
+        f("rise", rise);
     }
+    // Game time at which it last started playing.
+    double startedAt() const { return startedAt_; }
     void Enabled() override {
         if (playOnAwake) Play();
     }
