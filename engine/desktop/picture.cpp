@@ -20,78 +20,101 @@ namespace {
 
 constexpr int kSupersample = 2;  // drawn at twice the size and averaged down: smooth edges
 
-// The GL context and everything made in it, released in reverse order.
-struct Context {
-    SDL_Window* window = nullptr;
-    SDL_GLContext gl = nullptr;
-    GLuint fbo = 0, colour = 0, depth = 0;
-    bool runtime = false;
+// The scratch runtime a picture's model is built in, gone with its data folder.
+struct ScratchRuntime {
     std::filesystem::path dataDir;
-    ~Context() {
-        if (runtime) Runtime::Stop();
+    bool running = false;
+    ~ScratchRuntime() {
+        if (running) Runtime::Stop();
         if (!dataDir.empty()) std::filesystem::remove_all(dataDir);
-        if (fbo) glDeleteFramebuffers(1, &fbo);
-        if (colour) glDeleteTextures(1, &colour);
-        if (depth) glDeleteRenderbuffers(1, &depth);
-        if (gl) SDL_GL_DeleteContext(gl);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
     }
 };
 
 }  // namespace
+
+Offscreen::~Offscreen() {
+    if (gl_) {
+        if (fbo_) glDeleteFramebuffers(1, &fbo_);
+        if (colour_) glDeleteTextures(1, &colour_);
+        if (depth_) glDeleteRenderbuffers(1, &depth_);
+        SDL_GL_DeleteContext(gl_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (window_ || gl_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Offscreen::Open(int w, int h, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display for OpenGL: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    window_ =
+        SDL_CreateWindow("brastion offscreen", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window_) gl_ = SDL_GL_CreateContext(window_);
+    if (!gl_) {
+        error = std::string("no OpenGL context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, gl_);
+    glGenTextures(1, &colour_);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        error = "no offscreen framebuffer on this OpenGL";
+        return false;
+    }
+    width_ = w;
+    height_ = h;
+    return true;
+}
+
+void Offscreen::Bind() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, width_, height_);
+}
+
+void Offscreen::Finish() const {
+    glFinish();
+}
+
+std::vector<unsigned char> Offscreen::Read() const {
+    std::vector<unsigned char> px(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
 
 bool RenderPicture(const PictureOptions& o, std::string& error) {
     if (o.width <= 0 || o.height <= 0 || o.width > 4096 || o.height > 4096) {
         error = "picture size out of range";
         return false;
     }
-    Context c;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display for OpenGL: ") + SDL_GetError();
-        return false;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    c.window =
-        SDL_CreateWindow("brastion picture", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (c.window) c.gl = SDL_GL_CreateContext(c.window);
-    if (!c.gl) {
-        error = std::string("no OpenGL context: ") + SDL_GetError();
-        return false;
-    }
-    SDL_GL_MakeCurrent(c.window, c.gl);
-
     const int w = o.width * kSupersample, h = o.height * kSupersample;
-    glGenTextures(1, &c.colour);
-    glBindTexture(GL_TEXTURE_2D, c.colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glGenRenderbuffers(1, &c.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, c.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glGenFramebuffers(1, &c.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c.colour, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        error = "no offscreen framebuffer on this OpenGL";
-        return false;
-    }
+    Offscreen target;
+    if (!target.Open(w, h, error)) return false;
 
     // The runtime, on a scratch data folder, holds the model while it is drawn.
-    c.dataDir = std::filesystem::temp_directory_path() /
-                ("brastion-picture-" + std::to_string(SDL_GetTicks64()) + "-" +
-                 std::to_string(reinterpret_cast<uintptr_t>(&c) & 0xffff));
+    ScratchRuntime scratch;
+    scratch.dataDir = std::filesystem::temp_directory_path() /
+                      ("brastion-picture-" + std::to_string(SDL_GetTicks64()) + "-" +
+                       std::to_string(reinterpret_cast<uintptr_t>(&scratch) & 0xffff));
     RuntimeOptions ro;
-    ro.dataDir = c.dataDir;
-    std::string startError;
-    if (!Runtime::Start(ro, &startError)) {
-        error = startError;
-        return false;
-    }
-    c.runtime = true;
+    ro.dataDir = scratch.dataDir;
+    if (!Runtime::Start(ro, &error)) return false;
+    scratch.running = true;
     GameObject* root = SceneBuilder::BuildTemplate(o.templatePath, nullptr, &error);
     if (!root) return false;
     World::Get().FinishBuilding(*root);
@@ -132,11 +155,9 @@ bool RenderPicture(const PictureOptions& o, std::string& error) {
         error = "the 3D view's shaders did not build";
         return false;
     }
+    target.Bind();
     scene.DrawPicture(w, h, view);
-    glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
-    std::vector<unsigned char> big(static_cast<size_t>(w) * h * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, big.data());
+    std::vector<unsigned char> big = target.Read();
 
     // Average each block down, weighting colour by coverage so that edges do not darken, and
     // turn the rows top down.

@@ -5,8 +5,37 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+
+struct SDL_Window;
 
 namespace eng::desktop {
+
+// An OpenGL context on a hidden window with a framebuffer of its own to draw into, for pictures
+// and benchmarks. Needs a display (a virtual one will do).
+class Offscreen {
+public:
+    Offscreen() = default;
+    ~Offscreen();
+    Offscreen(const Offscreen&) = delete;
+    Offscreen& operator=(const Offscreen&) = delete;
+    // False with a reason when there is no display, no OpenGL or no framebuffer of that size.
+    bool Open(int width, int height, std::string& error);
+    // Makes the framebuffer the target of drawing.
+    void Bind() const;
+    // Waits until every drawing command has run.
+    void Finish() const;
+    // The pixels, RGBA, bottom row first (as OpenGL has them).
+    std::vector<unsigned char> Read() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    SDL_Window* window_ = nullptr;
+    void* gl_ = nullptr;
+    unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
+    int width_ = 0, height_ = 0;
+};
 
 struct PictureOptions {
     std::string templatePath;  // "Models/Guns/Pistol"

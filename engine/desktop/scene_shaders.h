@@ -81,7 +81,7 @@ vec3 surface(vec3 base) {
     if (uPattern == 1) {  // ground: dry patches, trodden earth and grain, in world space
         vec3 p = vec3(vWorld.x, 0.0, vWorld.z);
         float patches = smoothstep(0.42, 0.68, fbm(p * 0.09));
-        float grain = noise(p * 3.1) * 0.6 + noise(p * 9.7) * 0.4;
+        float grain = noise(p * 3.1);
         vec3 dry = base * vec3(1.35, 1.18, 0.82);
         return mix(base, dry, patches) * (0.82 + 0.3 * grain);
     }
@@ -140,8 +140,9 @@ float sunShadow(vec3 n) {
 }
 
 void main() {
+    // Two-sided: a face seen from behind is lit as its other side.
     vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;
     vec3 albedo = surface(uColor.rgb);
     float sun = max(dot(n, uSunDirection), 0.0);
     if (sun > 0.0) sun *= sunShadow(n);
@@ -180,7 +181,7 @@ inline constexpr const char* kSkyVertex = R"(#version 120
 varying vec2 vScreen;
 void main() {
     vScreen = gl_Vertex.xy;
-    gl_Position = vec4(gl_Vertex.xy, 0.0, 1.0);
+    gl_Position = vec4(gl_Vertex.xy, 0.999999, 1.0);  // at the far plane
 }
 )";
 inline constexpr const char* kSkyFragment = R"(#version 120

@@ -259,7 +259,7 @@ constexpr Quality kQualities[QualitySettings::kLevels] = {
     {2048, 2, true, 40, 8},
 };
 
-const Vec3 kSunDirection = Vec3{0.35f, 1.0f, -0.45f}.Normalized();  // towards the sun
+const Vec3 kSunDirection = Vec3{-0.6f, 0.8f, -0.25f}.Normalized();  // towards the sun
 constexpr Vec3 kSunColor{0.86f, 0.8f, 0.7f};
 constexpr Vec3 kSkyAmbient{0.42f, 0.47f, 0.55f};
 constexpr Vec3 kGroundAmbient{0.3f, 0.28f, 0.24f};
@@ -624,27 +624,8 @@ bool SceneView::Draw(int width, int height) {
     }
 
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-
-    // The sky behind everything.
-    glUseProgram(g.sky);
-    g.Set(g.sky, "uRight", right);
-    g.Set(g.sky, "uUp", up);
-    g.Set(g.sky, "uForward", fwd);
-    glUniform2f(g.At(g.sky, "uTanHalf"), view.tanHalfX, view.tanHalfY);
-    g.Set(g.sky, "uSunDirection", kSunDirection);
-    g.Set(g.sky, "uZenith", kZenith);
-    g.Set(g.sky, "uHorizon", kHorizon);
-    g.Set(g.sky, "uHaze", kHaze);
-    glBegin(GL_QUADS);
-    glVertex2f(-1, -1);
-    glVertex2f(1, -1);
-    glVertex2f(1, 1);
-    glVertex2f(-1, 1);
-    glEnd();
 
     // Shapes, lit by the sun, the sky and the nearest scene lights, in the fog.
     glUseProgram(g.shape);
@@ -687,8 +668,18 @@ bool SceneView::Draw(int width, int height) {
         glUniform1fv(g.At(g.shape, "uLightRange"), 8, range);
     }
 
-    // The ground below the horizon as a backdrop: drawn without depth, so that it hides nothing
-    // that lies below y = 0.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    // Nearest first, so that what lies behind is not shaded.
+    std::sort(scene.opaque.begin(), scene.opaque.end(), [&](Renderer* x, Renderer* y) {
+        return (x->transform().position() - view.eye).SqrLength() <
+               (y->transform().position() - view.eye).SqrLength();
+    });
+    for (Renderer* r : scene.opaque)
+        g.DrawShape(g.shape, *r, true);
+    // The ground out to the horizon, just below y = 0, after the shapes: what they cover is not
+    // shaded twice.
     if (view.eye.y > 0) {
         float size = view.farClip * 0.7f;
         g.Set(g.shape, "uModel", Mat4{});
@@ -699,18 +690,32 @@ bool SceneView::Draw(int width, int height) {
         glUniform4f(g.At(g.shape, "uColor"), 0.4f, 0.4f, 0.3f, 1);
         glBegin(GL_QUADS);
         glNormal3f(0, 1, 0);
-        glVertex3f(view.eye.x - size, 0, view.eye.z - size);
-        glVertex3f(view.eye.x - size, 0, view.eye.z + size);
-        glVertex3f(view.eye.x + size, 0, view.eye.z + size);
-        glVertex3f(view.eye.x + size, 0, view.eye.z - size);
+        glVertex3f(view.eye.x - size, -0.05f, view.eye.z - size);
+        glVertex3f(view.eye.x - size, -0.05f, view.eye.z + size);
+        glVertex3f(view.eye.x + size, -0.05f, view.eye.z + size);
+        glVertex3f(view.eye.x + size, -0.05f, view.eye.z - size);
         glEnd();
     }
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    for (Renderer* r : scene.opaque)
-        g.DrawShape(g.shape, *r, true);
+    // The sky last among the opaque things, at the far plane: only where nothing was drawn.
+    glDepthMask(GL_FALSE);
+    glUseProgram(g.sky);
+    g.Set(g.sky, "uRight", right);
+    g.Set(g.sky, "uUp", up);
+    g.Set(g.sky, "uForward", fwd);
+    glUniform2f(g.At(g.sky, "uTanHalf"), view.tanHalfX, view.tanHalfY);
+    g.Set(g.sky, "uSunDirection", kSunDirection);
+    g.Set(g.sky, "uZenith", kZenith);
+    g.Set(g.sky, "uHorizon", kHorizon);
+    g.Set(g.sky, "uHaze", kHaze);
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+
+    glUseProgram(g.shape);
     // See-through shapes, then particles, without writing depth.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
