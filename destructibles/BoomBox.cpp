@@ -25,27 +25,6 @@ constexpr eng::Vec3 kWreckOffsets[3] = {{2.5f, 2.5f, 0}, {-2.5f, 5, 0}, {0, 9, 0
 
 }  // namespace
 
-void BoomBox::Fields(eng::FieldMap& f) {
-    f("explosiveForce", explosiveForce);
-    f("explosionAudio", explosionAudio);
-    f("explosionParticles", explosionParticles);
-    f("effectsContainer", effectsContainer);
-    f("lights", lights);
-    f("shrapnel", shrapnel);
-    f("shrapnelContainer", shrapnelContainer);
-    f("forceDirection", forceDirection);
-    f("shrapnelForce", shrapnelForce);
-    f("randomForceX", randomForceX);
-    f("randomForceY", randomForceY);
-    f("randomForceZ", randomForceZ);
-    f("wreckage", wreckage);
-    f("smokeParticles", smokeParticles);
-}
-
-void BoomBox::Handlers(eng::HandlerMap& h) {
-    h("Explode", &BoomBox::Explode);
-}
-
 void BoomBox::FirstFrame() {
     effectsContainer = FindOrCreate(kEffectsContainerName);
     shrapnelContainer = FindOrCreate(kShrapnelContainerName);

@@ -42,8 +42,6 @@ public:
     static constexpr const char* kEffectsContainerName = "_EffectsContainer";
     static constexpr const char* kShrapnelContainerName = "_ShrapnelContainer";
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
     // Finds or makes the two containers and defaults the shrapnel origin.
     void FirstFrame() override;
 
@@ -61,4 +59,10 @@ private:
     eng::GameObject* SpawnUnder(const eng::TemplateRef& t, eng::Vec3 position, eng::Quat rotation,
                                 eng::GameObject* container, const char* what);
     bool setUp_ = false;
+
+public:
+    BRASTION_FIELDS(BoomBox, explosiveForce, explosionAudio, explosionParticles, effectsContainer,
+                    lights, shrapnel, shrapnelContainer, forceDirection, shrapnelForce,
+                    randomForceX, randomForceY, randomForceZ, wreckage, smokeParticles)
+    BRASTION_HANDLERS(BoomBox, Explode)
 };

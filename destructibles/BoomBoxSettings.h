@@ -17,43 +17,29 @@ struct ExplosiveForce {
     float explosionPower = 10;
     bool shakeTheCamera = false;
     float shakePower = 0;
-    void Fields(eng::FieldMap& f) {
-        f("addExplosiveForce", addExplosiveForce);
-        f("explosionRadius", explosionRadius);
-        f("explosionPower", explosionPower);
-        f("shakeTheCamera", shakeTheCamera);
-        f("shakePower", shakePower);
-    }
+    BRASTION_FIELDS(ExplosiveForce, addExplosiveForce, explosionRadius, explosionPower,
+                    shakeTheCamera, shakePower)
 };
 
 // One explosion sound, chosen at random.
 struct AudioComponents {
     bool playExplosionAudio = false;
     std::vector<eng::ClipRef> explosionSound;
-    void Fields(eng::FieldMap& f) {
-        f("playExplosionAudio", playExplosionAudio);
-        f("explosionSound", explosionSound);
-    }
+    BRASTION_FIELDS(AudioComponents, playExplosionAudio, explosionSound)
 };
 
 // The explosion particle effect.
 struct ExplosionParticles {
     bool generateParticles = false;
     eng::TemplateRef explosionEffect;
-    void Fields(eng::FieldMap& f) {
-        f("generateParticles", generateParticles);
-        f("explosionEffect", explosionEffect);
-    }
+    BRASTION_FIELDS(ExplosionParticles, generateParticles, explosionEffect)
 };
 
 // The light flash.
 struct EmitLight {
     bool emitLight = false;
     eng::TemplateRef lightTemplate;
-    void Fields(eng::FieldMap& f) {
-        f("emitLight", emitLight);
-        f("lightTemplate", lightTemplate);
-    }
+    BRASTION_FIELDS(EmitLight, emitLight, lightTemplate)
 };
 
 // Shrapnel pieces, and the point effects, light, sound and shrapnel come from.
@@ -67,16 +53,8 @@ struct Shrapnel {
     std::vector<eng::TemplateRef> shrapnelFragments;
     // When unset at start, the exploding object itself.
     eng::Ref<eng::GameObject> shrapnelOrigin;
-    void Fields(eng::FieldMap& f) {
-        f("generateShrapnel", generateShrapnel);
-        f("shrapnelMin", shrapnelMin);
-        f("shrapnelMax", shrapnelMax);
-        f("randomizeScale", randomizeScale);
-        f("scaleVariation", scaleVariation);
-        f("lifeSpan", lifeSpan);
-        f("shrapnelFragments", shrapnelFragments);
-        f("shrapnelOrigin", shrapnelOrigin);
-    }
+    BRASTION_FIELDS(Shrapnel, generateShrapnel, shrapnelMin, shrapnelMax, randomizeScale,
+                    scaleVariation, lifeSpan, shrapnelFragments, shrapnelOrigin)
 };
 
 // A second, directional push for wreck and shrapnel pieces along an object's up axis.
@@ -84,39 +62,26 @@ struct ForceDirection {
     bool useForceDirection = false;
     eng::Ref<eng::GameObject> directionTransform;
     float directionStrength = 0;
-    void Fields(eng::FieldMap& f) {
-        f("useForceDirection", useForceDirection);
-        f("directionTransform", directionTransform);
-        f("directionStrength", directionStrength);
-    }
+    BRASTION_FIELDS(ForceDirection, useForceDirection, directionTransform, directionStrength)
 };
 
 // The corners of the random push of each shrapnel piece.
 struct Force {
     eng::Vec3 minForce{-10, 10, -10};
     eng::Vec3 maxForce{10, 20, 10};
-    void Fields(eng::FieldMap& f) {
-        f("minForce", minForce);
-        f("maxForce", maxForce);
-    }
+    BRASTION_FIELDS(Force, minForce, maxForce)
 };
 
 // Three wreck pieces.
 struct Wreckage {
     bool generateWreckage = false;
     std::vector<eng::TemplateRef> wreckedObject;
-    void Fields(eng::FieldMap& f) {
-        f("generateWreckage", generateWreckage);
-        f("wreckedObject", wreckedObject);
-    }
+    BRASTION_FIELDS(Wreckage, generateWreckage, wreckedObject)
 };
 
 // The smoke system.
 struct SmokeParticles {
     bool generateSmoke = false;
     eng::TemplateRef smokeSystem;
-    void Fields(eng::FieldMap& f) {
-        f("generateSmoke", generateSmoke);
-        f("smokeSystem", smokeSystem);
-    }
+    BRASTION_FIELDS(SmokeParticles, generateSmoke, smokeSystem)
 };

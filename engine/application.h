@@ -32,8 +32,6 @@ public:
     static void SetUrlOpener(std::function<void(const std::string&)> f);
     static void SetQuitHandler(std::function<void()> f);
     static bool quitRequested();
-    // Frees resources no longer used (a no-op here: nothing is cached past its users).
-    static void UnloadUnusedAssets() {}
 };
 
 }  // namespace eng

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/render.h"
 #include "engine/time.h"
 #include "engine/world.h"
 
@@ -88,9 +90,31 @@ void AudioSource::PlayClipAtPoint(const ClipRef& clip, Vec3 position, float volu
     auto* src = o->AddComponent<AudioSource>();
     src->clip = clip;
     src->volume = volume;
+    src->spatial = true;
     src->Play();
+    Trace::Emit("sound: " + clip.name);
     src->StartSequence(
         DestroyAfterRealSeconds(Ref<GameObject>(o), std::max(clip.clip->length, 0.01f)));
+}
+
+float AudioSource::Attenuation(float distance, float minDistance, float maxDistance) {
+    minDistance = std::max(minDistance, 0.01f);
+    maxDistance = std::max(maxDistance, minDistance);
+    if (distance <= minDistance) return 1;
+    if (distance >= maxDistance) return 0;
+    // Inverse distance, faded to nothing over the last quarter of the range so that the edge
+    // of hearing is not a step.
+    float inverse = minDistance / distance;
+    float edge = std::clamp((maxDistance - distance) / (0.25f * maxDistance), 0.0f, 1.0f);
+    return inverse * edge;
+}
+
+float AudioSource::AudibleVolume() const {
+    if (!spatial) return volume;
+    Camera* listener = Camera::main();
+    if (!listener) return volume;
+    float d = Distance(transform().position(), listener->transform().position());
+    return volume * Attenuation(d, minDistance, maxDistance);
 }
 
 std::vector<AudioSource*> AudioSource::Playing() {

@@ -16,12 +16,20 @@ public:
     float pitch = 1;
     bool loop = false;
     bool playOnAwake = false;
+    // A sound of the world rather than of the interface: heard fainter with the distance from
+    // the listener (the main camera), full within `minDistance`, silent beyond `maxDistance`.
+    bool spatial = false;
+    float minDistance = 2;
+    float maxDistance = 60;
     void Fields(FieldMap& f) override {
         f("clip", clip);
         f("volume", volume);
         f("pitch", pitch);
         f("loop", loop);
         f("playOnAwake", playOnAwake);
+        f("spatial", spatial);
+        f("minDistance", minDistance);
+        f("maxDistance", maxDistance);
     }
     void Enabled() override;
     void Disabled() override;
@@ -36,7 +44,13 @@ public:
     // Seconds into the clip.
     float time() const;
 
-    // Plays a clip once at a point, from a temporary source that goes when the clip ends.
+    // The volume as heard at the listener: `volume`, attenuated by distance for a spatial source.
+    float AudibleVolume() const;
+    // The attenuation of a spatial source at `distance` from the listener, 0 to 1.
+    static float Attenuation(float distance, float minDistance, float maxDistance);
+
+    // Plays a clip once at a point, from a temporary spatial source that goes when the clip
+    // ends; prints "sound: <clip name>".
     static void PlayClipAtPoint(const ClipRef& clip, Vec3 position, float volume = 1);
 
     // Every source that is playing now (the window's mixer).

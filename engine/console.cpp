@@ -128,12 +128,13 @@ bool CmdLoad(Console::Context& ctx, const std::vector<std::string>& a, std::stri
     if (!Need(a, 1, 1, "load SCENE", error)) return false;
     World& w = World::Get();
     long long index = 0;
-    int i = ParseInt(a[0], index) ? static_cast<int>(index) : w.SceneIndex(Unquote(a[0]));
-    if (i < 0 || i >= static_cast<int>(w.sceneNames().size())) {
+    // An index is checked as it was written: 4294967297 is no scene, not scene 1.
+    long long i = ParseInt(a[0], index) ? index : w.SceneIndex(Unquote(a[0]));
+    if (i < 0 || i >= static_cast<long long>(w.sceneNames().size())) {
         error = "no scene '" + a[0] + "' in the scene list";
         return false;
     }
-    w.LoadSceneNow(i);
+    w.LoadSceneNow(static_cast<int>(i));
     ctx.RunFrames(1);
     return true;
 }
@@ -228,7 +229,12 @@ bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::strin
             error = "a stored value is a 32-bit integer";
             return false;
         }
-        ProgressStore::Get().SetInt(Unquote(a[1]), static_cast<int32_t>(v));
+        std::string key = Unquote(a[1]);
+        if (key.empty()) {
+            error = "a store key is not empty";
+            return false;
+        }
+        ProgressStore::Get().SetInt(key, static_cast<int32_t>(v));
         return true;
     }
     if (a.size() < 2) {
@@ -243,9 +249,8 @@ bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::strin
     std::string value;
     for (size_t i = 1; i < a.size(); ++i)
         value += (i > 1 ? " " : "") + a[i];
-    bool handled = false, ok = false;
+    bool ok = false;
     if (Console::ForEachRecordField(cls, [&](const FieldMap& fm) {
-            handled = true;
             FieldCodec* codec = fm.Find(field);
             if (!codec) {
                 error = cls + " has no field '" + field + "'";
@@ -255,7 +260,6 @@ bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::strin
             if (!ok) error = "'" + value + "' does not fit " + cls + "." + field;
         }))
         return ok;
-    (void)handled;
     const ComponentType* type = ComponentRegistry::Find(cls);
     if (!type) {
         error = "no class '" + cls + "'";
@@ -274,141 +278,149 @@ bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::strin
     return SetField(*c, cls, field, value, error);
 }
 
-bool CmdPrint(Console::Context& ctx, const std::vector<std::string>& a, std::string& error) {
+// ---- print forms ----
+
+using Args = std::vector<std::string>;
+
+// The name a print form takes: the rest of the line, quotes removed.
+bool NameOf(const Args& a, const char* usage, std::string& name, std::string& error) {
+    if (a.empty()) {
+        error = std::string("usage: ") + usage;
+        return false;
+    }
+    name.clear();
+    for (size_t i = 0; i < a.size(); ++i)
+        name += (i ? " " : "") + a[i];
+    name = Unquote(name);
+    return true;
+}
+
+bool PrintConstants(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!Need(a, 0, 0, "print constants", error)) return false;
+    if (!Console::ForEachRecordField("Constants", [&](const FieldMap& fm) {
+            for (auto& e : fm.entries())
+                ctx.Print("Constants." + e.name + " = " + e.codec->Print());
+        }))
+        ctx.Note("print", "no session record");
+    return true;
+}
+
+bool PrintStore(Console::Context& ctx, const Args& a, std::string&) {
+    auto& store = ProgressStore::Get();
+    if (a.empty()) {
+        for (auto& [k, v] : store.All())
+            ctx.Print("store " + k + " = " + FormatNumber(v));
+        return true;
+    }
+    for (auto& key : a) {
+        std::string k = Unquote(key);
+        ctx.Print(store.HasKey(k) ? "store " + k + " = " + FormatNumber(store.GetInt(k))
+                                  : "store " + k + " absent");
+    }
+    return true;
+}
+
+bool PrintScene(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!Need(a, 0, 0, "print scene", error)) return false;
+    World& w = World::Get();
+    ctx.Print("scene " + std::to_string(w.activeSceneIndex()) + " " + w.activeSceneName());
+    return true;
+}
+
+bool PrintTimescale(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!Need(a, 0, 0, "print timescale", error)) return false;
+    ctx.Print("timescale " + FormatNumber(Time::timeScale()));
+    return true;
+}
+
+bool PrintTag(Console::Context& ctx, const Args& a, std::string& error) {
+    std::string tag;
+    if (!NameOf(a, "print tag TAG", tag, error)) return false;
+    auto all = World::Get().AllWithTag(tag);
+    int active = 0;
+    for (GameObject* o : all)
+        active += o->activeInHierarchy() ? 1 : 0;
+    ctx.Print("tag " + tag + " count=" + std::to_string(all.size()) +
+              " active=" + std::to_string(active));
+    return true;
+}
+
+bool PrintObject(Console::Context& ctx, const Args& a, std::string& error) {
+    std::string name;
+    if (!NameOf(a, "print object NAME", name, error)) return false;
+    GameObject* o = World::Get().FindIncludingInactive(name);
+    ctx.Print(o ? "object " + name + " active=" + (o->activeInHierarchy() ? "1" : "0")
+                : "object " + name + " absent");
+    return true;
+}
+
+bool PrintText(Console::Context& ctx, const Args& a, std::string& error) {
+    std::string name;
+    if (!NameOf(a, "print text NAME", name, error)) return false;
+    GameObject* o = World::Get().FindIncludingInactive(name);
+    Text* t = o ? FirstTextInHierarchy(*o) : nullptr;
+    ctx.Print(t ? "text " + name + " = \"" + t->text + "\"" : "text " + name + " absent");
+    return true;
+}
+
+bool PrintField(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!Need(a, 1, 1, "print field CLASS.FIELD", error)) return false;
+    std::string cls, field;
+    if (!SplitClassMember(a[0], cls, field)) {
+        error = "print field needs CLASS.FIELD";
+        return false;
+    }
+    bool ok = true;
+    if (Console::ForEachRecordField(cls, [&](const FieldMap& fm) {
+            FieldCodec* codec = fm.Find(field);
+            if (!codec) {
+                ok = false;
+                error = cls + " has no field '" + field + "'";
+                return;
+            }
+            ctx.Print("field " + a[0] + " = " + codec->Print());
+        }))
+        return ok;
+    const ComponentType* type = ComponentRegistry::Find(cls);
+    if (!type) {
+        error = "no class '" + cls + "'";
+        return false;
+    }
+    Component* c = FirstLive(*type);
+    if (!c) {
+        // Nothing to print; the field must still exist.
+        DetachedInstance probe(*type);
+        FieldMap fm;
+        probe.component().Fields(fm);
+        if (!fm.Find(field)) {
+            error = cls + " has no field '" + field + "'";
+            return false;
+        }
+        ctx.Note("print", "no live " + cls);
+        return true;
+    }
+    FieldMap fm;
+    c->Fields(fm);
+    FieldCodec* codec = fm.Find(field);
+    if (!codec) {
+        error = cls + " has no field '" + field + "'";
+        return false;
+    }
+    ctx.Print("field " + a[0] + " = " + codec->Print());
+    return true;
+}
+
+bool CmdPrint(Console::Context& ctx, const Args& a, std::string& error) {
     if (a.empty()) {
         error = "usage: print WHAT";
         return false;
     }
-    const std::string& what = a[0];
-    std::vector<std::string> rest(a.begin() + 1, a.end());
-    World& w = World::Get();
-    if (what == "constants") {
-        if (!Need(rest, 0, 0, "print constants", error)) return false;
-        if (!Console::ForEachRecordField("Constants", [&](const FieldMap& fm) {
-                for (auto& e : fm.entries())
-                    ctx.Print("Constants." + e.name + " = " + e.codec->Print());
-            }))
-            ctx.Note("print", "no session record");
-        return true;
-    }
-    if (what == "store") {
-        auto& store = ProgressStore::Get();
-        if (rest.empty()) {
-            for (auto& [k, v] : store.All())
-                ctx.Print("store " + k + " = " + FormatNumber(v));
-            return true;
-        }
-        for (auto& key : rest) {
-            std::string k = Unquote(key);
-            ctx.Print(store.HasKey(k) ? "store " + k + " = " + FormatNumber(store.GetInt(k))
-                                      : "store " + k + " absent");
-        }
-        return true;
-    }
-    if (what == "scene") {
-        if (!Need(rest, 0, 0, "print scene", error)) return false;
-        ctx.Print("scene " + std::to_string(w.activeSceneIndex()) + " " + w.activeSceneName());
-        return true;
-    }
-    if (what == "timescale") {
-        if (!Need(rest, 0, 0, "print timescale", error)) return false;
-        ctx.Print("timescale " + FormatNumber(Time::timeScale()));
-        return true;
-    }
-    auto joined = [&] {
-        std::string s;
-        for (size_t i = 0; i < rest.size(); ++i)
-            s += (i ? " " : "") + rest[i];
-        return Unquote(s);
-    };
-    if (what == "tag") {
-        if (rest.empty()) {
-            error = "usage: print tag TAG";
-            return false;
-        }
-        std::string tag = joined();
-        auto all = w.AllWithTag(tag);
-        int active = 0;
-        for (GameObject* o : all)
-            active += o->activeInHierarchy() ? 1 : 0;
-        ctx.Print("tag " + tag + " count=" + std::to_string(all.size()) +
-                  " active=" + std::to_string(active));
-        return true;
-    }
-    if (what == "object") {
-        if (rest.empty()) {
-            error = "usage: print object NAME";
-            return false;
-        }
-        std::string name = joined();
-        GameObject* o = w.FindIncludingInactive(name);
-        ctx.Print(o ? "object " + name + " active=" + (o->activeInHierarchy() ? "1" : "0")
-                    : "object " + name + " absent");
-        return true;
-    }
-    if (what == "text") {
-        if (rest.empty()) {
-            error = "usage: print text NAME";
-            return false;
-        }
-        std::string name = joined();
-        GameObject* o = w.FindIncludingInactive(name);
-        Text* t = o ? FirstTextInHierarchy(*o) : nullptr;
-        ctx.Print(t ? "text " + name + " = \"" + t->text + "\"" : "text " + name + " absent");
-        return true;
-    }
-    if (what == "field") {
-        if (!Need(rest, 1, 1, "print field CLASS.FIELD", error)) return false;
-        std::string cls, field;
-        if (!SplitClassMember(rest[0], cls, field)) {
-            error = "print field needs CLASS.FIELD";
-            return false;
-        }
-        bool ok = true;
-        if (Console::ForEachRecordField(cls, [&](const FieldMap& fm) {
-                FieldCodec* codec = fm.Find(field);
-                if (!codec) {
-                    ok = false;
-                    error = cls + " has no field '" + field + "'";
-                    return;
-                }
-                ctx.Print("field " + rest[0] + " = " + codec->Print());
-            }))
-            return ok;
-        const ComponentType* type = ComponentRegistry::Find(cls);
-        if (!type) {
-            error = "no class '" + cls + "'";
-            return false;
-        }
-        Component* c = FirstLive(*type);
-        if (!c) {
-            // Nothing to print; the field must still exist.
-            DetachedInstance probe(*type);
-            FieldMap fm;
-            probe.component().Fields(fm);
-            if (!fm.Find(field)) {
-                error = cls + " has no field '" + field + "'";
-                return false;
-            }
-            ctx.Note("print", "no live " + cls);
-            return true;
-        }
-        FieldMap fm;
-        c->Fields(fm);
-        FieldCodec* codec = fm.Find(field);
-        if (!codec) {
-            error = cls + " has no field '" + field + "'";
-            return false;
-        }
-        ctx.Print("field " + rest[0] + " = " + codec->Print());
-        return true;
-    }
-    auto it = T().prints.find(what);
+    auto it = T().prints.find(a[0]);
     if (it == T().prints.end()) {
-        error = "unknown print form '" + what + "'";
+        error = "unknown print form '" + a[0] + "'";
         return false;
     }
-    return it->second(ctx, rest, error);
+    return it->second(ctx, Args(a.begin() + 1, a.end()), error);
 }
 
 void RegisterBuiltins() {
@@ -424,6 +436,15 @@ void RegisterBuiltins() {
     c.emplace("set", CmdSet);
     c.emplace("print", CmdPrint);
     c.emplace("call", CmdCall);
+    auto& p = T().prints;
+    p.emplace("constants", PrintConstants);
+    p.emplace("store", PrintStore);
+    p.emplace("scene", PrintScene);
+    p.emplace("timescale", PrintTimescale);
+    p.emplace("tag", PrintTag);
+    p.emplace("object", PrintObject);
+    p.emplace("text", PrintText);
+    p.emplace("field", PrintField);
 }
 
 }  // namespace
@@ -444,11 +465,19 @@ void Console::Register(const std::string& name, Command command) {
 }
 
 void Console::RegisterPrint(const std::string& what, Command command) {
+    RegisterBuiltins();
     T().prints[what] = std::move(command);
 }
 
 void Console::RegisterRecord(const std::string& name, std::function<void(FieldMap&)> fields) {
     T().records[name] = std::move(fields);
+}
+
+void Console::RegisterRecord(const std::string& name, const FieldTable& fields) {
+    T().records[name] = [&fields](FieldMap& f) {
+        for (const FieldInfo* field : fields.all())
+            f.Bind(*field, nullptr);
+    };
 }
 
 bool Console::ForEachRecordField(const std::string& name,
@@ -491,9 +520,10 @@ bool Console::ParseArg(const std::string& w, HandlerArg& arg) {
         arg = static_cast<int>(i);
         return true;
     }
-    double f = 0;
-    if (ParseFloat(w, f)) {
-        arg = static_cast<float>(f);
+    // A float argument is finite and within the float range.
+    float f = 0;
+    if (fields::Parse(w, f)) {
+        arg = f;
         return true;
     }
     return false;

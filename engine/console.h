@@ -33,6 +33,8 @@ public:
     static void RegisterPrint(const std::string& what, Command command);
     // A process-wide record of fields: `set NAME.FIELD VALUE` and `print field NAME.FIELD`.
     static void RegisterRecord(const std::string& name, std::function<void(FieldMap&)> fields);
+    // The same for a record of static fields declared once (BRASTION_FIELD_LIST).
+    static void RegisterRecord(const std::string& name, const FieldTable& fields);
     static bool ForEachRecordField(const std::string& name,
                                    const std::function<void(const FieldMap&)>& fn);
 

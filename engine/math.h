@@ -2,9 +2,25 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace eng {
+
+// a + b, held at the int range instead of overflowing (counters and amounts that stored or
+// console values can push to the edge).
+constexpr int SaturatingAdd(int a, int b) {
+    int r = 0;
+    if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT_MAX : INT_MIN;
+    return r;
+}
+// The nearest int to v within the int range, truncated toward zero; NaN gives 0.
+constexpr int ClampToInt(double v) {
+    if (!(v == v)) return 0;
+    if (v >= double(INT_MAX)) return INT_MAX;
+    if (v <= double(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.0f;

@@ -3,7 +3,9 @@
 #include <cxxabi.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/gameobject.h"
@@ -25,17 +27,24 @@ std::string Demangle(const char* name) {
     if (out.rfind("eng::", 0) == 0) out = out.substr(5);
     return out;
 }
+// A JSON number that a float holds (finite and within the float range).
+bool ToFloat(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
 bool Numbers(const json& j, float* out, size_t n, std::string& err) {
     if (!j.is_array() || j.size() != n) {
         err = "expected an array of " + std::to_string(n) + " numbers";
         return false;
     }
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) {
+        if (!ToFloat(j[i], out[i])) {
             err = "expected an array of " + std::to_string(n) + " numbers";
             return false;
         }
-        out[i] = j[i].get<float>();
     }
     return true;
 }
@@ -74,7 +83,7 @@ bool ParseTuple(std::string_view s, float* out, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         s = Trim(s);
         auto r = std::from_chars(s.data(), s.data() + s.size(), out[i]);
-        if (r.ec != std::errc()) return false;
+        if (r.ec != std::errc() || !std::isfinite(out[i])) return false;
         s = s.substr(static_cast<size_t>(r.ptr - s.data()));
         if (i + 1 < n && (s.empty() || s.front() != ' ')) return false;
     }
@@ -98,11 +107,10 @@ bool Load(const json& j, int& v, const LoadContext&, std::string& err) {
     return true;
 }
 bool Load(const json& j, float& v, const LoadContext&, std::string& err) {
-    if (!j.is_number()) {
-        err = "expected a number";
+    if (!ToFloat(j, v)) {
+        err = j.is_number() ? "expected a number within the float range" : "expected a number";
         return false;
     }
-    v = j.get<float>();
     return true;
 }
 bool Load(const json& j, bool& v, const LoadContext&, std::string& err) {
@@ -188,10 +196,16 @@ bool Load(const json& j, ButtonAction& v, const LoadContext& ctx, std::string& e
     }
     if (j.contains("arg")) {
         const json& arg = j["arg"];
-        if (arg.is_number_integer()) {
-            a.arg = arg.get<int>();
+        int i = 0;
+        float f = 0;
+        std::string e;
+        if (arg.is_number_integer() && Load(arg, i, ctx, e)) {
+            a.arg = i;
+        } else if (ToFloat(arg, f)) {
+            a.arg = f;
         } else if (arg.is_number()) {
-            a.arg = arg.get<float>();
+            err = "arg is a number out of range";
+            return false;
         } else if (arg.is_string()) {
             std::string s = arg.get<std::string>();
             if (!s.empty() && s[0] == '@') {
@@ -302,8 +316,12 @@ bool Parse(std::string_view s, int& v) {
 }
 bool Parse(std::string_view s, float& v) {
     s = Trim(s);
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    float f = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), f);
+    // Only finite amounts: a "nan" or "inf" field poisons every sum it enters.
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(f)) return false;
+    v = f;
+    return true;
 }
 bool Parse(std::string_view s, bool& v) {
     s = Trim(s);
@@ -388,6 +406,41 @@ bool ParseRef(std::string_view s, RefBase& v, RefResolver resolve) {
 }
 
 }  // namespace fields
+
+GameObject* const* HandlerArgTrait<GameObject*>::Get(const HandlerArg& a, GameObject*& scratch) {
+    if (auto* r = std::get_if<Ref<GameObject>>(&a)) return &(scratch = r->get());
+    if (std::holds_alternative<std::monostate>(a)) return &(scratch = nullptr);
+    return nullptr;
+}
+
+namespace {
+class BoundCodec final : public FieldCodec {
+public:
+    BoundCodec(const FieldInfo& f, void* self) : field_(f), self_(self) {}
+    bool Load(const json& j, const LoadContext& c, std::string& e) override {
+        return field_.Load(self_, j, c, e);
+    }
+    std::string Print() const override { return field_.Print(self_); }
+    bool Parse(std::string_view s) override { return field_.Parse(self_, s); }
+
+private:
+    const FieldInfo& field_;
+    void* self_;
+};
+}  // namespace
+
+void FieldMap::Bind(const FieldInfo& field, void* self) {
+    entries_.push_back({std::string(field.name()), std::make_unique<BoundCodec>(field, self)});
+}
+
+void HandlerMap::Bind(const HandlerInfo& handler) {
+    Component* self = &self_;
+    entries_.push_back({std::string(handler.name()),
+                        [self, &handler](const HandlerArg& a, std::string& err) {
+                            return handler.Call(*self, a, err);
+                        },
+                        handler.takesArgument()});
+}
 
 FieldCodec* FieldMap::Find(std::string_view name) const {
     for (auto& e : entries_)

@@ -2,17 +2,21 @@
 // events and the console call. One list serves the scene loader, `print field`, `set` and `call`.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "engine/assets.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/reflect_each.h"
 
 namespace eng {
 
@@ -160,13 +164,313 @@ struct FieldTraits<std::vector<T>> {
     }
 };
 
+// A fixed-length array: the same text as a list, with exactly N entries.
+template <class T, size_t N>
+struct FieldTraits<std::array<T, N>> {
+    using List = FieldTraits<std::vector<T>>;
+    static bool Load(const nlohmann::json& j, std::array<T, N>& v, const LoadContext& c,
+                     std::string& e) {
+        std::vector<T> list;
+        if (!List::Load(j, list, c, e)) return false;
+        if (list.size() != N) {
+            e = "expected an array of " + std::to_string(N) + " entries";
+            return false;
+        }
+        std::move(list.begin(), list.end(), v.begin());
+        return true;
+    }
+    static std::string Print(const std::array<T, N>& v) {
+        return List::Print(std::vector<T>(v.begin(), v.end()));
+    }
+    static bool Parse(std::string_view s, std::array<T, N>& v) {
+        std::vector<T> list;
+        if (!List::Parse(s, list) || list.size() != N) return false;
+        std::move(list.begin(), list.end(), v.begin());
+        return true;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Fields and handlers declared once per class, from the member names themselves:
+//
+//   class Door : public eng::Component {
+//   public:
+//       float speed = 1;
+//       eng::Ref<eng::GameObject> panel;
+//       void Open();
+//       void Lock(int code);
+//       BRASTION_FIELDS(Door, speed, panel)
+//       BRASTION_HANDLERS(Door, Open, Lock)
+//   };
+//
+// The tables are built on first use, once per class, and serve the scene loader, the console
+// and buttons. A class without a declaration of its own has its base class's; a class adding to
+// its base's declares BRASTION_DERIVED_FIELDS(Class, Base, ...) (BRASTION_DERIVED_HANDLERS
+// likewise). A plain record (a struct that is a field of a component) declares BRASTION_FIELDS
+// the same way. A static member is a field too, bound to its one value.
+
+// One declared field. `self` is the instance: its Component part for a component, the record
+// itself for a record, unused for a static member.
+class FieldInfo {
+public:
+    explicit FieldInfo(std::string_view name) : name_(name) {}
+    virtual ~FieldInfo() = default;
+    FieldInfo(const FieldInfo&) = delete;
+    FieldInfo& operator=(const FieldInfo&) = delete;
+    std::string_view name() const { return name_; }
+    virtual bool Load(void* self, const nlohmann::json& j, const LoadContext& ctx,
+                      std::string& err) const = 0;
+    virtual std::string Print(const void* self) const = 0;
+    virtual bool Parse(void* self, std::string_view text) const = 0;
+
+private:
+    std::string_view name_;  // a string literal of the declaration
+};
+
+// The declared fields or handlers of one class: its base's first, then its own in declaration
+// order. Built once per class, on first use.
+template <class Info>
+class DeclaredTable {
+public:
+    DeclaredTable() = default;
+    template <class... E>
+    explicit DeclaredTable(const DeclaredTable* base, E&&... entries) {
+        if (base) all_ = base->all_;
+        (Add(std::forward<E>(entries)), ...);
+    }
+    DeclaredTable(const DeclaredTable&) = delete;
+    DeclaredTable& operator=(const DeclaredTable&) = delete;
+    const std::vector<const Info*>& all() const { return all_; }
+    const Info* Find(std::string_view name) const {
+        for (const Info* e : all_)
+            if (e->name() == name) return e;
+        return nullptr;
+    }
+
+private:
+    void Add(std::unique_ptr<Info> e) {
+        all_.push_back(e.get());
+        owned_.push_back(std::move(e));
+    }
+    std::vector<const Info*> all_;
+    std::vector<std::unique_ptr<Info>> owned_;
+};
+using FieldTable = DeclaredTable<FieldInfo>;
+
+namespace detail {
+// The instance of class C behind the type-erased `self` of a field or a handler.
+template <class C>
+C& SelfAs(void* self) {
+    if constexpr (std::is_base_of_v<Component, C>) {
+        return static_cast<C&>(*static_cast<Component*>(self));
+    } else {
+        return *static_cast<C*>(self);
+    }
+}
+
+template <class C, class T>
+class MemberField final : public FieldInfo {
+public:
+    MemberField(std::string_view name, T C::*member) : FieldInfo(name), member_(member) {}
+    bool Load(void* self, const nlohmann::json& j, const LoadContext& c,
+              std::string& e) const override {
+        return FieldTraits<T>::Load(j, SelfAs<C>(self).*member_, c, e);
+    }
+    std::string Print(const void* self) const override {
+        return FieldTraits<T>::Print(SelfAs<C>(const_cast<void*>(self)).*member_);
+    }
+    bool Parse(void* self, std::string_view s) const override {
+        return FieldTraits<T>::Parse(s, SelfAs<C>(self).*member_);
+    }
+
+private:
+    T C::*member_;
+};
+
+template <class T>
+class StaticField final : public FieldInfo {
+public:
+    StaticField(std::string_view name, T* value) : FieldInfo(name), value_(value) {}
+    bool Load(void*, const nlohmann::json& j, const LoadContext& c, std::string& e) const override {
+        return FieldTraits<T>::Load(j, *value_, c, e);
+    }
+    std::string Print(const void*) const override { return FieldTraits<T>::Print(*value_); }
+    bool Parse(void*, std::string_view s) const override {
+        return FieldTraits<T>::Parse(s, *value_);
+    }
+
+private:
+    T* value_;
+};
+
+// `&C::x` of a member declared in C or in a base of C, seen as a member of C.
+template <class C, class T, class B>
+requires(!std::is_function_v<T>) std::unique_ptr<FieldInfo> DeclareField(std::string_view name,
+                                                                         T B::*member) {
+    return std::make_unique<MemberField<C, T>>(name, static_cast<T C::*>(member));
+}
+template <class C, class T>
+requires(!std::is_function_v<T>) std::unique_ptr<FieldInfo> DeclareField(std::string_view name,
+                                                                         T* value) {
+    return std::make_unique<StaticField<T>>(name, value);
+}
+}  // namespace detail
+
+// The argument a button, an event or the console passes to a handler.
+using HandlerArg = std::variant<std::monostate, int, float, std::string, Ref<GameObject>>;
+std::string DescribeArg(const HandlerArg& a);
+
+// How a handler's parameter of type A is taken from a HandlerArg; `kExpects` is the reason given
+// for an argument that does not fit. A handler may take no parameter or one of these.
+template <class A>
+struct HandlerArgTrait;
+template <>
+struct HandlerArgTrait<int> {
+    static constexpr const char* kExpects = "expects an int argument";
+    static const int* Get(const HandlerArg& a, int&) { return std::get_if<int>(&a); }
+};
+template <>
+struct HandlerArgTrait<float> {
+    static constexpr const char* kExpects = "expects a number argument";
+    static const float* Get(const HandlerArg& a, float& scratch) {
+        if (auto* f = std::get_if<float>(&a)) return f;
+        if (auto* i = std::get_if<int>(&a)) return &(scratch = static_cast<float>(*i));
+        return nullptr;
+    }
+};
+template <>
+struct HandlerArgTrait<std::string> {
+    static constexpr const char* kExpects = "expects a string argument";
+    static const std::string* Get(const HandlerArg& a, std::string&) {
+        return std::get_if<std::string>(&a);
+    }
+};
+template <>
+struct HandlerArgTrait<GameObject*> {
+    static constexpr const char* kExpects = "expects an object argument";
+    // A reference (null when gone) or no argument at all.
+    static GameObject* const* Get(const HandlerArg& a, GameObject*& scratch);
+};
+
+// One declared handler: a public operation a button, an event or the console calls by name.
+class HandlerInfo {
+public:
+    HandlerInfo(std::string_view name, bool takesArgument)
+        : name_(name), takesArgument_(takesArgument) {}
+    virtual ~HandlerInfo() = default;
+    HandlerInfo(const HandlerInfo&) = delete;
+    HandlerInfo& operator=(const HandlerInfo&) = delete;
+    std::string_view name() const { return name_; }
+    bool takesArgument() const { return takesArgument_; }
+    // False with the reason when the argument does not fit the parameter.
+    virtual bool Call(Component& self, const HandlerArg& arg, std::string& err) const = 0;
+
+private:
+    std::string_view name_;
+    bool takesArgument_;
+};
+
+using HandlerTable = DeclaredTable<HandlerInfo>;
+
+namespace detail {
+// Arg is the handler's parameter without const and reference, or void for none.
+template <class C, class M, class Arg>
+class MethodHandler final : public HandlerInfo {
+public:
+    MethodHandler(std::string_view name, M method)
+        : HandlerInfo(name, !std::is_void_v<Arg>), method_(method) {}
+    bool Call(Component& self, const HandlerArg& arg, std::string& err) const override {
+        C& c = static_cast<C&>(self);
+        if constexpr (std::is_void_v<Arg>) {
+            (c.*method_)();
+        } else {
+            Arg scratch{};
+            auto* value = HandlerArgTrait<Arg>::Get(arg, scratch);
+            if (!value) {
+                err = HandlerArgTrait<Arg>::kExpects;
+                return false;
+            }
+            (c.*method_)(*value);
+        }
+        return true;
+    }
+
+private:
+    M method_;
+};
+
+template <class... A>
+struct HandlerParam {
+    static_assert(sizeof...(A) <= 1, "a handler takes no parameter or one");
+    using type = void;
+};
+template <class A>
+struct HandlerParam<A> {
+    using type = std::remove_cvref_t<A>;
+};
+
+// `&C::Open` of a method declared in C or in a base of C; its result, if any, is dropped.
+template <class C, class R, class B, class... A>
+std::unique_ptr<HandlerInfo> DeclareHandler(std::string_view name, R (B::*m)(A...)) {
+    using M = R (C::*)(A...);
+    return std::make_unique<MethodHandler<C, M, typename HandlerParam<A...>::type>>(
+        name, static_cast<M>(m));
+}
+template <class C, class R, class B, class... A>
+std::unique_ptr<HandlerInfo> DeclareHandler(std::string_view name, R (B::*m)(A...) const) {
+    using M = R (C::*)(A...) const;
+    return std::make_unique<MethodHandler<C, M, typename HandlerParam<A...>::type>>(
+        name, static_cast<M>(m));
+}
+}  // namespace detail
+
+// Finds the declared tables of a class (the declaring macros make it a friend, so a declaration
+// may sit in any section of the class).
+struct Reflect {
+    template <class T>
+    static constexpr bool kHasFields = requires {
+        T::BrastionFieldTable();
+    };
+    template <class T>
+    static constexpr bool kHasHandlers = requires {
+        T::BrastionHandlerTable();
+    };
+
+    // The declared fields of T (of its nearest base with a declaration), nullptr without one.
+    template <class T>
+    static const FieldTable* Fields() {
+        if constexpr (kHasFields<T>) {
+            return &T::BrastionFieldTable();
+        } else {
+            return nullptr;
+        }
+    }
+    template <class T>
+    static const HandlerTable* Handlers() {
+        if constexpr (kHasHandlers<T>) {
+            return &T::BrastionHandlerTable();
+        } else {
+            return nullptr;
+        }
+    }
+    // Both, once per class: what a component of class T points at.
+    struct Tables {
+        const FieldTable* fields;
+        const HandlerTable* handlers;
+    };
+    template <class T>
+    static const Tables& Of() {
+        static const Tables t{Fields<T>(), Handlers<T>()};
+        return t;
+    }
+};
+
 class FieldMap;
 
 // A plain record with its own field list (`void Fields(FieldMap&)`), loaded from a JSON object.
 template <class T>
-concept FieldRecord = !std::is_base_of_v<Object, T> && requires(T t, FieldMap& f) {
-    t.Fields(f);
-};
+concept FieldRecord = !std::is_base_of_v<Object, T> &&
+                      (requires(T t, FieldMap& f) { t.Fields(f); } || Reflect::kHasFields<T>);
 
 template <FieldRecord T>
 struct FieldTraits<T> {
@@ -196,6 +500,8 @@ public:
     void operator()(std::string_view name, T& value) {
         entries_.push_back({std::string(name), std::make_unique<TypedFieldCodec<T>>(value)});
     }
+    // A declared field of the instance `self` (see FieldInfo).
+    void Bind(const FieldInfo& field, void* self);
     struct Entry {
         std::string name;
         std::unique_ptr<FieldCodec> codec;
@@ -214,17 +520,32 @@ bool FieldTraits<T>::Load(const nlohmann::json& j, T& v, const LoadContext& c, s
         return false;
     }
     T out{};
-    FieldMap fm;
-    out.Fields(fm);
-    for (const std::string& key : fields::ObjectKeys(j)) {
-        FieldCodec* codec = fm.Find(key);
-        if (!codec) {
-            e = "no field '" + key + "'";
-            return false;
+    if constexpr (Reflect::kHasFields<T>) {
+        const FieldTable& table = *Reflect::Fields<T>();
+        for (const std::string& key : fields::ObjectKeys(j)) {
+            const FieldInfo* f = table.Find(key);
+            if (!f) {
+                e = "no field '" + key + "'";
+                return false;
+            }
+            if (!f->Load(&out, fields::ObjectAt(j, key), c, e)) {
+                e = key + ": " + e;
+                return false;
+            }
         }
-        if (!codec->Load(fields::ObjectAt(j, key), c, e)) {
-            e = key + ": " + e;
-            return false;
+    } else {
+        FieldMap fm;
+        out.Fields(fm);
+        for (const std::string& key : fields::ObjectKeys(j)) {
+            FieldCodec* codec = fm.Find(key);
+            if (!codec) {
+                e = "no field '" + key + "'";
+                return false;
+            }
+            if (!codec->Load(fields::ObjectAt(j, key), c, e)) {
+                e = key + ": " + e;
+                return false;
+            }
         }
     }
     v = std::move(out);
@@ -233,21 +554,27 @@ bool FieldTraits<T>::Load(const nlohmann::json& j, T& v, const LoadContext& c, s
 
 template <FieldRecord T>
 std::string FieldTraits<T>::Print(const T& v) {
-    FieldMap fm;
-    const_cast<T&>(v).Fields(fm);
-    std::string s = "{";
-    for (size_t i = 0; i < fm.entries().size(); ++i) {
-        if (i) s += ' ';
-        s += fm.entries()[i].name + "=" + fm.entries()[i].codec->Print();
+    if constexpr (Reflect::kHasFields<T>) {
+        std::string s = "{";
+        const auto& all = Reflect::Fields<T>()->all();
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (i) s += ' ';
+            s += std::string(all[i]->name()) + "=" + all[i]->Print(&v);
+        }
+        return s + "}";
+    } else {
+        FieldMap fm;
+        const_cast<T&>(v).Fields(fm);
+        std::string s = "{";
+        for (size_t i = 0; i < fm.entries().size(); ++i) {
+            if (i) s += ' ';
+            s += fm.entries()[i].name + "=" + fm.entries()[i].codec->Print();
+        }
+        return s + "}";
     }
-    return s + "}";
 }
 
-// The argument a button, an event or the console passes to a handler.
-using HandlerArg = std::variant<std::monostate, int, float, std::string, Ref<GameObject>>;
-std::string DescribeArg(const HandlerArg& a);
-
-// The public operations of one component instance.
+// The public operations of one component instance (the old form; see HandlerTable).
 class HandlerMap {
 public:
     struct Entry {
@@ -268,6 +595,8 @@ public:
     template <class C>
     void operator()(std::string_view name, void (C::*m)(GameObject*));
 
+    // A declared handler of this instance (see HandlerInfo).
+    void Bind(const HandlerInfo& handler);
     explicit HandlerMap(Component& self) : self_(self) {}
     const std::vector<Entry>& entries() const { return entries_; }
     const Entry* Find(std::string_view name) const;
@@ -355,3 +684,29 @@ void HandlerMap::operator()(std::string_view name, void (C::*m)(GameObject*)) {
 }
 
 }  // namespace eng
+
+#define BRASTION_FIELD_ENTRY_(C, x) ::eng::detail::DeclareField<C>(#x, &C::x)
+#define BRASTION_HANDLER_ENTRY_(C, x) ::eng::detail::DeclareHandler<C>(#x, &C::x)
+
+// The entries of a table of fields built by hand, e.g. a record of static members:
+//   static const eng::FieldTable table(nullptr, BRASTION_FIELD_LIST(Session, level, lives));
+#define BRASTION_FIELD_LIST(C, ...) BRASTION_EACH(BRASTION_FIELD_ENTRY_, C, __VA_ARGS__)
+
+#define BRASTION_DERIVED_FIELDS(C, Base, ...)                                                      \
+    friend struct ::eng::Reflect;                                                                  \
+    static const ::eng::FieldTable& BrastionFieldTable() {                                         \
+        static const ::eng::FieldTable table(                                                      \
+            ::eng::Reflect::Fields<Base>(), BRASTION_EACH(BRASTION_FIELD_ENTRY_, C, __VA_ARGS__)); \
+        return table;                                                                              \
+    }
+#define BRASTION_FIELDS(C, ...) BRASTION_DERIVED_FIELDS(C, void, __VA_ARGS__)
+
+#define BRASTION_DERIVED_HANDLERS(C, Base, ...)                      \
+    friend struct ::eng::Reflect;                                    \
+    static const ::eng::HandlerTable& BrastionHandlerTable() {       \
+        static const ::eng::HandlerTable table(                      \
+            ::eng::Reflect::Handlers<Base>(),                        \
+            BRASTION_EACH(BRASTION_HANDLER_ENTRY_, C, __VA_ARGS__)); \
+        return table;                                                \
+    }
+#define BRASTION_HANDLERS(C, ...) BRASTION_DERIVED_HANDLERS(C, void, __VA_ARGS__)

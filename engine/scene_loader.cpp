@@ -36,20 +36,74 @@ bool SafePath(std::string_view p) {
     return true;
 }
 
+// Limits that keep a malformed or hostile asset from exhausting the stack or the memory: the
+// real files stay far below them (a few dozen KiB, a JSON nesting of about 16).
+constexpr size_t kMaxFileBytes = 8u << 20;
+constexpr int kMaxJsonDepth = 256;
+// Objects nested in one another through `children` and templates, counted across files.
+constexpr int kMaxObjectDepth = 64;
+
+// The deepest nesting of arrays and objects in JSON text, found without parsing it, so that
+// text nested too deep is refused before anything recursive sees it. Stops counting at `limit`.
+int JsonDepth(std::string_view text, int limit) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > limit) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+std::string TooLarge(const std::string& label) {
+    return label + ": is larger than the " + std::to_string(kMaxFileBytes >> 20) +
+           " MiB an asset file may be";
+}
+
 std::shared_ptr<const json> ReadJson(const std::string& label, const std::string& text,
                                      std::string& err) {
+    if (text.size() > kMaxFileBytes) {
+        err = TooLarge(label);
+        return nullptr;
+    }
+    if (JsonDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
+        err = label + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return nullptr;
+    }
     try {
         return std::make_shared<const json>(json::parse(text));
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Not only syntax: a number too large for a double is refused here too.
         err = label + ": does not parse: " + e.what();
         return nullptr;
     }
 }
 
 std::shared_ptr<const json> LoadFile(const std::string& rel, std::string& err) {
-    std::ifstream in(AssetsDir() / rel);
+    std::ifstream in(AssetsDir() / rel, std::ios::binary);
     if (!in) {
         err = rel + ": no such file";
+        return nullptr;
+    }
+    // An oversized file is refused by its size, without being read.
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size > std::streamoff(kMaxFileBytes)) {
+        err = TooLarge(rel);
         return nullptr;
     }
     std::stringstream ss;
@@ -119,6 +173,17 @@ public:
             err = label_ + ": " + path + ": an object must be a JSON object";
             return nullptr;
         }
+        // Objects in objects, across templates: the building recursion stays shallow.
+        static int objectDepth = 0;
+        if (objectDepth >= kMaxObjectDepth) {
+            err = label_ + ": " + path + ": objects nest deeper than " +
+                  std::to_string(kMaxObjectDepth) + " levels";
+            return nullptr;
+        }
+        ++objectDepth;
+        struct Leave {
+            ~Leave() { --objectDepth; }
+        } leave;
         GameObject* o = nullptr;
         if (node.contains("template")) {
             // Until the template is built, the object is called by the name the file gives it,
@@ -399,10 +464,6 @@ GameObject* SceneBuilder::BuildTemplate(std::string_view path, Transform* parent
 void SceneBuilder::DefineTemplate(std::string_view path, std::string_view json) {
     Defined()[std::string(path)] = std::string(json);
     Cache().erase(std::string(path));
-}
-
-void SceneBuilder::ClearCache() {
-    Cache().clear();
 }
 
 }  // namespace eng

@@ -25,8 +25,6 @@ public:
     static GameObject* BuildTemplate(std::string_view path, Transform* parent, std::string* error);
     // Registers template text under a path, in place of a file (tests).
     static void DefineTemplate(std::string_view path, std::string_view json);
-    // Forgets cached template files (tests that rewrite assets).
-    static void ClearCache();
 };
 
 }  // namespace eng

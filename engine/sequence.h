@@ -17,6 +17,8 @@
 #include <functional>
 #include <utility>
 
+#include "engine/object.h"
+
 namespace eng {
 
 class Component;
@@ -27,12 +29,12 @@ enum class WaitKind : unsigned char { None, Scaled, Real, EndOfFrame, Frames, Un
 struct SequenceEntry {
     std::coroutine_handle<> root;
     std::coroutine_handle<> leaf;  // the innermost coroutine, resumed when the wait is over
-    uint32_t ownerSlot = 0, ownerGeneration = 0;
+    Ref<Component> owner;
     WaitKind kind = WaitKind::None;
-    double until = 0;            // Scaled / Real: the time to reach
-    long long readyFrame = 0;    // Frames / EndOfFrame: the frame to reach
+    double until = 0;                  // Scaled / Real: the time to reach
+    long long readyFrame = 0;          // Frames / EndOfFrame: the frame to reach
     unsigned long long waitStamp = 0;  // when the wait began, in wait order
-    std::function<bool()> pred;  // Until
+    std::function<bool()> pred;        // Until
     bool done = false;
     bool cancelled = false;
     bool running = false;

@@ -18,10 +18,7 @@ class RectTransform : public Component {
 public:
     Vec2 anchoredPosition;
     Vec2 sizeDelta{100, 30};
-    void Fields(FieldMap& f) override {
-        f("anchoredPosition", anchoredPosition);
-        f("sizeDelta", sizeDelta);
-    }
+    BRASTION_FIELDS(RectTransform, anchoredPosition, sizeDelta)
     // Centre of the rectangle on the reference screen (y up, origin at the screen centre).
     Vec2 ScreenCentre() const;
     bool Contains(Vec2 screenPoint) const;  // point with origin at the top left, y down
@@ -32,11 +29,7 @@ public:
     std::string text;
     int fontSize = 24;
     Color color{1, 1, 1, 1};
-    void Fields(FieldMap& f) override {
-        f("text", text);
-        f("fontSize", fontSize);
-        f("color", color);
-    }
+    BRASTION_FIELDS(Text, text, fontSize, color)
 };
 
 class Image : public Component {
@@ -44,11 +37,7 @@ public:
     Sprite sprite;
     Color color{1, 1, 1, 1};
     float fillAmount = 1;
-    void Fields(FieldMap& f) override {
-        f("sprite", sprite);
-        f("color", color);
-        f("fillAmount", fillAmount);
-    }
+    BRASTION_FIELDS(Image, sprite, color, fillAmount)
 };
 
 // One operation bound to a button or slider: the first component of class `call`'s part before
@@ -69,10 +58,7 @@ class Button : public Component {
 public:
     bool interactable = true;
     std::vector<ButtonAction> onClick;
-    void Fields(FieldMap& f) override {
-        f("interactable", interactable);
-        f("onClick", onClick);
-    }
+    BRASTION_FIELDS(Button, interactable, onClick)
     // A click as the player makes it: nothing when not interactable or not active.
     bool Click();
     // Listeners added from code, run after the bound actions.
@@ -83,12 +69,7 @@ class Slider : public Component {
 public:
     float value = 1, minValue = 0, maxValue = 1;
     std::vector<ButtonAction> onValueChanged;  // receive the new value when `arg` is empty
-    void Fields(FieldMap& f) override {
-        f("value", value);
-        f("minValue", minValue);
-        f("maxValue", maxValue);
-        f("onValueChanged", onValueChanged);
-    }
+    BRASTION_FIELDS(Slider, value, minValue, maxValue, onValueChanged)
     void SetValue(float v);
 };
 
@@ -96,11 +77,7 @@ class ScrollRect : public Component {
 public:
     Ref<GameObject> content;
     bool horizontal = true, vertical = true;
-    void Fields(FieldMap& f) override {
-        f("content", content);
-        f("horizontal", horizontal);
-        f("vertical", vertical);
-    }
+    BRASTION_FIELDS(ScrollRect, content, horizontal, vertical)
 };
 
 // The first text in the hierarchy of `o` (o itself first), active or not.

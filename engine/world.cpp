@@ -14,47 +14,7 @@ namespace eng {
 namespace {
 constexpr double kTimeEpsilon = 1e-5;
 constexpr int kMaxPhysicsStepsPerFrame = 8;
-uint64_t g_waitStamp = 0;
-uint64_t g_passStamp = 0;
-
-bool OwnerAlive(uint32_t slot, uint32_t gen) {
-    return HandleTable::Lookup(slot, gen) != nullptr;
-}
 }  // namespace
-
-namespace detail {
-void BeginWait(SequenceEntry* e, std::coroutine_handle<> leaf, WaitKind kind, double amount,
-               std::function<bool()> pred) {
-    if (!e) return;  // a sequence that was never started by a component
-    e->leaf = leaf;
-    e->kind = kind;
-    e->waitStamp = ++g_waitStamp;
-    switch (kind) {
-        case WaitKind::Scaled:
-            e->until = Time::time() + amount;
-            break;
-        case WaitKind::Real:
-            e->until = Time::realtimeSinceStartup() + amount;
-            break;
-        case WaitKind::Frames:
-            e->readyFrame = Time::frameCount() + static_cast<long long>(amount);
-            break;
-        case WaitKind::EndOfFrame:
-            e->readyFrame = Time::frameCount();
-            break;
-        case WaitKind::Until:
-            e->pred = std::move(pred);
-            break;
-        case WaitKind::None:
-            break;
-    }
-}
-}  // namespace detail
-
-void Sequence::promise_type::unhandled_exception() {
-    error = std::current_exception();
-    Log::Error("a timed sequence ended with an exception");
-}
 
 World& World::Get() {
     static World w;
@@ -83,8 +43,7 @@ GameObject* World::Adopt(std::unique_ptr<GameObject> o, Transform* parent) {
 }
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
-    GameObject* o = Adopt(std::make_unique<GameObject>(std::move(name)), parent);
-    return o;
+    return Adopt(std::make_unique<GameObject>(std::move(name)), parent);
 }
 
 GameObject* World::Instantiate(const TemplateRef& t, Transform* parent) {
@@ -206,7 +165,6 @@ void World::PropagateActive(GameObject& o, bool parentActive) {
     bool changed = now != o.activeInHierarchy_;
     o.activeInHierarchy_ = now;
     if (changed && !o.building_) {
-        if (physics_) physics_->ObjectActivated(o, now);
         Ref<GameObject> alive(&o);
         if (now) {
             RunCreatedAndEnabled(o);
@@ -214,7 +172,7 @@ void World::PropagateActive(GameObject& o, bool parentActive) {
             for (size_t i = 0; i < o.components_.size() && alive; ++i) {
                 Component* c = o.components_[i].get();
                 SetListed(*c, false);
-                StopSequences(*c);
+                scheduler_.StopSequences(*c);
                 if (c->enabledCalled_) {
                     c->enabledCalled_ = false;
                     c->Disabled();
@@ -254,8 +212,8 @@ void World::Destroy(GameObject* o, float delay) {
 void World::Destroy(Component* c) {
     if (!c || c->destroyed_) return;
     SetListed(*c, false);
-    StopSequences(*c);
-    CancelInvokes(*c);
+    scheduler_.StopSequences(*c);
+    scheduler_.CancelInvokes(*c);
     if (c->enabledCalled_) {
         c->enabledCalled_ = false;
         c->Disabled();
@@ -302,7 +260,6 @@ void World::DestroyNow(GameObject& root) {
             c->destroyed_ = true;
             c->Destroyed();
         }
-        if (physics_) physics_->ObjectDestroyed(*o);
     }
     if (Transform* p = root.transform.parent()) {
         auto& sib = p->children_;
@@ -344,7 +301,7 @@ void World::ProcessDestroyQueue() {
         for (auto& r : batch)
             if (GameObject* o = r.get(); o && !o->destroying_) DestroyNow(*o);
     }
-    // Keep the object list dense enough that scans stay cheap.
+    // Components destroyed on their own leave their object's list.
     for (auto& [owner, comp] : destroyedComponents_) {
         GameObject* o = owner.get();
         if (!o) continue;
@@ -486,125 +443,6 @@ void World::RunPhysics() {
     if (steps == kMaxPhysicsStepsPerFrame) physicsAccumulator_ = 0;  // do not spiral
 }
 
-// ---- sequences and delayed calls ----
-
-void World::StartSequence(Component& owner, Sequence seq) {
-    if (!seq.valid() || !owner.isActiveAndEnabled()) return;
-    auto entry = std::make_unique<SequenceEntry>();
-    SequenceEntry* e = entry.get();
-    Sequence::Handle h = seq.Release();
-    h.promise().entry = e;
-    e->root = h;
-    e->leaf = h;
-    e->ownerSlot = owner.HandleSlot();
-    e->ownerGeneration = owner.HandleGeneration();
-    sequences_.push_back(std::move(entry));
-    e->running = true;
-    h.resume();
-    e->running = false;
-}
-
-void World::StopSequences(const Component& owner) {
-    for (auto& e : sequences_)
-        if (e->ownerSlot == owner.HandleSlot() && e->ownerGeneration == owner.HandleGeneration())
-            e->cancelled = true;
-}
-
-size_t World::runningSequences() const {
-    size_t n = 0;
-    for (auto& e : sequences_)
-        if (!e->done && !e->cancelled && OwnerAlive(e->ownerSlot, e->ownerGeneration)) ++n;
-    return n;
-}
-
-void World::RunSequences(bool endOfFrame) {
-    g_passStamp = ++g_waitStamp;
-    const long long frame = Time::frameCount();
-    const double now = Time::time(), real = Time::realtimeSinceStartup();
-    size_t n = sequences_.size();
-    bool anyFinished = false;
-    for (size_t i = 0; i < n; ++i) {
-        SequenceEntry* e = sequences_[i].get();
-        if (e->done || e->cancelled) {
-            anyFinished = true;
-            continue;
-        }
-        if (!OwnerAlive(e->ownerSlot, e->ownerGeneration)) {
-            e->cancelled = true;
-            anyFinished = true;
-            continue;
-        }
-        if (e->waitStamp >= g_passStamp) continue;  // began waiting during this pass
-        bool ready = false;
-        switch (e->kind) {
-            case WaitKind::Scaled:
-                ready = !endOfFrame && now + kTimeEpsilon >= e->until;
-                break;
-            case WaitKind::Real:
-                ready = !endOfFrame && real + kTimeEpsilon >= e->until;
-                break;
-            case WaitKind::Frames:
-                ready = !endOfFrame && frame >= e->readyFrame;
-                break;
-            case WaitKind::Until:
-                ready = !endOfFrame && e->pred && e->pred();
-                break;
-            case WaitKind::EndOfFrame:
-                ready = endOfFrame;
-                break;
-            case WaitKind::None:
-                break;
-        }
-        if (!ready) continue;
-        e->kind = WaitKind::None;
-        e->pred = nullptr;
-        e->running = true;
-        e->leaf.resume();
-        e->running = false;
-        if (e->done || e->cancelled) anyFinished = true;
-    }
-    if (anyFinished) {
-        auto dead = [](const std::unique_ptr<SequenceEntry>& e) {
-            if (!(e->done || e->cancelled) || e->running) return false;
-            e->root.destroy();
-            return true;
-        };
-        sequences_.erase(std::remove_if(sequences_.begin(), sequences_.end(), dead),
-                         sequences_.end());
-    }
-}
-
-void World::ScheduleInvoke(Component& owner, std::function<void()> fn, float delay) {
-    invokes_.push_back(
-        {owner.HandleSlot(), owner.HandleGeneration(), std::move(fn), Time::time() + delay});
-}
-
-void World::CancelInvokes(const Component& owner) {
-    for (auto& i : invokes_)
-        if (i.ownerSlot == owner.HandleSlot() && i.ownerGeneration == owner.HandleGeneration())
-            i.cancelled = true;
-}
-
-void World::RunInvokes() {
-    if (invokes_.empty()) return;
-    const double now = Time::time();
-    size_t n = invokes_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (invokes_[i].cancelled) continue;
-        if (!OwnerAlive(invokes_[i].ownerSlot, invokes_[i].ownerGeneration)) {
-            invokes_[i].cancelled = true;
-            continue;
-        }
-        if (now + kTimeEpsilon < invokes_[i].at) continue;
-        invokes_[i].cancelled = true;
-        auto fn = std::move(invokes_[i].fn);
-        fn();
-    }
-    invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(),
-                                  [](const InvokeEntry& i) { return i.cancelled; }),
-                   invokes_.end());
-}
-
 // ---- the frame ----
 
 void World::RunFrame(float realDelta) {
@@ -613,8 +451,8 @@ void World::RunFrame(float realDelta) {
     RunFirstFrames();
     RunPhysics();
     RunList(kFrameList, [](Component& c) { c.Frame(); });
-    RunSequences(false);
-    RunInvokes();
+    scheduler_.RunSequences(false);
+    scheduler_.RunInvokes();
     RunList(kLateList, [](Component& c) { c.LateFrame(); });
     // Every frame starts an empty GUI, so labels vanish with the components that drew them.
     static HeadlessGui headless;
@@ -622,7 +460,7 @@ void World::RunFrame(float realDelta) {
     gui.BeginFrame();
     for (size_t i = 0, n = lists_[kGuiList].size(); i < n; ++i)
         if (Component* c = lists_[kGuiList][i]) c->DrawGui(gui);
-    RunSequences(true);
+    scheduler_.RunSequences(true);
     ProcessDestroyQueue();
     CompactLists();
     ProgressStore::Get().Commit();
@@ -721,10 +559,7 @@ void World::Clear() {
     pendingStart_.clear();
     destroyQueue_.clear();
     delayedDestroys_.clear();
-    for (auto& e : sequences_)
-        if (!e->running) e->root.destroy();
-    sequences_.clear();
-    invokes_.clear();
+    scheduler_.Clear();
     activeScene_ = -1;
     pendingScene_ = -1;
     physicsAccumulator_ = 0;

@@ -1,5 +1,5 @@
 // The running world: every scene object, the per-tag index, the frame loop, instantiation and
-// destruction, scene loading, sequences and delayed calls.
+// destruction, and scene loading.
 #pragma once
 
 #include <functional>
@@ -11,7 +11,7 @@
 
 #include "engine/assets.h"
 #include "engine/gameobject.h"
-#include "engine/sequence.h"
+#include "engine/scheduler.h"
 
 namespace eng {
 
@@ -23,8 +23,6 @@ public:
     virtual ~PhysicsBackend() = default;
     virtual bool HasBodies() const = 0;
     virtual void Simulate(float dt) = 0;  // one fixed step, with its trigger events
-    virtual void ObjectDestroyed(GameObject&) {}
-    virtual void ObjectActivated(GameObject&, bool active) {}
 };
 
 class World {
@@ -63,12 +61,8 @@ public:
     std::vector<GameObject*> AllObjects() const;
     size_t objectCount() const { return liveObjects_; }
 
-    // Sequences and delayed calls.
-    void StartSequence(Component& owner, Sequence seq);
-    void StopSequences(const Component& owner);
-    void ScheduleInvoke(Component& owner, std::function<void()> fn, float delay);
-    void CancelInvokes(const Component& owner);
-    size_t runningSequences() const;
+    // The sequences and delayed calls of every component.
+    Scheduler& scheduler() { return scheduler_; }
 
     // Scenes: the list comes from assets/scenes/index.json; a load happens at the end of the frame.
     const std::vector<std::string>& sceneNames();
@@ -115,12 +109,6 @@ private:
         Ref<GameObject> target;
         double at;
     };
-    struct InvokeEntry {
-        uint32_t ownerSlot, ownerGeneration;
-        std::function<void()> fn;
-        double at;
-        bool cancelled = false;
-    };
 
     GameObject* Adopt(std::unique_ptr<GameObject> o, Transform* parent);
     void RunCreatedAndEnabled(GameObject& o);
@@ -129,12 +117,9 @@ private:
     void RunFirstFrames();
     template <class Hook>
     void RunList(ListId id, Hook hook);
-    void RunSequences(bool endOfFrame);
-    void RunInvokes();
     void RunPhysics();
     void ProcessDestroyQueue();
     void DestroyNow(GameObject& o);
-    void DetachFromLists(Component& c);
     void CompactLists();
     void DoSceneLoad(int index);
     void PropagateActive(GameObject& o, bool parentActive);
@@ -149,8 +134,7 @@ private:
     std::vector<Ref<GameObject>> destroyQueue_;  // Refs: a target may go before the frame ends
     std::vector<std::pair<Ref<GameObject>, Component*>> destroyedComponents_;
     std::vector<DelayedDestroy> delayedDestroys_;
-    std::vector<std::unique_ptr<SequenceEntry>> sequences_;
-    std::vector<InvokeEntry> invokes_;
+    Scheduler scheduler_;
     std::vector<std::string> sceneNames_;
     bool sceneListLoaded_ = false;
     int activeScene_ = -1;

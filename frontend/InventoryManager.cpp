@@ -1,14 +1,17 @@
 #include "frontend/InventoryManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/time.h"
 #include "engine/world.h"
 #include "frontend/AudioManager.h"
+#include "platform/WeaponTable.h"
 #include "state/ScrollViewAutoScroll.h"
 
 BRASTION_COMPONENT(InventoryManager)
@@ -95,7 +98,9 @@ void InventoryManager::FirstFrame() {
         for (int i = 0; i < count(); ++i)
             store.SetInt(Key("PlayerLock", i), i == 0 ? 1 : 0);
     if (!store.HasKey("SelectedPlayer")) store.SetInt("SelectedPlayer", 0);
-    store.SetInt("SecondaryWeaponIndex", -1);
+    // The chosen secondary stays chosen: the opening stores the weapon flagged as secondary
+    // (owned, and not the primary, whose choice wins), or -1 when none is.
+    store.SetInt("SecondaryWeaponIndex", ChosenSecondary());
     if (store.GetInt("FirstGranade") == 0) {
         store.SetInt("TotalGranades", 1);
         store.SetInt("FirstGranade", 1);
@@ -103,12 +108,36 @@ void InventoryManager::FirstFrame() {
     ReloadCash();
     ShowCounts();
     UpdateCashStatus();
+    StatsFromWeaponTable();
     if (count() == 0) {
         eng::Log::Error("inventory: the catalogue is empty");
         return;
     }
     Index = std::clamp(Index, 0, count() - 1);
     ShowWeapon();
+}
+
+int InventoryManager::ChosenSecondary() {
+    auto& store = Store();
+    for (int i = 0; i < count(); ++i)
+        if (store.GetInt(Key("SecondaryWeapon", i)) == 1 &&
+            store.GetInt(Key("PrimaryWeapon", i)) != 1 && store.GetInt(Key("PlayerLock", i)) == 1)
+            return i + 1;
+    return -1;
+}
+
+void InventoryManager::StatsFromWeaponTable() {
+    // Catalogue weapon i is weapon number i + 1 of the table the guns in play use.
+    const plat::WeaponTable& table = plat::WeaponTable::Get();
+    for (int i = 0; i < count(); ++i) {
+        std::array<float, 4> bars{};
+        if (!table.StatBars(i + 1, bars)) continue;
+        auto& e = StoreElements[static_cast<size_t>(i)];
+        e.Damage = bars[0];
+        e.FireRate = bars[1];
+        e.ClipSize = bars[2];
+        e.ReloadTime = bars[3];
+    }
 }
 
 void InventoryManager::LateFrame() {
@@ -133,7 +162,7 @@ void InventoryManager::ShowCounts() {
 
 void InventoryManager::UpdateCashStatus() {
     ReloadCash();
-    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
+    SetText(TotalCash, std::to_string(eng::ClampToInt(_TotalCash)));
 }
 
 void InventoryManager::Browse(int index) {
@@ -245,8 +274,8 @@ void InventoryManager::Buy() {
         return;
     }
     _TotalCash -= e._Price;
-    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
-    Store().SetInt("TotalCash", static_cast<int32_t>(std::lround(_TotalCash)));
+    SetText(TotalCash, std::to_string(eng::ClampToInt(_TotalCash)));
+    Store().SetInt("TotalCash", eng::ClampToInt(std::round(_TotalCash)));
     Store().SetInt(Key("PlayerLock", Index), 1);
     Browse(Index);
     StopAllSequences();
@@ -331,8 +360,8 @@ void InventoryManager::AddCashWatchVideo() {
 void InventoryManager::RewardForWatchVideo() {
     ReloadCash();
     _TotalCash += kVideoReward;
-    Store().SetInt("TotalCash", static_cast<int32_t>(std::trunc(_TotalCash)));
-    SetText(TotalCash, std::to_string(static_cast<long long>(_TotalCash)));
+    Store().SetInt("TotalCash", eng::ClampToInt(_TotalCash));
+    SetText(TotalCash, std::to_string(eng::ClampToInt(_TotalCash)));
 }
 
 eng::Sequence InventoryManager::ShowDialogue(std::string msg, bool watchVideo) {

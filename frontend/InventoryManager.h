@@ -94,6 +94,10 @@ private:
     void ShowWeapon();
     // Steps 3 to 8: the highlight, and the choice buttons of an owned weapon.
     void ShowChoice();
+    // i + 1 of the owned weapon flagged as secondary and not as primary, else -1.
+    int ChosenSecondary();
+    // The catalogue's stat bars from the weapon table of the guns in play.
+    void StatsFromWeaponTable();
     eng::Sequence Highlight();
     void ReloadCash();
     void ShowCounts();

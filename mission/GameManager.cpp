@@ -1,5 +1,6 @@
 #include "mission/GameManager.h"
 
+#include <span>
 #include <string>
 
 #include "engine/application.h"
@@ -30,12 +31,23 @@ std::vector<eng::Ref<eng::GameObject>> Refs(const std::vector<eng::GameObject*>&
 }
 
 // Entry `level` - 1 of a per-level table, or nullptr when the level is outside it.
-int* LevelEntry(std::vector<int>& table, int level) {
+int* LevelEntry(std::span<int> table, int level) {
     if (level < 1 || level > static_cast<int>(table.size())) return nullptr;
     return &table[static_cast<size_t>(level - 1)];
 }
 
+// The player owns weapon number `slot`: the first gun is everyone's, the others are bought
+// ("PlayerLock" + inventory index).
+bool Owns(int slot) {
+    if (slot < 1 || slot >= plat::WeaponSet::kGrenadeSlot) return false;
+    return slot == 1 ||
+           eng::ProgressStore::Get().GetInt("PlayerLock" + std::to_string(slot - 1)) == 1;
+}
+
+// Marks weapon `slot` carried, only when the player owns it: a stored choice the player never
+// made (a briefing's stand-in for "none chosen") never hands out a gun that was not bought.
 void Carry(plat::WeaponSet& set, int slot) {
+    if (!Owns(slot)) return;
     if (plat::Weapon* w =
             slot >= 0 && slot < plat::WeaponSet::kSlots ? set.WeaponAt(slot) : nullptr)
         w->carried = true;
@@ -141,6 +153,8 @@ void GameManager::PlaceAndArmPlayer() {
     if (weapons) {
         Carry(*weapons, primary);
         Carry(*weapons, secondary);
+        // Without an owned primary the player still has the first gun in hand.
+        if (!Owns(primary)) Carry(*weapons, 1);
         weapons->firstWeapon = primary;
     }
 }
@@ -209,7 +223,11 @@ void GameManager::UpdateGunStatus() {
 void GameManager::ShowWeaponIcon() {
     if (!hudMenuWeaponImage) return;
     const int weapon = Constants::currentWeapon;
-    const int slot = weapon == 0 ? 10 : weapon - 1;
+    // Weapon number n shows slot n - 1; any number outside the table (a stored index may be
+    // anything) shows none.
+    const int slot = weapon == 0                                                       ? 10
+                     : weapon >= 1 && weapon <= int(Constants::gunsImagesArray.size()) ? weapon - 1
+                                                                                       : -1;
     if (slot < 0 || slot >= static_cast<int>(Constants::gunsImagesArray.size())) {
         eng::Log::Warning("no HUD icon for weapon " + std::to_string(weapon));
         return;

@@ -1,6 +1,7 @@
 #include "mission/LevelClearMenuScript.h"
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -29,7 +30,7 @@ void LevelClearMenuScript::FirstFrame() {
     bool frontier = Constants::sceneToLoad != 1 || Constants::selectedLevel == current;
     if (unlocked < current && frontier) {
         store.SetInt("UnlockedLevels", unlocked + 1);
-        store.SetInt("CurrentLevel", current + 1);
+        store.SetInt("CurrentLevel", eng::SaturatingAdd(current, 1));
     }
     if (Constants::sceneToLoad != 1) return;
     std::optional<int> bonus = MissionsPanelScript::BonusForLevel(Constants::selectedLevel);
@@ -37,7 +38,7 @@ void LevelClearMenuScript::FirstFrame() {
         eng::Log::Warning("no bonus for level " + std::to_string(Constants::selectedLevel));
         return;
     }
-    store.SetInt("TotalCash", store.GetInt("TotalCash") + *bonus);
+    store.SetInt("TotalCash", eng::SaturatingAdd(store.GetInt("TotalCash"), *bonus));
     if (bonusCashText) bonusCashText->text = std::to_string(*bonus);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/runtime.h"
 #include "mission/EnemyCharacterController.h"
 #include "mission/GameManager.h"
@@ -42,7 +43,7 @@ void MissionReports::Register() {
 void MissionReports::EnemyDeath(eng::GameObject& enemy) {
     eng::Ref<eng::GameObject> alive(&enemy);
     if (MissionMode()) {
-        --Constants::enemiesLeft;
+        Constants::enemiesLeft = eng::SaturatingAdd(Constants::enemiesLeft, -1);
         eng::Log::Info("ENEMIES LEFT  " + std::to_string(Constants::enemiesLeft));
         if (Constants::enemiesLeft == 0) {
             eng::Log::Info("OBjective Enemies Complete");
@@ -59,8 +60,8 @@ void MissionReports::EnemyDeath(eng::GameObject& enemy) {
 }
 
 void MissionReports::HostageRescue(eng::GameObject&) {
-    Constants::hostagesLeft -= 1;
-    Constants::enemiesLeft -= kEnemiesPerRescue;
+    Constants::hostagesLeft = eng::SaturatingAdd(Constants::hostagesLeft, -1);
+    Constants::enemiesLeft = eng::SaturatingAdd(Constants::enemiesLeft, -kEnemiesPerRescue);
     if (Constants::hostagesLeft == 0) {
         eng::Log::Error("OBjective Hostages Complete");
         Constants::allHostagesSaved = true;
@@ -82,7 +83,7 @@ void MissionReports::IntelPickup(eng::GameObject&) {
         return;
     }
     int& left = Constants::pickableItems[static_cast<size_t>(level - 1)];
-    --left;
+    left = eng::SaturatingAdd(left, -1);
     if (left == 0) {
         eng::Log::Error("OBjective Pickups Complete");
         Constants::allPickupsCollected = true;

@@ -1,17 +1,28 @@
 #include "platform/WeaponSet.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio.h"
+#include "engine/gui.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/physics/physics.h"
+#include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "platform/BulletMark.h"
 #include "platform/DamageReceivers.h"
+#include "platform/EnemyAI.h"
 #include "platform/ImpactEffects.h"
 #include "platform/ObjectPool.h"
 #include "platform/PlayerBody.h"
+#include "platform/ShotEffects.h"
+#include "platform/Sounds.h"
+#include "platform/WeaponTable.h"
 #include "platform/damage.h"
 #include "platform/hooks.h"
 
@@ -46,13 +57,46 @@ bool PlayerIsDead() {
 // ---- Weapon ----
 
 void Weapon::Fields(eng::FieldMap& f) {
+    f("stats", stats);
     f("ammo", ammo);
+    f("clip", clip);
+    f("magazine", magazine);
     f("carried", carried);
     f("damage", damage);
+    f("pellets", pellets);
     f("range", range);
     f("fireInterval", fireInterval);
     f("semiAuto", semiAuto);
+    f("spread", spread);
+    f("aimSpread", aimSpread);
+    f("reloadTime", reloadTime);
+    f("zoom", zoom);
     f("fireSound", fireSound);
+    f("reloadSound", reloadSound);
+    f("emptySound", emptySound);
+}
+
+void Weapon::Created() {
+    if (stats.empty()) return;
+    const WeaponStats* s = WeaponTable::Get().Find(stats);
+    if (!s) {
+        eng::Log::Error("weapon " + gameObject().name + ": no row '" + stats +
+                        "' in the weapon table");
+        return;
+    }
+    damage = s->damage;
+    pellets = s->pellets;
+    range = s->range;
+    fireInterval = s->fireInterval;
+    semiAuto = s->semiAuto;
+    spread = s->spread;
+    aimSpread = s->aimSpread;
+    magazine = s->magazine;
+    clip = s->magazine;
+    ammo = s->reserve;
+    reloadTime = s->reloadTime;
+    zoom = s->zoom;
+    if (!s->sound.empty()) fireSound = NamedClip(s->sound);
 }
 
 // ---- WeaponSet ----
@@ -64,28 +108,71 @@ void WeaponSet::Fields(eng::FieldMap& f) {
     f("grenadePoolIndex", grenadePoolIndex);
     f("throwDelay", throwDelay);
     f("throwSpeed", throwSpeed);
+    f("impactSound", impactSound);
+    f("aimTime", aimTime);
 }
 
 void WeaponSet::Handlers(eng::HandlerMap& h) {
     h("SelectWeapon", &WeaponSet::SelectWeapon);
     h("ThrowGrenade", &WeaponSet::ThrowGrenade);
     h("FireOnce", &WeaponSet::FireOnce);
+    h("ReloadWeapon", &WeaponSet::ReloadWeapon);
 }
 
 void WeaponSet::FirstFrame() {
+    if (eng::Camera* cam = eng::Camera::main()) baseFov_ = cam->fieldOfView;
     if (Select(firstWeapon)) return;
     // The first weapon is not carried: take the first gun that is.
     for (int slot = 0; slot < kGrenadeSlot; ++slot)
         if (Select(slot)) return;
 }
 
+void WeaponSet::Disabled() {
+    // The view is not left narrowed when the weapons go away (death, the end of a level).
+    aimLatched_ = aiming_ = false;
+    aimBlend_ = 0;
+    if (eng::Camera* cam = eng::Camera::main(); cam && baseFov_ > 0) cam->fieldOfView = baseFov_;
+}
+
 void WeaponSet::Frame() {
-    if (selected_ < 0 || eng::Time::timeScale() == 0) return;
+    if (eng::Time::timeScale() == 0) return;
+    if (reloading_ && eng::Time::time() >= reloadDoneAt_) FinishReload();
+    UpdateAim();
+    if (PlayerIsDead()) return;
+    if (eng::Input::GetButtonDown("Reload")) Reload();
+    for (int n = 1; n <= 3; ++n)
+        if (eng::Input::GetButtonDown("Weapon" + std::to_string(n))) SelectCarried(n);
+    if (eng::Input::GetButtonDown("LastWeapon")) SelectLast();
+    float wheel = eng::Input::GetAxis("Mouse ScrollWheel");
+    if (wheel != 0) Cycle(wheel > 0 ? -1 : 1);
+    if (selected_ < 0) return;
     Weapon* w = WeaponAt(selected_);
     if (!w) return;
     bool trigger =
         w->semiAuto ? eng::Input::GetButtonDown("Fire1") : eng::Input::GetButton("Fire1");
     if (trigger) Fire();
+}
+
+bool WeaponSet::AimWanted() const {
+    return (aimLatched_ || eng::Input::GetButton("Fire2")) && WeaponAt(selected_) &&
+           selected_ != kGrenadeSlot && !reloading_ && !PlayerIsDead();
+}
+
+void WeaponSet::SetAiming(bool on) {
+    aimLatched_ = on;
+    aiming_ = AimWanted();
+}
+
+void WeaponSet::UpdateAim() {
+    Weapon* w = WeaponAt(selected_);
+    aiming_ = AimWanted();
+    float step = aimTime > 0 ? eng::Time::deltaTime() / aimTime : 1;
+    aimBlend_ = std::clamp(aimBlend_ + (aiming_ ? step : -step), 0.0f, 1.0f);
+    eng::Camera* cam = eng::Camera::main();
+    if (!cam) return;
+    if (baseFov_ <= 0) baseFov_ = cam->fieldOfView;
+    float zoom = w ? w->zoom : 1;
+    cam->fieldOfView = baseFov_ * (1 + (zoom - 1) * aimBlend_);
 }
 
 Weapon* WeaponSet::WeaponAt(int slot) const {
@@ -103,9 +190,54 @@ bool WeaponSet::Select(int slot) {
         if (eng::GameObject* o = weaponOrder[static_cast<size_t>(i)].get())
             if (o->activeSelf() != (i == slot)) o->SetActive(i == slot);
     }
+    if (selected_ != slot) last_ = selected_;
     selected_ = slot;
+    reloading_ = false;
     Hooks().weaponSwitch.Run(slot);
     return true;
+}
+
+std::vector<int> WeaponSet::CarriedGuns() const {
+    std::vector<int> out;
+    auto carried = [&](int slot) {
+        Weapon* w = WeaponAt(slot);
+        return w && w->carried;
+    };
+    auto listed = [&](int slot) { return std::find(out.begin(), out.end(), slot) != out.end(); };
+    auto picked = [&](int slot) {
+        return std::find(pickedUp_.begin(), pickedUp_.end(), slot) != pickedUp_.end();
+    };
+    if (firstWeapon != kGrenadeSlot && carried(firstWeapon)) out.push_back(firstWeapon);
+    for (int slot = 0; slot < kGrenadeSlot; ++slot)
+        if (carried(slot) && !listed(slot) && !picked(slot)) out.push_back(slot);
+    for (int slot : pickedUp_)
+        if (slot != kGrenadeSlot && carried(slot) && !listed(slot)) out.push_back(slot);
+    return out;
+}
+
+bool WeaponSet::SelectCarried(int n) {
+    std::vector<int> guns = CarriedGuns();
+    if (n < 1 || n > static_cast<int>(guns.size())) return false;
+    int slot = guns[static_cast<size_t>(n - 1)];
+    return slot != selected_ && Select(slot);
+}
+
+bool WeaponSet::Cycle(int step) {
+    std::vector<int> guns = CarriedGuns();
+    if (guns.size() < 2) return false;
+    auto at = std::find(guns.begin(), guns.end(), selected_);
+    int i = at == guns.end() ? 0 : static_cast<int>(at - guns.begin());
+    int n = static_cast<int>(guns.size());
+    return Select(guns[static_cast<size_t>(((i + step) % n + n) % n)]);
+}
+
+bool WeaponSet::SelectLast() {
+    return last_ >= 0 && last_ != selected_ && Select(last_);
+}
+
+void WeaponSet::NotePickedUp(int slot) {
+    if (std::find(pickedUp_.begin(), pickedUp_.end(), slot) == pickedUp_.end())
+        pickedUp_.push_back(slot);
 }
 
 eng::Vec3 WeaponSet::AimOrigin() const {
@@ -118,37 +250,156 @@ eng::Vec3 WeaponSet::AimDirection() const {
     return transform().forward();
 }
 
+eng::Vec3 WeaponSet::Muzzle() const {
+    // The front of the gun in hand: its model reaches forward from the weapon's pivot.
+    const eng::Transform& t = transform();
+    return t.position() + t.forward() * 0.6f;
+}
+
 bool WeaponSet::Fire() {
-    if (throwing_ || selected_ == kGrenadeSlot || PlayerIsDead()) return false;
+    if (throwing_ || reloading_ || selected_ == kGrenadeSlot || PlayerIsDead()) return false;
     Weapon* w = WeaponAt(selected_);
-    if (!w || w->ammo <= 0 || eng::Time::time() < nextShotAt_) return false;
+    if (!w || eng::Time::time() < nextShotAt_) return false;
+    int& rounds = w->magazine > 0 ? w->clip : w->ammo;
+    if (rounds <= 0) {
+        // The hammer falls on nothing: a click, and a fresh magazine when there are rounds.
+        nextShotAt_ = eng::Time::time() + std::max(w->fireInterval, 0.25f);
+        PlaySoundAt(w->emptySound, AimOrigin(), 0.8f);
+        if (w->CanReload()) Reload();
+        return false;
+    }
     nextShotAt_ = eng::Time::time() + w->fireInterval;
-    --w->ammo;
-    eng::Vec3 origin = AimOrigin(), dir = AimDirection();
-    if (!w->fireSound.empty()) eng::AudioSource::PlayClipAtPoint(w->fireSound, origin);
+    --rounds;
+    eng::Vec3 origin = AimOrigin(), aim = AimDirection();
+    PlaySoundAt(w->fireSound, origin);
     // The player's own colliders never stop the player's shot.
     const uint32_t mask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerPlayer);
-    eng::RaycastHit hit;
-    if (eng::Physics::Raycast(origin, dir, hit, w->range, mask) && hit.collider &&
-        !IsPlayerPart(hit.collider->gameObject()))
-        DeliverHit(hit.collider->gameObject(), w->damage, hit.point, dir, hit.normal);
+    const float cone = aiming_ ? w->aimSpread : w->spread;
+    eng::Ref<WeaponSet> self(this);
+    const eng::Vec3 muzzle = Muzzle();
+    for (int p = 0; p < std::max(w->pellets, 1); ++p) {
+        eng::Vec3 dir = aim;
+        if (cone > 0) {
+            // A direction within the cone: a random tilt off the aim, turned about it.
+            float tilt = cone * std::sqrt(eng::Random::value());
+            float turn = eng::Random::Range(0.0f, 360.0f);
+            eng::Vec3 side = eng::Cross(aim, eng::Vec3::Up());
+            if (side.SqrLength() < 1e-6f) side = eng::Vec3::Right();
+            dir = eng::Quat::AngleAxis(turn, aim) * (eng::Quat::AngleAxis(tilt, side) * aim);
+        }
+        eng::RaycastHit hit;
+        eng::Vec3 end = origin + dir * w->range;
+        if (eng::Physics::Raycast(origin, dir, hit, w->range, mask) && hit.collider &&
+            !IsPlayerPart(hit.collider->gameObject())) {
+            end = hit.point;
+            DeliverHit(hit.collider->gameObject(), w->damage, hit.point, dir, hit.normal);
+            if (!self) return true;
+        }
+        ShotEffects(muzzle, end);
+    }
+    if (w->magazine > 0 && w->clip == 0 && w->CanReload()) Reload();
     return true;
 }
 
-void WeaponSet::DeliverHit(eng::GameObject& target, float amount, eng::Vec3 point,
-                           eng::Vec3 direction, eng::Vec3 normal) {
+void WeaponSet::ShotEffects(eng::Vec3 muzzle, eng::Vec3 end) {
+    SpawnMuzzleFlash(muzzle, AimDirection());
+    SpawnTracer(muzzle, end, eng::Color{1, 0.85f, 0.4f, 0.9f});
+}
+
+bool WeaponSet::Reload() {
+    if (reloading_ || throwing_ || PlayerIsDead()) return false;
+    Weapon* w = WeaponAt(selected_);
+    if (!w || !w->CanReload()) return false;
+    reloading_ = true;
+    reloadDoneAt_ = eng::Time::time() + w->reloadTime;
+    PlaySoundAt(w->reloadSound, AimOrigin());
+    if (w->reloadTime <= 0) FinishReload();
+    return true;
+}
+
+void WeaponSet::FinishReload() {
+    reloading_ = false;
+    Weapon* w = WeaponAt(selected_);
+    if (!w || w->magazine <= 0) return;
+    int moved = std::min(w->magazine - w->clip, w->ammo);
+    if (moved <= 0) return;
+    w->clip += moved;
+    w->ammo -= moved;
+}
+
+std::string WeaponSet::AmmoText() const {
+    Weapon* w = WeaponAt(selected_);
+    if (!w) return "";
+    if (reloading_) return "RELOADING";
+    if (w->magazine <= 0) return std::to_string(w->ammo);
+    return std::to_string(w->clip) + " / " + std::to_string(w->ammo);
+}
+
+double WeaponSet::SinceHit() const {
+    return eng::Time::realtimeSinceStartup() - lastHitAt_;
+}
+
+double WeaponSet::SinceKill() const {
+    return eng::Time::realtimeSinceStartup() - lastKillAt_;
+}
+
+void WeaponSet::DrawGui(eng::Gui& gui) {
+    if (PlayerIsDead() || eng::Time::timeScale() == 0) return;
+    const float cx = eng::kReferenceWidth / 2, cy = eng::kReferenceHeight / 2;
+    // The crosshair opens with the spread of the weapon in hand.
+    if (Weapon* w = WeaponAt(selected_); w && selected_ != kGrenadeSlot) {
+        float gap = 6 + 3 * (aiming_ ? w->aimSpread : w->spread);
+        eng::Color c{1, 1, 1, 0.85f};
+        gui.Line({cx - gap - 8, cy}, {cx - gap, cy}, 2, c);
+        gui.Line({cx + gap, cy}, {cx + gap + 8, cy}, 2, c);
+        gui.Line({cx, cy - gap - 8}, {cx, cy - gap}, 2, c);
+        gui.Line({cx, cy + gap}, {cx, cy + gap + 8}, 2, c);
+    }
+    // Hit marker: four short diagonal strokes that fade out.
+    if (double t = SinceHit(); t < 0.25) {
+        float a = static_cast<float>(1 - t / 0.25);
+        eng::Color c = SinceKill() < 0.25 ? eng::Color{1, 0.2f, 0.15f, a} : eng::Color{1, 1, 1, a};
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f})
+                gui.Line({cx + sx * 9, cy + sy * 9}, {cx + sx * 17, cy + sy * 17}, 3, c);
+    }
+    if (double t = SinceKill(); t < 1.2) {
+        float a = static_cast<float>(std::min(1.0, (1.2 - t) / 0.4));
+        gui.Label({cx - 60, cy + 40, 120, 30}, "ENEMY DOWN", 20, eng::Color{1, 0.3f, 0.2f, a});
+    }
+    std::string ammo = AmmoText();
+    if (!ammo.empty()) {
+        Weapon* w = WeaponAt(selected_);
+        eng::Color c = w && w->magazine > 0 && w->clip == 0 && !reloading_
+                           ? eng::Color{1, 0.35f, 0.3f, 1}
+                           : eng::Color{1, 1, 1, 1};
+        gui.FillRect({1040, 620, 220, 76}, eng::Color{0, 0, 0, 0.35f});
+        if (eng::GameObject* o = weaponOrder[static_cast<size_t>(selected_)].get())
+            gui.Label({1052, 626, 200, 22}, o->name, 16, eng::Color{0.85f, 0.85f, 0.85f, 1});
+        gui.Label({1052, 650, 200, 36}, ammo, 30, c);
+    }
+}
+
+WeaponSet::HitResult WeaponSet::DeliverHit(eng::GameObject& target, float amount, eng::Vec3 point,
+                                           eng::Vec3 direction, eng::Vec3 normal) {
     eng::Ref<eng::GameObject> t(&target);
+    eng::Ref<WeaponSet> self(this);
     ImpactEffects* fx = PlayerEffects();
     if (fx)
         fx->SpawnHit(point, -direction);
     else
         SpawnEffect({"Effects/Hit"}, point, eng::Quat::LookRotation(-direction));
-    if (!t) return;
+    if (!t) return HitResult::Nothing;
     if (normal.SqrLength() == 0) normal = -direction;
     BulletMark::Leave(fx ? fx->bulletMark : eng::TemplateRef{"Effects/BulletMark"}, target, point,
                       normal);
     DamageReceiver* r = ReceiverOf(target);
-    if (!r) return;
+    auto* box = dynamic_cast<HitBox*>(r);
+    eng::Ref<EnemyAI> enemy(box ? box->owner() : nullptr);
+    if (!enemy) enemy = target.GetComponentInParent<EnemyAI>();
+    const bool character = enemy && !enemy->dead();
+    if (!character) PlaySoundAt(impactSound, point, 0.7f);
+    if (!r) return HitResult::Nothing;
     DamageInfo info;
     info.amount = amount;
     info.kind = DamageKind::Weapon;
@@ -158,6 +409,13 @@ void WeaponSet::DeliverHit(eng::GameObject& target, float amount, eng::Vec3 poin
     if (PlayerBody* p = PlayerBody::Find()) info.attacker = &p->gameObject();
     info.fromPlayer = true;
     r->ReceiveDamage(info);
+    if (!character) return HitResult::Hit;
+    const bool killed = !enemy || enemy->dead();
+    if (self) {
+        lastHitAt_ = eng::Time::realtimeSinceStartup();
+        if (killed) lastKillAt_ = lastHitAt_;
+    }
+    return killed ? HitResult::Kill : HitResult::Hit;
 }
 
 bool WeaponSet::BeginGrenadeThrow() {
@@ -200,12 +458,29 @@ void ThrownGrenade::Fields(eng::FieldMap& f) {
     f("explosionDamage", explosionDamage);
     f("radius", radius);
     f("blastForce", blastForce);
+    f("bounceSound", bounceSound);
 }
 
 void ThrownGrenade::Enabled() {
     CancelInvokes();
     armed_ = true;
+    lastVelocity_ = {};
     Invoke(&ThrownGrenade::Detonate, fuse);
+}
+
+void ThrownGrenade::PhysicsStep() {
+    auto* rb = gameObject().GetComponent<eng::Rigidbody>();
+    if (!rb || !armed_) return;
+    eng::Vec3 v = rb->velocity();
+    // Gravity alone changes the velocity by under 0.2 m/s a step; a strike changes it by more.
+    float change = (v - lastVelocity_).Length();
+    if (change > 1.5f && lastVelocity_.Length() > 1.0f &&
+        eng::Time::time() - lastBounceAt_ > 0.15) {
+        lastBounceAt_ = eng::Time::time();
+        PlaySoundAt(bounceSound, transform().position(),
+                    std::clamp(lastVelocity_.Length() / 10, 0.2f, 1.0f));
+    }
+    lastVelocity_ = v;
 }
 
 void ThrownGrenade::Disabled() {
@@ -250,15 +525,26 @@ void WeaponPickup::TriggerEnter(eng::Collider& other) {
 }
 
 bool WeaponPickup::PickUp() {
-    if (taken_) return false;
+    if (taken_ || PlayerIsDead()) return false;
     WeaponSet* ws = WeaponSet::Find();
     Weapon* w = ws ? ws->WeaponAt(weaponNumber) : nullptr;
     if (!w) return false;
     taken_ = true;
-    w->carried = true;
-    w->ammo += ammo;
-    if (!pickupSound.empty())
-        eng::AudioSource::PlayClipAtPoint(pickupSound, transform().position());
+    int rounds = std::max(ammo, 0);
+    if (!w->carried) {
+        // A gun new to the player comes loaded, as far as the rounds go.
+        w->carried = true;
+        w->clip = 0;
+        w->ammo = 0;
+        if (w->magazine > 0) {
+            w->clip = std::min(w->magazine, rounds);
+            rounds -= w->clip;
+        }
+        ws->NotePickedUp(weaponNumber);
+    }
+    w->ammo += rounds;
+    PlaySoundAt(pickupSound, transform().position());
+    eng::Log::Info("picked up " + w->gameObject().name);
     eng::Destroy(&gameObject());
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/console.h"
 #include "engine/log.h"
+#include "engine/reflect.h"
 #include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/AdNetworks.h"
@@ -31,9 +32,9 @@ bool ParseInt(const std::string& s, int& v) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// A finite amount: "nan" and "inf" are refused.
 bool ParseNumber(const std::string& s, float& v) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return eng::fields::Parse(s, v);
 }
 
 bool NoArgs(const std::string& name, const Args& a, std::string& error) {
@@ -209,6 +210,124 @@ bool GrenadeThrow(Console::Context& ctx, const Args& a, std::string& error) {
     return true;
 }
 
+// The weapon set of a living player, or nullptr after a note.
+WeaponSet* PlayerWeapons(Console::Context& ctx, const char* command) {
+    WeaponSet* ws = WeaponSet::Find();
+    if (!ws) {
+        ctx.Note(command, "no weapon set");
+        return nullptr;
+    }
+    PlayerBody* player = PlayerBody::FindIncludingInactive();
+    if (player && player->dead()) {
+        ctx.Note(command, "the player is dead");
+        return nullptr;
+    }
+    return ws;
+}
+
+// `fire [N]`: N shots, each as soon as the weapon can (the interval, an empty magazine's
+// reload), as holding the trigger would; a weapon with nothing left stops with a note.
+bool FireCmd(Console::Context& ctx, const Args& a, std::string& error) {
+    int shots = 1;
+    if (a.size() > 1 || (a.size() == 1 && (!ParseInt(a[0], shots) || shots < 1))) {
+        error = "fire takes a number of shots of at least 1";
+        return false;
+    }
+    eng::Ref<WeaponSet> ws(PlayerWeapons(ctx, "fire"));
+    if (!ws) return true;
+    Weapon* w = ws->WeaponAt(ws->selected());
+    if (!w || ws->selected() == WeaponSet::kGrenadeSlot) {
+        ctx.Note("fire", "no gun in hand");
+        return true;
+    }
+    // Waiting is bounded: the longest wait is an interval or a reload, a few seconds.
+    const int patience = ctx.fps * 10;
+    for (int fired = 0; fired < shots; ++fired) {
+        int waited = 0;
+        while (true) {
+            if (!ws) return true;
+            w = ws->WeaponAt(ws->selected());
+            if (!w) return true;
+            if (ws->Fire()) break;
+            PlayerBody* player = PlayerBody::FindIncludingInactive();
+            if (w->TotalAmmo() <= 0 || (player && player->dead()) || ++waited > patience) {
+                ctx.Note("fire", w->TotalAmmo() <= 0
+                                     ? "out of ammunition after " + std::to_string(fired) + " shots"
+                                     : "the weapon cannot fire");
+                return true;
+            }
+            ctx.RunFrames(1);
+        }
+    }
+    return true;
+}
+
+bool ReloadCmd(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!NoArgs("reload", a, error)) return false;
+    WeaponSet* ws = PlayerWeapons(ctx, "reload");
+    if (!ws) return true;
+    Weapon* w = ws->WeaponAt(ws->selected());
+    if (!w || w->magazine <= 0)
+        ctx.Note("reload", "the weapon in hand has no magazine");
+    else if (ws->reloading())
+        ctx.Note("reload", "a reload is under way");
+    else if (w->clip >= w->magazine)
+        ctx.Note("reload", "the magazine is full");
+    else if (w->ammo <= 0)
+        ctx.Note("reload", "no rounds left to load");
+    else
+        ws->Reload();
+    return true;
+}
+
+bool AimCmd(Console::Context& ctx, const Args& a, std::string& error) {
+    bool on = false;
+    if (a.size() != 1 || !OnOff(a[0], on)) {
+        error = "aim takes on|off";
+        return false;
+    }
+    if (WeaponSet* ws = PlayerWeapons(ctx, "aim")) ws->SetAiming(on);
+    return true;
+}
+
+// `weapon-pickup`: the player walks into the nearest gun lying about.
+bool WeaponPickupCmd(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!NoArgs("weapon-pickup", a, error)) return false;
+    PlayerBody* player = LivingPlayer(ctx, "weapon-pickup");
+    if (!player) return true;
+    WeaponPickup* nearest = nullptr;
+    float best = 0;
+    for (WeaponPickup* p : eng::World::Get().FindObjectsOfType<WeaponPickup>()) {
+        float d = eng::Distance(p->transform().position(), player->transform().position());
+        if (!nearest || d < best) nearest = p, best = d;
+    }
+    if (!nearest)
+        ctx.Note("weapon-pickup", "no gun lying about");
+    else if (!nearest->PickUp())
+        ctx.Note("weapon-pickup",
+                 "no weapon set can take weapon " + std::to_string(nearest->weaponNumber));
+    return true;
+}
+
+// `print weapon`: the weapon in hand and its rounds.
+bool PrintWeapon(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!a.empty()) {
+        error = "print weapon takes no argument";
+        return false;
+    }
+    WeaponSet* ws = WeaponSet::Find();
+    Weapon* w = ws ? ws->WeaponAt(ws->selected()) : nullptr;
+    if (!w) {
+        ctx.Print("weapon none");
+        return true;
+    }
+    ctx.Print("weapon " + std::to_string(ws->selected()) + " " + w->gameObject().name +
+              " clip=" + std::to_string(w->clip) + " ammo=" + std::to_string(w->ammo) +
+              " reloading=" + (ws->reloading() ? "true" : "false") +
+              " aiming=" + (ws->aiming() ? "true" : "false"));
+    return true;
+}
+
 bool TargetHit(Console::Context& ctx, const Args& a, std::string& error) {
     float amount = 0;
     if (a.empty() || a.size() > 2 || !ParseNumber(a[0], amount) || amount < 0 ||
@@ -300,6 +419,11 @@ const bool registered = [] {
     Console::Register("weapon-switch", WeaponSwitch);
     Console::Register("grenade-throw", GrenadeThrow);
     Console::Register("target-hit", TargetHit);
+    Console::Register("fire", FireCmd);
+    Console::Register("reload", ReloadCmd);
+    Console::Register("aim", AimCmd);
+    Console::Register("weapon-pickup", WeaponPickupCmd);
+    Console::RegisterPrint("weapon", PrintWeapon);
     Console::Register("ad-ready", AdReady);
     Console::Register("video-result", VideoResult);
     Console::RegisterPrint("player", PrintPlayer);

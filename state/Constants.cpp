@@ -8,10 +8,11 @@
 BRASTION_COMPONENT(Constants)
 
 namespace {
-const std::vector<int> kPickupTable = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 3, 1, 1, 2, 2, 3};
+const Constants::PickupTable kPickupTable = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                             1, 1, 2, 2, 3, 1, 1, 2, 2, 3};
 
 [[maybe_unused]] const bool kRecordRegistered = [] {
-    eng::Console::RegisterRecord("Constants", &Constants::RecordFields);
+    eng::Console::RegisterRecord("Constants", Constants::RecordFields());
     return true;
 }();
 }  // namespace
@@ -22,32 +23,20 @@ int Constants::InitialPickups(int level) {
                : 0;
 }
 
-void Constants::RecordFields(eng::FieldMap& f) {
-    f("pickableItems", pickableItems);
-    f("gunsImagesArray", gunsImagesArray);
-    f("selectedMode", selectedMode);
-    f("selectedChapter", selectedChapter);
-    f("frontDamage", frontDamage);
-    f("backDamage", backDamage);
-    f("leftDamage", leftDamage);
-    f("rightDamage", rightDamage);
-    f("allEnemiesDead", allEnemiesDead);
-    f("allTargetsDestroyed", allTargetsDestroyed);
-    f("allPickupsCollected", allPickupsCollected);
-    f("allHostagesSaved", allHostagesSaved);
-    f("targetsToDestroy", targetsToDestroy);
-    f("enemiesLeft", enemiesLeft);
-    f("hostagesLeft", hostagesLeft);
-    f("sceneToLoad", sceneToLoad);
-    f("chapterToLoad", chapterToLoad);
-    f("selectedLevel", selectedLevel);
-    f("currentWeapon", currentWeapon);
-    f("firstTime", firstTime);
+const eng::FieldTable& Constants::RecordFields() {
+    static const eng::FieldTable table(
+        nullptr,
+        BRASTION_FIELD_LIST(Constants, pickableItems, gunsImagesArray, selectedMode,
+                            selectedChapter, frontDamage, backDamage, leftDamage, rightDamage,
+                            allEnemiesDead, allTargetsDestroyed, allPickupsCollected,
+                            allHostagesSaved, targetsToDestroy, enemiesLeft, hostagesLeft,
+                            sceneToLoad, chapterToLoad, selectedLevel, currentWeapon, firstTime));
+    return table;
 }
 
 void Constants::ResetToInitial() {
     pickableItems = kPickupTable;
-    gunsImagesArray = std::vector<eng::Sprite>(11);
+    gunsImagesArray = {};
     selectedMode = selectedChapter = 0;
     frontDamage = backDamage = leftDamage = rightDamage = false;
     allEnemiesDead = allTargetsDestroyed = allPickupsCollected = allHostagesSaved = false;

@@ -14,10 +14,12 @@
 class Constants : public eng::Component {
 public:
     // Intel pickups still needed per mission level, entry n - 1 for level n.
-    static inline std::vector<int> pickableItems = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                    1, 1, 2, 2, 3, 1, 1, 2, 2, 3};
+    // Both tables have a fixed length: the console's `set` cannot shrink them.
+    using PickupTable = std::array<int, 20>;
+    static inline PickupTable pickableItems = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                               1, 1, 2, 2, 3, 1, 1, 2, 2, 3};
     // HUD weapon icons by weapon number - 1; slot 10 doubles as the icon of weapon number 0.
-    static inline std::vector<eng::Sprite> gunsImagesArray = std::vector<eng::Sprite>(11);
+    static inline std::array<eng::Sprite, 11> gunsImagesArray{};
     static inline int selectedMode = 0;
     static inline int selectedChapter = 0;
     static inline bool frontDamage = false;
@@ -41,7 +43,7 @@ public:
     static int InitialPickups(int level);
 
     // Every field in declaration order, for the console's `print constants` and `set`.
-    static void RecordFields(eng::FieldMap& f);
+    static const eng::FieldTable& RecordFields();
     // Back to the values of a fresh process (tests).
     static void ResetToInitial();
 };

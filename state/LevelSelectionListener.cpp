@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -172,7 +173,7 @@ void LevelSelectionListener::InitializeChap() {
 
 void LevelSelectionListener::SelectLevel(int lvlNo) {
     AudioManager::PlayNamed("buttonclick");
-    if (lvlNo >= Store().GetInt("UnlockedLevels") + 2) return;  // locked
+    if (lvlNo >= eng::SaturatingAdd(Store().GetInt("UnlockedLevels"), 2)) return;  // locked
     // Only the twenty campaign levels have a briefing and a level to play.
     if (lvlNo < 1 || lvlNo > kLevels) {
         eng::Log::Warning("no mission level " + std::to_string(lvlNo));

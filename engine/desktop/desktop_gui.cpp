@@ -2,12 +2,39 @@
 
 #include <imgui.h>
 #include <algorithm>
+#include <cmath>
 
 #include "engine/desktop/fonts.h"
 
 namespace eng::desktop {
 
 void DesktopGui::Draw(ImDrawList& dl, const UiScale& scale, const Fonts& fonts) const {
+    for (const GuiShape& s : shapes()) {
+        ImU32 colour = ImGui::ColorConvertFloat4ToU32(
+            ImVec4(s.color.r, s.color.g, s.color.b, std::clamp(s.color.a, 0.0f, 1.0f)));
+        float thick = std::max(s.thickness * scale.scale, 1.0f);
+        Vec2 a = scale.ToWindow(s.a);
+        switch (s.kind) {
+            case GuiShape::Kind::Line: {
+                Vec2 b = scale.ToWindow(s.b);
+                dl.AddLine(ImVec2(a.x, a.y), ImVec2(b.x, b.y), colour, thick);
+                break;
+            }
+            case GuiShape::Kind::Rect:
+                dl.AddRectFilled(ImVec2(a.x, a.y),
+                                 ImVec2(a.x + s.b.x * scale.scale, a.y + s.b.y * scale.scale),
+                                 colour);
+                break;
+            case GuiShape::Kind::Arc: {
+                // Degrees clockwise from the top of the screen to ImGui's radians from +x.
+                constexpr float kRad = 3.14159265f / 180.0f;
+                float from = (s.fromDegrees - 90) * kRad, to = (s.toDegrees - 90) * kRad;
+                dl.PathArcTo(ImVec2(a.x, a.y), s.radius * scale.scale, from, to, 24);
+                dl.PathStroke(colour, 0, thick);
+                break;
+            }
+        }
+    }
     for (const GuiLabel& l : labels()) {
         if (l.text.empty()) continue;
         Vec2 p = scale.ToWindow(Vec2{l.rect.x, l.rect.y});

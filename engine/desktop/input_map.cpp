@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/desktop/ui_view.h"
@@ -77,6 +78,18 @@ void InputMapper::Key(SDL_Keycode key, bool down) {
         case SDLK_TAB:
             if (down) SetMouseLook(!mouseLook_);
             break;
+        // Weapons: R reloads, 1 to 3 take the carried guns, Q the one held before.
+        case SDLK_r:
+            Input::SetButton("Reload", down);
+            break;
+        case SDLK_1:
+        case SDLK_2:
+        case SDLK_3:
+            Input::SetButton("Weapon" + std::to_string(key - SDLK_0), down);
+            break;
+        case SDLK_q:
+            Input::SetButton("LastWeapon", down);
+            break;
         default:
             break;
     }
@@ -151,7 +164,9 @@ void InputMapper::Handle(const SDL_Event& e, const UiScale& scale) {
             break;
         }
         case SDL_MOUSEWHEEL:
-            if (!mouseLook_) ui_.Wheel(pointer_, static_cast<float>(e.wheel.y));
+            // A list under the pointer scrolls; otherwise the wheel changes weapons.
+            if (mouseLook_ || !ui_.Wheel(pointer_, static_cast<float>(e.wheel.y)))
+                wheel_ += static_cast<float>(e.wheel.y);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -205,6 +220,8 @@ void InputMapper::BeginFrame() {
     Input::SetAxis("Mouse X", mouseDx_ * kMouseAxisPerPixel);
     Input::SetAxis("Mouse Y", -mouseDy_ * kMouseAxisPerPixel);
     mouseDx_ = mouseDy_ = 0;
+    Input::SetAxis("Mouse ScrollWheel", wheel_);
+    wheel_ = 0;
 
     std::vector<Touch> touches;
     for (auto& [id, f] : fingers_)

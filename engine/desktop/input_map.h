@@ -42,6 +42,7 @@ private:
     bool uiHasPress_ = false;  // the left button went down on the UI
     bool mouseLook_ = false;
     float mouseDx_ = 0, mouseDy_ = 0;
+    float wheel_ = 0;  // wheel lines not taken by the UI, for "Mouse ScrollWheel"
     Vec2 pointer_;
     // Fingers on the screen, by SDL finger id.
     struct Finger {

@@ -76,7 +76,7 @@ std::vector<VoiceState> PlayingVoices() {
     std::vector<VoiceState> out;
     for (AudioSource* s : AudioSource::Playing()) {
         if (!s->clip.clip) continue;
-        out.push_back({s, s->clip.clip, s->volume, s->pitch, s->loop, s->time()});
+        out.push_back({s, s->clip.clip, s->AudibleVolume(), s->pitch, s->loop, s->time()});
     }
     return out;
 }

@@ -250,6 +250,8 @@ TEST_F(ConsoleTest, BadLinesSayWhy) {
         {"wait nan", "wait needs a number of seconds"},
         {"load Nowhere", "no scene 'Nowhere' in the scene list"},
         {"load 9", "no scene '9' in the scene list"},
+        {"load 4294967297", "no scene '4294967297' in the scene list"},
+        {"load -4294967295", "no scene '-4294967295' in the scene list"},
         {"call Ping", "call needs CLASS.METHOD"},
         {"call TestNoClass.Ping", "no class 'TestNoClass'"},
         {"call TestProbeConsole.Nope", "TestProbeConsole has no handler 'Nope'"},
@@ -259,10 +261,20 @@ TEST_F(ConsoleTest, BadLinesSayWhy) {
         {"call TestProbeConsole.Say \"open", "unterminated string"},
         {"call TestProbeConsole.Hit 1 2", "usage: call CLASS.METHOD [ARG]"},
         {"call TestProbeConsole.Ping 1", "TestProbeConsole.Ping takes no argument"},
+        {"call TestProbeConsole.Scale nan",
+         "argument 'nan' is not an int, a float or a \"string\""},
+        {"call TestProbeConsole.Scale -inf",
+         "argument '-inf' is not an int, a float or a \"string\""},
+        {"call TestProbeConsole.Scale 1e39",
+         "argument '1e39' is not an int, a float or a \"string\""},
         {"key space", "unknown key 'space' (only escape)"},
         {"set store k 1.5", "a stored value is a 32-bit integer"},
         {"set store k 3000000000", "a stored value is a 32-bit integer"},
         {"set store k", "usage: set store KEY VALUE"},
+        {"set store \"\" 5", "a store key is not empty"},
+        {"set TestProbeConsole.speed nan", "'nan' does not fit TestProbeConsole.speed"},
+        {"set TestProbeConsole.speed inf", "'inf' does not fit TestProbeConsole.speed"},
+        {"set TestProbeConsole.speed 1e39", "'1e39' does not fit TestProbeConsole.speed"},
         {"set TestNoClass.f 1", "no class 'TestNoClass'"},
         {"set count 1", "set needs CLASS.FIELD"},
         {"set TestProbeConsole.nope 1", "TestProbeConsole has no field 'nope'"},
@@ -281,6 +293,7 @@ TEST_F(ConsoleTest, BadLinesSayWhy) {
     for (auto& [line, reason] : cases)
         EXPECT_EQ(BadLine(line), reason) << line;
     EXPECT_EQ(Probe()->calls, V{}) << "no bad line ran anything";
+    EXPECT_FALSE(store().HasKey("")) << "no empty key was stored";
     EXPECT_EQ(Probe()->count, 2);
 }
 

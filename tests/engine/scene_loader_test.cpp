@@ -35,8 +35,16 @@ public:
 };
 BRASTION_COMPONENT(TestProbeLoader)
 
+struct BadFile {
+    const char* what;
+    const char* json;
+    const char* error;  // the whole reason, or its start when it ends in "..."
+};
+
 class SceneLoader : public testing_support::TestWorld {
 protected:
+    // Builds a bad file and checks its reason and that nothing of it is left.
+    void CheckRefused(const BadFile& c);
     void SetUp() override {
         TestWorld::SetUp();
         TestProbeLoader::created = 0;
@@ -131,12 +139,6 @@ TEST_F(SceneLoader, TemplatesNestAndInstantiateAsClones) {
         << "the clone's references point into it";
 }
 
-struct BadFile {
-    const char* what;
-    const char* json;
-    const char* error;  // the whole reason, or its start when it ends in "..."
-};
-
 TEST_F(SceneLoader, RefusedFilesSayWhereAndWhyAndLeaveNothingBehind) {
     SceneBuilder::DefineTemplate("TestBad/CycleA",
                                  R"({"name": "A", "template": "TestBad/CycleB"})");
@@ -211,20 +213,81 @@ TEST_F(SceneLoader, RefusedFilesSayWhereAndWhyAndLeaveNothingBehind) {
     };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string error;
-        EXPECT_FALSE(SceneBuilder::BuildSceneText(c.json, "test scene", &error));
-        std::string want = c.error;
-        if (want.ends_with("...")) {
-            want.resize(want.size() - 3);
-            EXPECT_TRUE(error.starts_with(want)) << error;
-        } else {
-            EXPECT_EQ(error, want);
-        }
-        EXPECT_EQ(world().objectCount(), 0u) << "nothing of a refused file stays";
-        EXPECT_EQ(TestProbeLoader::created, 0) << "no hook ran";
+        CheckRefused(c);
     }
     Step();
     EXPECT_EQ(world().objectCount(), 0u);
+}
+
+// Numbers beyond a double or a float, nesting that would exhaust the stack, files that would
+// exhaust the memory: each is refused with what is wrong, never a crash.
+TEST_F(SceneLoader, OutOfRangeNumbersDeepNestingAndHugeFilesAreRefused) {
+    SceneBuilder::DefineTemplate("TestBad/HugeNumber", R"({"name": "H", "components": [
+        {"type": "TestProbeLoader", "speed": 1e400}]})");
+    std::string deepChildren = R"({"objects": [)";
+    for (int i = 0; i < 20000; ++i)
+        deepChildren += R"({"name": "n", "children": [)";
+    std::string deepObjects = R"({"objects": [)";
+    for (int i = 0; i < 70; ++i)
+        deepObjects += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 70; ++i)
+        deepObjects += "]}";
+    deepObjects += "]}";
+    std::string deepArrays =
+        R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader", "list": )" +
+        std::string(300, '[') + std::string(300, ']') + "}]}]}";
+    std::string huge = R"({"objects": [{"name": ")" + std::string(9u << 20, 'x') + R"("}]})";
+    const std::string nested64 = [] {
+        std::string p = "n";
+        for (int i = 1; i < 64; ++i)
+            p += "/n";
+        return p;
+    }();
+    const BadFile cases[] = {
+        {"a number too large for a double",
+         R"({"objects": [{"name": "A", "transform": {"position": [1e400, 0, 0]}}]})",
+         "test scene: does not parse: ..."},
+        {"a number too large for a float",
+         R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader",
+                                                       "speed": 1e300}]}]})",
+         "test scene: A: TestProbeLoader.speed: expected a number within the float range"},
+        {"a position too large for a float",
+         R"({"objects": [{"name": "A", "transform": {"position": [0, -1e39, 0]}}]})",
+         "test scene: A: transform.position: expected an array of 3 numbers"},
+        {"a template with a number too large for a double",
+         R"({"objects": [{"name": "X", "template": "TestBad/HugeNumber"}]})",
+         "test scene: X: templates/TestBad/HugeNumber.json: does not parse: ..."},
+        {"children nested 20000 deep", deepChildren.c_str(),
+         "test scene: nests deeper than 256 levels"},
+        {"objects nested 70 deep", deepObjects.c_str(), ""},
+        {"a field nested 300 deep", deepArrays.c_str(), "test scene: nests deeper than 256 levels"},
+        {"a file over the size limit", huge.c_str(),
+         "test scene: is larger than the 8 MiB an asset file may be"},
+    };
+    const std::string deepReason =
+        "test scene: " + nested64 + ": objects nest deeper than 64 levels";
+    for (BadFile c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!*c.error) c.error = deepReason.c_str();
+        CheckRefused(c);
+    }
+    // A template loaded on demand in the middle of play is refused the same way.
+    EXPECT_EQ(world().Instantiate(eng::TemplateRef{"TestBad/HugeNumber"}), nullptr);
+    EXPECT_EQ(world().objectCount(), 0u);
+}
+
+void SceneLoader::CheckRefused(const BadFile& c) {
+    std::string error;
+    EXPECT_FALSE(SceneBuilder::BuildSceneText(c.json, "test scene", &error));
+    std::string want = c.error;
+    if (want.ends_with("...")) {
+        want.resize(want.size() - 3);
+        EXPECT_TRUE(error.starts_with(want)) << error;
+    } else {
+        EXPECT_EQ(error, want);
+    }
+    EXPECT_EQ(world().objectCount(), 0u) << "nothing of a refused file stays";
+    EXPECT_EQ(TestProbeLoader::created, 0) << "no hook ran";
 }
 
 TEST_F(SceneLoader, AFailedInstantiateLogsAndReturnsNull) {

@@ -91,11 +91,11 @@ TEST_F(Sequences, SecondsWaitScaledTimeAndStopAtTimeScaleZero) {
     eng::Time::SetTimeScale(0);
     Wait(5);
     EXPECT_EQ(p->log.size(), 3u) << "no game time passes";
-    EXPECT_EQ(world().runningSequences(), 1u);
+    EXPECT_EQ(world().scheduler().runningSequences(), 1u);
     eng::Time::SetTimeScale(2);
     Wait(0.05);
     EXPECT_EQ(p->log.back(), "scaled");
-    EXPECT_EQ(world().runningSequences(), 0u);
+    EXPECT_EQ(world().scheduler().runningSequences(), 0u);
 }
 
 TEST_F(Sequences, RealSecondsRunWhilePlayIsStopped) {
@@ -147,7 +147,7 @@ TEST_F(Sequences, AwaitingASequenceRunsItInsideTheCaller) {
               (V{"outer start", "inner start", "inner end", "outer after inner", "inner start"}));
     Step(2);
     EXPECT_EQ(p->log.back(), "outer end");
-    EXPECT_EQ(world().runningSequences(), 0u);
+    EXPECT_EQ(world().scheduler().runningSequences(), 0u);
 }
 
 TEST_F(Sequences, StopAllSequencesEndsOnlyTheOwnersSequences) {
@@ -156,9 +156,9 @@ TEST_F(Sequences, StopAllSequencesEndsOnlyTheOwnersSequences) {
     a->StartSequence(a->WaitScaled(0.1));
     a->StartSequence(a->Outer());
     b->StartSequence(b->WaitScaled(0.1));
-    EXPECT_EQ(world().runningSequences(), 3u);
+    EXPECT_EQ(world().scheduler().runningSequences(), 3u);
     a->StopAllSequences();
-    EXPECT_EQ(world().runningSequences(), 1u);
+    EXPECT_EQ(world().scheduler().runningSequences(), 1u);
     Wait(1);
     EXPECT_EQ(a->log, (V{"start", "outer start", "inner start"}));
     EXPECT_EQ(b->log, (V{"start", "scaled"}));
@@ -181,7 +181,7 @@ TEST_F(Sequences, DestroyingOrDeactivatingTheOwnerEndsItsSequences) {
     b->gameObject().SetActive(false);
     world().Destroy(c);
     Step();
-    EXPECT_EQ(world().runningSequences(), 0u);
+    EXPECT_EQ(world().scheduler().runningSequences(), 0u);
     b->gameObject().SetActive(true);
     Wait(0.5);
     EXPECT_EQ(b->log, (V{"start"})) << "reactivating does not bring them back";
@@ -190,7 +190,7 @@ TEST_F(Sequences, DestroyingOrDeactivatingTheOwnerEndsItsSequences) {
     b->gameObject().SetActive(false);
     b->StartSequence(b->WaitScaled(0));
     EXPECT_EQ(b->log, (V{"start"}));
-    EXPECT_EQ(world().runningSequences(), 0u);
+    EXPECT_EQ(world().scheduler().runningSequences(), 0u);
 }
 
 TEST_F(Sequences, ARefHeldBySequenceReadsNullOnceItsTargetIsGone) {

@@ -175,14 +175,19 @@ TEST_F(InventoryTest, PrimaryAndSecondaryFlagsDecideTheStoredWeaponNumbers) {
     EXPECT_EQ(Stored("PrimaryWeaponIndex"), 7);
 }
 
-TEST_F(InventoryTest, SecondaryIndexComesBackOnlyWhenTheFlaggedWeaponIsShown) {
+TEST_F(InventoryTest, AChosenSecondarySurvivesReopeningAndNoneChosenStaysMinusOne) {
     Own(0);
-    Own(4);
-    Store("SecondaryWeapon4", 1);
     Store("FirsrtTimePistolPrimary", 1);
     Store("PrimaryWeapon0", 1);
-    InventoryManager& inv = OpenInventory();
+    Store("SecondaryWeaponIndex", 3);  // a stale index without a flagged weapon
+    OpenInventory();
     EXPECT_EQ(Stored("SecondaryWeaponIndex"), -1);
+
+    Own(4);
+    Store("SecondaryWeapon4", 1);
+    Reopen();
+    EXPECT_EQ(Stored("SecondaryWeaponIndex"), 5);
+    InventoryManager& inv = *InventoryManager::Instance.get();
     inv.ShowGun(4);
     EXPECT_EQ(Stored("SecondaryWeaponIndex"), 5);
     EXPECT_EQ(Object("SecondaryButton").GetComponent<eng::Image>()->sprite.name,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,8 @@ TEST_F(GameManagerTest, ArmsThePlayerFromTheStoredWeaponsAndGrenades) {
     store().SetInt("TotalGranades", 3);
     store().SetInt("PrimaryWeaponIndex", 5);
     store().SetInt("SecondaryWeaponIndex", 2);
+    store().SetInt("PlayerLock4", 1);
+    store().SetInt("PlayerLock1", 1);
     for (int i = 0; i < 11; ++i)
         Constants::gunsImagesArray[static_cast<size_t>(i)].name = "icon" + std::to_string(i);
     StartMission(1, 1);
@@ -149,6 +152,37 @@ TEST_F(GameManagerTest, ArmsThePlayerFromTheStoredWeaponsAndGrenades) {
     manager()->UpdateGunStatus();
     EXPECT_EQ(icon->sprite.name, "icon10");
     EXPECT_FLOAT_EQ(manager()->Cam->aspect, 1.7777778f);
+}
+
+TEST_F(GameManagerTest, NeverCarriesAGunThePlayerDoesNotOwn) {
+    // The briefing's stand-in 11 for "no secondary", and a primary never bought: only the
+    // free first gun is carried.
+    store().SetInt("PrimaryWeaponIndex", 7);
+    store().SetInt("SecondaryWeaponIndex", 11);
+    StartMission(1, 1);
+    plat::WeaponSet* weapons = plat::WeaponSet::Find();
+    ASSERT_NE(weapons, nullptr);
+    for (int slot = 1; slot <= 11; ++slot)
+        EXPECT_EQ(weapons->WeaponAt(slot)->carried, slot == 1) << slot;
+    EXPECT_EQ(weapons->selected(), 1);
+}
+
+TEST_F(GameManagerTest, CountsAndIndicesAtTheEdgeOfTheIntRangeNeitherWrapNorIndex) {
+    // A store or a console can hold any int: the icon shows none, the counters stay put.
+    // A primary that is no gun: the free first gun goes into the hand instead.
+    store().SetInt("PrimaryWeaponIndex", INT_MIN);
+    StartMission(6, 2);  // with hostages
+    EXPECT_EQ(Constants::currentWeapon, 1);
+    for (int weapon : {INT_MAX, 12, -1}) {
+        Constants::currentWeapon = weapon;
+        manager()->UpdateGunStatus();
+        EXPECT_TRUE(Traced("log warning: no HUD icon for weapon " + std::to_string(weapon)));
+    }
+    Constants::enemiesLeft = INT_MIN;
+    Constants::hostagesLeft = INT_MIN;
+    Console("enemy-death\nhostage-rescue");
+    EXPECT_EQ(Constants::enemiesLeft, INT_MIN);
+    EXPECT_EQ(Constants::hostagesLeft, INT_MIN);
 }
 
 TEST_F(GameManagerTest, ChapterOneClearsWhenTheLastEnemyDiesWithTheClearSequence) {

@@ -146,4 +146,18 @@ TEST_F(PlayerBodyTest, ConsoleDamagesKillsAndPrintsThePlayer) {
                                         "note: player-death: no player"}));
 }
 
+TEST_F(PlayerBodyTest, ConsoleAmountsMustBeFinite) {
+    BuildPlayer(100, 120);
+    for (const char* line : {"player-damage nan", "player-damage inf", "player-damage 1e39",
+                             "target-hit nan", "target-hit inf all", "target-hit -nan"}) {
+        std::string error;
+        eng::Console::Context ctx;
+        ctx.out = [](std::string_view) {};
+        EXPECT_FALSE(eng::Console::RunLine(line, ctx, error)) << line;
+    }
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(Run("print player"),
+              (std::vector<std::string>{"player hitPoints=100 maxHitPoints=120"}));
+}
+
 }  // namespace platform_test

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "engine/input.h"
 #include "engine/registry.h"
+#include "engine/render.h"
+#include "engine/time.h"
 #include "platform/PlayerBody.h"
 #include "platform/WeaponSet.h"
+#include "platform/WeaponTable.h"
 #include "platform/damage.h"
 #include "platform_fixture.h"
 
@@ -202,6 +206,154 @@ TEST_F(WeaponSetTest, ADeadPlayerNeitherFiresNorThrows) {
     EXPECT_EQ(set().WeaponAt(1)->ammo, 30);
     EXPECT_EQ(set().WeaponAt(plat::WeaponSet::kGrenadeSlot)->ammo, 2);
     EXPECT_TRUE(events.empty());
+}
+
+// A magazine gun, a second gun and a third one lying about, seen through a camera.
+constexpr const char* kMagazineGuns = R"(
+    {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+    {"name": "FPS Weapons", "components": [{"type": "WeaponSet", "firstWeapon": 2,
+        "weaponOrder": [null, "@FPS Weapons/Smg", "@FPS Weapons/Rifle", "@FPS Weapons/Shotgun",
+        null, null, null, null, null, null, null, null, null]}],
+     "children": [
+       {"name": "Smg", "components": [{"type": "Weapon", "carried": true, "magazine": 5,
+          "clip": 5, "ammo": 7, "fireInterval": 0.1, "reloadTime": 1, "zoom": 0.5}]},
+       {"name": "Rifle", "components": [{"type": "Weapon", "carried": true, "magazine": 3,
+          "clip": 3, "ammo": 0, "fireInterval": 0.1, "reloadTime": 1}]},
+       {"name": "Shotgun", "components": [{"type": "Weapon", "magazine": 4, "fireInterval": 0.1,
+          "reloadTime": 1}]}]},
+    {"name": "ShotgunItem", "components": [{"type": "WeaponPickup", "weaponNumber": 3,
+                                            "ammo": 10}]},
+    {"name": "SmgItem", "components": [{"type": "WeaponPickup", "weaponNumber": 1,
+                                        "ammo": 20}]})";
+
+class MagazineTest : public WeaponSetTest {
+protected:
+    void SetUp() override {
+        WeaponSetTest::SetUp();
+        BuildScene(std::string(R"({"objects": [)") + kMagazineGuns + "]}");
+        Step();
+        events.clear();
+    }
+    plat::Weapon& gun(int slot) { return *set().WeaponAt(slot); }
+    void Press(const char* button) {
+        eng::Input::SetButton(button, true);
+        Step();
+        eng::Input::SetButton(button, false);
+        Step();
+    }
+};
+
+TEST_F(MagazineTest, AnEmptyMagazineReloadsFromTheReserveAndTheReserveRunsOut) {
+    set().Select(1);
+    EXPECT_EQ(Run("fire 5"), std::vector<std::string>{});
+    // The last round started a reload: no shot until it is done.
+    EXPECT_TRUE(set().reloading());
+    EXPECT_EQ(set().AmmoText(), "RELOADING");
+    EXPECT_FALSE(set().Fire());
+    Wait(1.05);
+    EXPECT_FALSE(set().reloading());
+    EXPECT_EQ(gun(1).clip, 5);
+    EXPECT_EQ(gun(1).ammo, 2);
+    EXPECT_EQ(set().AmmoText(), "5 / 2");
+    // Two shots, then R reloads the last two rounds; a full magazine or an empty reserve
+    // refuses.
+    Run("fire 2");
+    Press("Reload");
+    Wait(1.05);
+    EXPECT_EQ(gun(1).clip, 5);
+    EXPECT_EQ(gun(1).ammo, 0);
+    EXPECT_EQ(Run("reload\nfire 6"),
+              (std::vector<std::string>{"note: reload: the magazine is full",
+                                        "note: fire: out of ammunition after 5 shots"}));
+    EXPECT_EQ(Run("reload"), (std::vector<std::string>{"note: reload: no rounds left to load"}));
+}
+
+TEST_F(MagazineTest, SwitchingBreaksOffAReload) {
+    set().Select(1);
+    Run("fire 1\nreload");
+    ASSERT_TRUE(set().reloading());
+    set().Select(2);
+    Wait(1.1);
+    set().Select(1);
+    EXPECT_EQ(gun(1).clip, 4);
+    EXPECT_EQ(gun(1).ammo, 7);
+}
+
+TEST_F(MagazineTest, NumberKeysWheelAndQSwitchThroughTheHook) {
+    // The first weapon is key 1, the other carried gun key 2, a gun picked up key 3.
+    ASSERT_TRUE(world().Find("ShotgunItem")->GetComponent<plat::WeaponPickup>()->PickUp());
+    EXPECT_EQ(set().CarriedGuns(), (std::vector<int>{2, 1, 3}));
+    Press("Weapon3");
+    Press("Weapon2");
+    Press("LastWeapon");
+    eng::Input::SetAxis("Mouse ScrollWheel", -1);
+    Step();
+    eng::Input::SetAxis("Mouse ScrollWheel", 0);
+    Step();
+    EXPECT_EQ(events, (std::vector<std::string>{"switch 3", "switch 1", "switch 3", "switch 2"}));
+}
+
+TEST_F(MagazineTest, APickupAddsANewGunLoadedOrRefillsTheReserve) {
+    world().Find("ShotgunItem")->GetComponent<plat::WeaponPickup>()->PickUp();
+    world().Find("SmgItem")->GetComponent<plat::WeaponPickup>()->PickUp();
+    Step();
+    EXPECT_TRUE(gun(3).carried);
+    EXPECT_EQ(gun(3).clip, 4);
+    EXPECT_EQ(gun(3).ammo, 6);
+    EXPECT_EQ(gun(1).clip, 5);
+    EXPECT_EQ(gun(1).ammo, 27);
+    EXPECT_EQ(world().Find("SmgItem"), nullptr);
+}
+
+TEST_F(MagazineTest, AimingNarrowsTheViewUntilItEndsOrAReloadStarts) {
+    set().Select(1);
+    auto* cam = world().Find("Main Camera")->GetComponent<eng::Camera>();
+    const float wide = cam->fieldOfView;
+    Run("aim on");
+    Wait(0.3);
+    EXPECT_TRUE(set().aiming());
+    EXPECT_FLOAT_EQ(cam->fieldOfView, wide * 0.5f);
+    Run("fire 1\nreload");
+    Step();
+    EXPECT_FALSE(set().aiming());
+    Wait(1.1);
+    EXPECT_TRUE(set().aiming());
+    Run("aim off");
+    Wait(0.3);
+    EXPECT_FLOAT_EQ(cam->fieldOfView, wide);
+}
+
+TEST(WeaponTableTest, EveryGunAndTheGrenadeHaveARowAndBarsWithinOne) {
+    const auto& table = plat::WeaponTable::Get();
+    for (int n = 1; n <= 12; ++n) {
+        const plat::WeaponStats* w = table.Find(n);
+        ASSERT_NE(w, nullptr) << n;
+        EXPECT_FALSE(w->sound.empty()) << n;
+        std::array<float, 4> bars{};
+        EXPECT_EQ(table.StatBars(n, bars), n != 12) << n;
+        for (float b : bars) {
+            EXPECT_GE(b, 0) << n;
+            EXPECT_LE(b, 1) << n;
+        }
+    }
+    std::array<float, 4> sniper{};
+    table.StatBars(10, sniper);
+    EXPECT_FLOAT_EQ(sniper[0], 1);  // the hardest-hitting shot
+}
+
+TEST(WeaponTableTest, TextThatIsNotATableIsRefusedWithAReason) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[1, 2]", "not a weapon table"},
+        {R"({"weapons": [{"name": "x"}]})", "without a weapon number"},
+        {R"({"weapons": [{"number": 1}, {"number": 1}]})", "listed twice"},
+        {R"({"weapons": [{"number": 1, "damage": "lots"}]})", "weapon 1"},
+    };
+    for (auto [text, reason] : cases) {
+        plat::WeaponTable t;
+        std::string error;
+        EXPECT_FALSE(plat::WeaponTable::Parse(text, t, error)) << text;
+        EXPECT_NE(error.find(reason), std::string::npos) << text << ": " << error;
+    }
 }
 
 }  // namespace platform_test

@@ -82,4 +82,19 @@ TEST_F(ConstantsConsole, PrintsEveryFieldWithInitialValues) {
     Constants::ResetToInitial();
 }
 
+TEST_F(ConstantsConsole, FixedTablesKeepTheirLength) {
+    Constants::ResetToInitial();
+    std::string error;
+    eng::Console::Context ctx;
+    ctx.out = [](std::string_view) {};
+    for (const char* line : {"set Constants.pickableItems [1 2]", "set Constants.pickableItems []",
+                             "set Constants.gunsImagesArray [a b]"})
+        EXPECT_FALSE(eng::Console::RunLine(line, ctx, error)) << line;
+    EXPECT_EQ(Constants::pickableItems.size(), 20u);
+    EXPECT_EQ(Constants::pickableItems[19], 3) << "a refused line changes nothing";
+    Console("set Constants.pickableItems [1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20]");
+    EXPECT_EQ(Constants::pickableItems[19], 20);
+    Constants::ResetToInitial();
+}
+
 }  // namespace

@@ -1,0 +1,232 @@
+// The character mover: a capsule moved by displacements that slides along walls, walks up
+// steps and stands on floors.
+#include <limits>
+
+#include "engine/physics/physics_world.h"
+#include "engine/physics/result_filters.h"
+#include "engine/time.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kSkin = 0.01f;       // gap a character keeps to what it touches
+constexpr int kSlideIterations = 5;  // sweeps of one slide before it gives up in a corner
+constexpr int kDepenetrateIterations = 4;
+constexpr float kMinMove = 1e-6f;         // shorter moves (and horizontal parts) are no move
+constexpr float kMinSweep = 1e-6f;        // shorter sweeps hit nothing
+constexpr float kFacingAway = -1e-3f;     // a surface whose normal is not below this against the
+                                          // motion is moved away from or along, not into
+constexpr float kEdgeProbeOut = 2e-3f;    // the edge probe starts this far past the contact point
+constexpr float kEdgeProbeUp = 0.02f;     // ... this far above it
+constexpr float kEdgeProbeDepth = 0.04f;  // ... and looks this far down
+constexpr float kMaxSlopeLimit = 89;      // degrees: a steeper limit would stand on walls
+constexpr float kMinCosSlope = 1e-3f;
+
+// What a character capsule collides with: solid colliders outside its own hierarchy.
+struct CapsuleFilter {
+    const btCollisionObject* self;
+    const GameObject* owner;
+    bool Blocks(const ColliderState& cs) const {
+        return !cs.isTrigger() && !IsInHierarchyOf(cs.collider->gameObject(), *owner);
+    }
+    bool Wants(btBroadphaseProxy* proxy) const {
+        if (proxy->m_clientObject == self) return false;
+        if (IsBody(proxy)) return true;
+        ColliderState* cs = OwnShapeState(proxy);
+        return cs && Blocks(*cs);
+    }
+};
+
+// The first solid collider a moving character capsule meets, ignoring surfaces it moves away
+// from or along and colliders of its own hierarchy.
+struct SweepCallback : btCollisionWorld::ConvexResultCallback, CapsuleFilter {
+    SweepCallback(const btCollisionObject* self, const GameObject* owner, btVector3 dir)
+        : CapsuleFilter{self, owner}, dir(dir) {}
+    btVector3 dir;
+    bool hit = false;
+    btVector3 normal{0, 0, 0};
+    btVector3 point{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return Wants(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderState* cs = Resolve(r.m_hitCollisionObject, child);
+        if (!cs || !Blocks(*cs)) return m_closestHitFraction;
+        btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                          r.m_hitNormalLocal;
+        if (n.dot(dir) > kFacingAway) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        normal = n;
+        point = r.m_hitPointLocal;  // in world space for sweeps
+        hit = true;
+        return r.m_hitFraction;
+    }
+};
+
+// The deepest penetration of a character capsule into solid colliders.
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback, CapsuleFilter {
+    PenetrationCallback(const btCollisionObject* self, const GameObject* owner)
+        : CapsuleFilter{self, owner} {}
+    float deepest = 0;
+    btVector3 push{0, 0, 0};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return Wants(proxy); }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        bool selfFirst = w0->getCollisionObject() == self;
+        const btCollisionObjectWrapper* other = selfFirst ? w1 : w0;
+        auto* cs = static_cast<ColliderState*>(other->getCollisionShape()->getUserPointer());
+        if (!cs || !Blocks(*cs)) return 0;
+        float d = cp.getDistance();
+        if (d < deepest) {
+            deepest = d;
+            // The normal points from the second object towards the first.
+            push = selfFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+PhysicsWorld::SweepResult PhysicsWorld::Sweep(ColliderState& cs, Vec3 from, Vec3 to) {
+    SweepResult r;
+    Vec3 d = to - from;
+    if (d.SqrLength() < kMinSweep * kMinSweep) return r;
+    SweepCallback cb(cs.object.get(), &cs.collider->gameObject(), Bt(d.Normalized()));
+    world_.convexSweepTest(cs.shape.get(), Translation(from), Translation(to), cb);
+    if (!cb.hit) return r;
+    r.hit = true;
+    r.fraction = cb.m_closestHitFraction;
+    r.normal = V(cb.normal).Normalized();
+    r.point = V(cb.point);
+    return r;
+}
+
+// Whether the capsule touching `point` with a steep contact normal rests on the edge of a floor:
+// the contact normal of an edge leans however the capsule sits, the surface next to it does not.
+bool PhysicsWorld::SurfaceBelowIsFloor(ColliderState& cs, Vec3 centre, Vec3 point, float cosSlope) {
+    Vec3 out = Vec3{point.x - centre.x, 0, point.z - centre.z}.Normalized() * kEdgeProbeOut;
+    Vec3 from = point + out + Vec3::Up() * kEdgeProbeUp;
+    RayCallback cb(kAllLayers, &cs.collider->gameObject());
+    btVector3 a = Bt(from), b = Bt(from - Vec3::Up() * kEdgeProbeDepth);
+    world_.rayTest(a, b, cb);
+    return cb.best && V(cb.normal).Normalized().y >= cosSlope;
+}
+
+Vec3 PhysicsWorld::Depenetrate(ColliderState& cs, Vec3 pos) {
+    for (int i = 0; i < kDepenetrateIterations; ++i) {
+        cs.object->setWorldTransform(Translation(pos));
+        PenetrationCallback cb(cs.object.get(), &cs.collider->gameObject());
+        world_.contactTest(cs.object.get(), cb);
+        if (cb.deepest > -kTouch) break;
+        pos += V(cb.push).Normalized() * (-cb.deepest + kSkin);
+    }
+    return pos;
+}
+
+Vec3 PhysicsWorld::Slide(ColliderState& cs, Vec3 pos, Vec3 move, float cosSlope, Phase phase,
+                         bool& grounded) {
+    const Vec3 original = move;
+    for (int i = 0; i < kSlideIterations; ++i) {
+        float len = move.Length();
+        if (len < kMinMove) break;
+        Vec3 dir = move / len;
+        SweepResult r = Sweep(cs, pos, pos + move);
+        if (!r.hit) {
+            pos += move;
+            break;
+        }
+        float travel = std::max(0.0f, r.fraction * len - kSkin);
+        pos += dir * travel;
+        Vec3 n = r.normal;
+        bool floor = n.y >= cosSlope;
+        if (phase == Phase::Down && floor) {
+            grounded = true;
+            break;
+        }
+        // Walking never climbs what is too steep to stand on: it slides along it as a wall.
+        if (phase == Phase::Horizontal && !floor) {
+            n = Vec3{n.x, 0, n.z}.Normalized();
+            if (n.SqrLength() == 0) break;
+        }
+        Vec3 rest = move - dir * travel;
+        move = rest - n * Dot(rest, n);
+        if (Dot(move, original) <= 0) break;  // wedged in a corner
+    }
+    return pos;
+}
+
+// One try at a move. With a step offset the capsule is lifted first, moved, and set straight
+// down again; that try stands only when it lands on a floor at most the step offset above
+// where it stood (`grounded` false otherwise).
+Vec3 PhysicsWorld::Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float stepOffset,
+                        float cosSlope, bool& grounded) {
+    const Vec3 up = Vec3::Up();
+    const Vec3 horizontal{displacement.x, 0, displacement.z};
+    const float vertical = displacement.y;
+    grounded = false;
+    float lifted = 0;
+    if (stepOffset > 0) {
+        SweepResult r = Sweep(cs, pos, pos + up * stepOffset);
+        lifted = r.hit ? std::max(0.0f, r.fraction * stepOffset - kSkin) : stepOffset;
+    }
+    const float feet = pos.y - cs.shape->getMargin() -
+                       static_cast<btCapsuleShape*>(cs.shape.get())->getHalfHeight();
+    pos += up * lifted;
+    pos = Slide(cs, pos, horizontal, cosSlope, Phase::Horizontal, grounded);
+    if (vertical > 0) pos = Slide(cs, pos, up * vertical, cosSlope, Phase::Up, grounded);
+    const float down = lifted + std::max(0.0f, -vertical);
+    if (stepOffset <= 0) {
+        if (down > 0) pos = Slide(cs, pos, up * -down, cosSlope, Phase::Down, grounded);
+        return pos;
+    }
+    SweepResult r = Sweep(cs, pos, pos - up * down);
+    if (!r.hit) return pos - up * down;
+    pos -= up * std::max(0.0f, r.fraction * down - kSkin);
+    bool floor = r.normal.y >= cosSlope ||
+                 (r.normal.y > 0 && SurfaceBelowIsFloor(cs, pos, r.point, cosSlope));
+    grounded = floor && r.point.y - feet <= stepOffset + kSkin;
+    return pos;
+}
+
+void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
+    ch.velocity_ = {};
+    if (!ch.state_ || !ch.isActiveAndEnabled()) {
+        ch.grounded_ = false;
+        return;
+    }
+    Prepare();
+    ColliderState* cs = ch.state_;
+    if (!cs || !cs->placed || !cs->object) return;
+    UpdateOwnPose(*cs);
+    const Vec3 start = V(cs->object->getWorldTransform().getOrigin());
+    const float cosSlope = std::max(
+        std::cos(std::clamp(ch.slopeLimit, 0.0f, kMaxSlopeLimit) * kDeg2Rad), kMinCosSlope);
+
+    Vec3 pos = Depenetrate(*cs, start);
+    bool grounded = false;
+    // Walking on the ground passes over steps; a try that does not end on a floor within the
+    // step offset (a wall, a slope too steep, a ledge) is done again without the lift.
+    bool step = ch.grounded_ && ch.stepOffset > 0 &&
+                Vec3{displacement.x, 0, displacement.z}.Length() > kMinMove;
+    Vec3 end = Walk(*cs, pos, displacement, step ? ch.stepOffset : 0, cosSlope, grounded);
+    if (step && !grounded) end = Walk(*cs, pos, displacement, 0, cosSlope, grounded);
+
+    Vec3 delta = end - start;
+    Transform& t = ch.transform();
+    t.SetPosition(t.position() + delta);
+    cs->seenPosition = {std::numeric_limits<float>::quiet_NaN(), 0, 0};  // place it again
+    UpdateOwnPose(*cs);
+    ch.grounded_ = grounded;
+    float dt = Time::deltaTime();
+    ch.velocity_ = dt > 0 ? delta / dt : Vec3{};
+}
+
+void CharacterBody::Move(Vec3 displacement) {
+    PhysicsWorld::Get().Move(*this, displacement);
+}
+
+}  // namespace eng

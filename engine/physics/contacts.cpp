@@ -1,0 +1,96 @@
+// Trigger and collision events, found after each step.
+#include "engine/physics/physics_world.h"
+#include "engine/physics/result_filters.h"
+
+namespace eng {
+
+void PhysicsWorld::DeliverTo(GameObject& o, Hook hook, Collider& other) {
+    if (o.isBeingDestroyed()) return;
+    Ref<GameObject> alive(&o);
+    Ref<Collider> otherAlive(&other);
+    for (size_t i = 0; i < o.components().size(); ++i) {
+        Component* c = o.components()[i].get();
+        if (!c->isActiveAndEnabled()) continue;
+        (c->*hook)(other);
+        if (!alive || !otherAlive) return;
+    }
+}
+
+void PhysicsWorld::DeliverPair(const TriggerPair& p, Hook hook) {
+    Collider* a = p.a.get();
+    Collider* b = p.b.get();
+    if (!a || !b) return;
+    Ref<Collider> aAlive(a);
+    DeliverTo(a->gameObject(), hook, *b);
+    if (!aAlive || !p.b) return;
+    DeliverTo(b->gameObject(), hook, *a);
+}
+
+void PhysicsWorld::DetectTriggers() {
+    std::map<Key, std::pair<uint64_t, uint64_t>> found;  // the trigger first
+    for (auto& [serial, t] : triggers_) {
+        auto eligible = [t](const ColliderState& o) {
+            if (&o == t || (t->body && t->body == o.body)) return false;
+            return t->body || o.body || o.isCharacter();
+        };
+        TouchCallback<decltype(eligible)> cb(t->object.get(), eligible);
+        world_.contactTest(t->object.get(), cb);
+        for (ColliderState* o : SortedUnique(std::move(cb.hits)))
+            found.emplace(KeyOf(t->serial, o->serial), std::pair{t->serial, o->serial});
+    }
+    std::vector<TriggerPair> ended;
+    for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
+        if (!found.count(it->first)) {
+            ended.push_back(it->second);
+            it = triggerPairs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& p : ended)
+        DeliverPair(p, &Component::TriggerExit);
+    // Handlers may remove colliders: everything is looked up again by serial.
+    for (auto& [key, serials] : found) {
+        ColliderState* a = Find(serials.first);
+        ColliderState* b = Find(serials.second);
+        if (!a || !b) continue;
+        auto it = triggerPairs_.find(key);
+        if (it == triggerPairs_.end()) {
+            TriggerPair p{a->collider, b->collider};
+            triggerPairs_.emplace(key, p);
+            DeliverPair(p, &Component::TriggerEnter);
+            it = triggerPairs_.find(key);
+            if (it == triggerPairs_.end()) continue;  // ended inside its enter handlers
+        }
+        TriggerPair p = it->second;
+        DeliverPair(p, &Component::TriggerStay);
+    }
+}
+
+void PhysicsWorld::DetectCollisions() {
+    std::set<Key> now;
+    for (int i = 0, n = dispatcher_.getNumManifolds(); i < n; ++i) {
+        btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+        for (int j = 0; j < m->getNumContacts(); ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            if (pt.getDistance() > kTouch) continue;
+            ColliderState* a = Resolve(m->getBody0(), pt.m_index0);
+            ColliderState* b = Resolve(m->getBody1(), pt.m_index1);
+            if (!a || !b || a->isTrigger() || b->isTrigger()) continue;
+            now.insert(KeyOf(a->serial, b->serial));
+        }
+    }
+    std::vector<Key> begun;
+    for (const Key& k : now)
+        if (!contactPairs_.count(k)) begun.push_back(k);
+    contactPairs_ = std::move(now);
+    for (const Key& k : begun) {
+        ColliderState* a = Find(k.first);
+        ColliderState* b = Find(k.second);
+        if (!a || !b) continue;
+        TriggerPair p{a->collider, b->collider};
+        DeliverPair(p, &Component::CollisionEnter);
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,568 @@
+#include "engine/physics/physics_world.h"
+
+#include "engine/log.h"
+#include "engine/time.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kMinSize = 1e-4f;  // smallest shape dimension handed to Bullet
+constexpr float kMinMass = 1e-4f;  // a dynamic body never gets infinite mass
+constexpr float kAngularDrag = 0.05f;
+constexpr size_t kRebalanceBatch = 256;
+
+float Volume(const ColliderState& cs) {
+    const btCollisionShape* s = cs.shape.get();
+    switch (s->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+            return 8 * h.x() * h.y() * h.z();
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            float r = static_cast<const btSphereShape*>(s)->getRadius();
+            return 4.0f / 3.0f * kPi * r * r * r;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* c = static_cast<const btCapsuleShape*>(s);
+            float r = c->getRadius(), h = 2 * c->getHalfHeight();
+            return kPi * r * r * h + 4.0f / 3.0f * kPi * r * r * r;
+        }
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+namespace {
+[[maybe_unused]] const bool g_physicsInstalled =
+    (World::Get().SetPhysics(&PhysicsWorld::Get()), true);
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() {
+    world_.setGravity(Bt(Physics::gravity()));
+    // Static colliders are kept up to date by hand when game code moves them.
+    world_.setForceUpdateAllAabbs(false);
+}
+
+// ---- registration ----
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c.state_) return;
+    if (!c.serial_) c.serial_ = NextSerial();
+    auto cs = std::make_unique<ColliderState>();
+    cs->collider = &c;
+    cs->serial = c.serial_;
+    if (dynamic_cast<CharacterBody*>(&c))
+        cs->kind = ShapeKind::Character;
+    else if (dynamic_cast<SphereCollider*>(&c))
+        cs->kind = ShapeKind::Sphere;
+    else if (dynamic_cast<CapsuleCollider*>(&c))
+        cs->kind = ShapeKind::Capsule;
+    else if (dynamic_cast<BoxCollider*>(&c))
+        cs->kind = ShapeKind::Box;
+    else
+        return;  // a collider class without a shape of its own
+    c.state_ = cs.get();
+    pending_.push_back(cs->serial);
+    colliders_[cs->serial] = std::move(cs);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c, bool withEvents) {
+    ColliderState* cs = c.state_;
+    if (!cs) return;
+    const uint64_t serial = cs->serial;
+    BodyState* body = cs->placed && !cs->object ? cs->body : nullptr;
+    Unplace(*cs);
+    if (body) RebuildBody(*body);
+    c.state_ = nullptr;
+    std::vector<TriggerPair> ended;
+    for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
+        if (it->first.first == serial || it->first.second == serial) {
+            ended.push_back(it->second);
+            it = triggerPairs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = contactPairs_.begin(); it != contactPairs_.end();)
+        it = it->first == serial || it->second == serial ? contactPairs_.erase(it) : std::next(it);
+    colliders_.erase(serial);
+    ForgetSyncIfEmpty();
+    // The collider itself is still alive here, inside its own Disabled hook.
+    if (withEvents)
+        for (auto& p : ended)
+            DeliverPair(p, &Component::TriggerExit);
+}
+
+void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
+    if (rb.state_) return;
+    if (!rb.serial_) rb.serial_ = NextSerial();
+    GameObject& o = rb.gameObject();
+    if (bodyByObject_.count(&o)) {
+        Log::Warning("object '" + o.name + "' has a second Rigidbody; only the first is used");
+        return;
+    }
+    auto bs = std::make_unique<BodyState>();
+    bs->rb = &rb;
+    bs->serial = rb.serial_;
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &bs->empty, bs->unitInertia);
+    bs->body = std::make_unique<btRigidBody>(info);
+    bs->body->setFlags(bs->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    rb.state_ = bs.get();
+    bodyByObject_[&o] = bs.get();
+    dirtyBodies_.insert(bs->serial);
+    // The colliders below it now move with it.
+    for (Collider* c : o.GetComponentsInChildren<Collider>())
+        if (c->state_) pending_.push_back(c->serial_);
+    bodies_[bs->serial] = std::move(bs);
+}
+
+void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
+    BodyState* bs = rb.state_;
+    if (!bs) return;
+    bs->body->setCollisionShape(&bs->empty);
+    for (ColliderState* cs : bs->children) {
+        bs->compound.removeChildShape(cs->shape.get());
+        cs->placed = false;
+        cs->body = nullptr;
+        pending_.push_back(cs->serial);
+    }
+    for (ColliderState* cs : bs->triggers) {
+        cs->body = nullptr;
+        pending_.push_back(cs->serial);
+    }
+    if (bs->inWorld) world_.removeRigidBody(bs->body.get());
+    const uint64_t serial = bs->serial;
+    bodyByObject_.erase(&rb.gameObject());
+    dirtyBodies_.erase(serial);
+    rb.state_ = nullptr;
+    bodies_.erase(serial);
+    ForgetSyncIfEmpty();
+}
+
+// ---- shapes and placement ----
+
+ShapeParams PhysicsWorld::ParamsOf(const ColliderState& cs) const {
+    const Collider& c = *cs.collider;
+    ShapeParams p;
+    p.center = c.center;
+    p.scale = c.transform().lossyScale();
+    p.trigger = c.isTrigger;
+    switch (cs.kind) {
+        case ShapeKind::Box:
+            p.dims = static_cast<const BoxCollider&>(c).size;
+            break;
+        case ShapeKind::Sphere:
+            p.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0};
+            break;
+        case ShapeKind::Capsule: {
+            auto& k = static_cast<const CapsuleCollider&>(c);
+            p.dims = {k.radius, k.height, 0};
+            break;
+        }
+        case ShapeKind::Character: {
+            auto& k = static_cast<const CharacterBody&>(c);
+            p.dims = {k.radius, k.height, 0};
+            p.trigger = false;
+            break;
+        }
+    }
+    return p;
+}
+
+std::unique_ptr<btConvexShape> PhysicsWorld::BuildShape(ShapeKind kind, const ShapeParams& p) {
+    Vec3 s = Abs(p.scale);
+    switch (kind) {
+        case ShapeKind::Box: {
+            Vec3 h = Scale(Abs(p.dims), s) * 0.5f;
+            return std::make_unique<btBoxShape>(btVector3(
+                std::max(h.x, kMinSize), std::max(h.y, kMinSize), std::max(h.z, kMinSize)));
+        }
+        case ShapeKind::Sphere:
+            return std::make_unique<btSphereShape>(
+                std::max(std::fabs(p.dims.x) * MaxOf(s.x, s.y, s.z), kMinSize));
+        case ShapeKind::Capsule:
+        case ShapeKind::Character: {
+            float r = std::max(std::fabs(p.dims.x) * std::max(s.x, s.z), kMinSize);
+            float h = std::fabs(p.dims.y) * s.y;
+            return std::make_unique<btCapsuleShape>(r, std::max(0.0f, h - 2 * r));
+        }
+    }
+    return nullptr;
+}
+
+btTransform PhysicsWorld::OwnPose(const ColliderState& cs, Vec3 position, Quat rotation) {
+    Vec3 centre = position + rotation * Scale(cs.params.scale, cs.params.center);
+    // A character's capsule stays upright.
+    Quat r = cs.isCharacter() ? Quat::Identity() : rotation;
+    return btTransform(Bt(r), Bt(centre));
+}
+
+btTransform PhysicsWorld::LocalInBody(const ColliderState& cs, const BodyState& bs) const {
+    const Transform& ct = cs.collider->transform();
+    btTransform offset = Translation(Scale(cs.params.scale, cs.params.center));
+    if (&ct == &bs.rb->transform()) return offset;
+    const Transform& bt = bs.rb->transform();
+    btTransform body(Bt(bt.rotation()), Bt(bt.position()));
+    btTransform own(Bt(ct.rotation()), Bt(ct.position()));
+    return body.inverse() * own * offset;
+}
+
+BodyState* PhysicsWorld::BodyFor(const ColliderState& cs) const {
+    if (cs.isCharacter()) return nullptr;
+    for (const Transform* t = &cs.collider->transform(); t; t = t->parent()) {
+        auto it = bodyByObject_.find(&t->gameObject());
+        if (it != bodyByObject_.end()) return it->second;
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::Reconcile(ColliderState& cs) {
+    ShapeParams p = ParamsOf(cs);
+    BodyState* body = BodyFor(cs);
+    bool asChild = body && !p.trigger;
+    bool wasChild = cs.placed && !cs.object;
+    if (!cs.placed || !(p == cs.params) || body != cs.body || asChild != wasChild) {
+        Unplace(cs);
+        cs.params = p;
+        cs.shape = BuildShape(cs.kind, p);
+        cs.shape->setUserPointer(&cs);
+        Place(cs, body);
+        return;
+    }
+    if (asChild) {
+        btTransform local = LocalInBody(cs, *body);
+        bool moved = (local.getOrigin() - cs.local.getOrigin()).length2() > 1e-10f ||
+                     std::fabs(local.getRotation().dot(cs.local.getRotation())) < 1 - 1e-7f;
+        if (moved) {
+            cs.local = local;
+            dirtyBodies_.insert(body->serial);
+        }
+    } else {
+        UpdateOwnPose(cs);
+    }
+}
+
+void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
+    cs.placed = true;
+    cs.body = body;
+    if (body && !cs.isTrigger()) {
+        cs.local = LocalInBody(cs, *body);
+        auto& ch = body->children;
+        ch.insert(std::upper_bound(ch.begin(), ch.end(), &cs,
+                                   [](const ColliderState* a, const ColliderState* b) {
+                                       return a->serial < b->serial;
+                                   }),
+                  &cs);
+        dirtyBodies_.insert(body->serial);
+        return;
+    }
+    if (body) body->triggers.push_back(&cs);
+    if (cs.isTrigger()) triggers_[cs.serial] = &cs;
+    const Transform& t = cs.collider->transform();
+    cs.seenPosition = t.position();
+    cs.seenRotation = t.rotation();
+    btTransform pose = OwnPose(cs, cs.seenPosition, cs.seenRotation);
+    if (cs.isCharacter()) {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, cs.shape.get());
+        info.m_startWorldTransform = pose;
+        auto b = std::make_unique<btRigidBody>(info);
+        b->setCollisionFlags(b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        b->setActivationState(DISABLE_DEACTIVATION);
+        world_.addRigidBody(b.get());
+        cs.object = std::move(b);
+        return;
+    }
+    auto o = std::make_unique<btCollisionObject>();
+    o->setCollisionShape(cs.shape.get());
+    o->setWorldTransform(pose);
+    // Static and trigger objects are never simulated; their bounds are updated by hand.
+    o->setActivationState(ISLAND_SLEEPING);
+    if (cs.isTrigger()) {
+        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        world_.addCollisionObject(o.get(), btBroadphaseProxy::SensorTrigger, 0);
+    } else {
+        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        world_.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    }
+    cs.object = std::move(o);
+}
+
+void PhysicsWorld::Unplace(ColliderState& cs) {
+    if (!cs.placed) return;
+    if (cs.object) {
+        world_.removeCollisionObject(cs.object.get());
+        cs.object.reset();
+        triggers_.erase(cs.serial);
+        if (cs.body) {
+            auto& tr = cs.body->triggers;
+            tr.erase(std::remove(tr.begin(), tr.end(), &cs), tr.end());
+        }
+    } else if (cs.body) {
+        BodyState& bs = *cs.body;
+        auto& ch = bs.children;
+        ch.erase(std::remove(ch.begin(), ch.end(), &cs), ch.end());
+        // The body must not keep the shape that is about to be replaced.
+        bs.compound.removeChildShape(cs.shape.get());
+        if (bs.body->getCollisionShape() == cs.shape.get()) {
+            bs.body->setCollisionShape(&bs.empty);
+            if (bs.inWorld)
+                broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(
+                    bs.body->getBroadphaseHandle(), &dispatcher_);
+        }
+        dirtyBodies_.insert(bs.serial);
+    }
+    cs.body = nullptr;
+    cs.placed = false;
+}
+
+void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
+    const Transform& t = cs.collider->transform();
+    Vec3 p = t.position();
+    Quat r = t.rotation();
+    if (p == cs.seenPosition && r == cs.seenRotation) return;
+    cs.seenPosition = p;
+    cs.seenRotation = r;
+    cs.object->setWorldTransform(OwnPose(cs, p, r));
+    world_.updateSingleAabb(cs.object.get());
+}
+
+void PhysicsWorld::PlacePending() {
+    std::vector<uint64_t> list;
+    list.swap(pending_);
+    for (uint64_t serial : list)
+        if (ColliderState* cs = Find(serial)) Reconcile(*cs);
+    RebuildDirtyBodies();
+    // A tree grown by many single inserts (a scene load) is slow to search until the steps
+    // have rebalanced it; rebuild it at once.
+    if (list.size() >= kRebalanceBatch) broadphase_.optimize();
+}
+
+void PhysicsWorld::RebuildDirtyBodies() {
+    while (!dirtyBodies_.empty()) {
+        uint64_t serial = *dirtyBodies_.begin();
+        dirtyBodies_.erase(dirtyBodies_.begin());
+        auto it = bodies_.find(serial);
+        if (it != bodies_.end()) RebuildBody(*it->second);
+    }
+}
+
+void PhysicsWorld::RebuildBody(BodyState& bs) {
+    dirtyBodies_.erase(bs.serial);
+    btCompoundShape& comp = bs.compound;
+    while (comp.getNumChildShapes() > 0)
+        comp.removeChildShapeByIndex(comp.getNumChildShapes() - 1);
+    btRigidBody& b = *bs.body;
+    btCollisionShape* shape;
+    if (bs.children.empty()) {
+        bs.principal.setIdentity();
+        bs.unitInertia = btVector3(0.1f, 0.1f, 0.1f);  // a ball of 1 kg and 0.5 m
+        shape = &bs.empty;
+        b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    } else if (bs.children.size() == 1) {
+        // One collider: its own shape, so that Bullet's motion clamping (convex shapes only)
+        // keeps a fast body from passing through thin walls.
+        ColliderState* cs = bs.children.front();
+        bs.principal = cs->local;
+        cs->shape->calculateLocalInertia(1, bs.unitInertia);
+        shape = cs->shape.get();
+        b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    } else {
+        // Mass spread by volume gives the centre of mass and the inertia.
+        std::vector<btScalar> masses;
+        float total = 0;
+        for (ColliderState* cs : bs.children)
+            total += Volume(*cs);
+        btCompoundShape tmp(false);
+        for (ColliderState* cs : bs.children) {
+            tmp.addChildShape(cs->local, cs->shape.get());
+            masses.push_back(total > 0 ? Volume(*cs) / total
+                                       : 1.0f / static_cast<float>(bs.children.size()));
+        }
+        tmp.calculatePrincipalAxisTransform(masses.data(), bs.principal, bs.unitInertia);
+        btTransform toBody = bs.principal.inverse();
+        for (ColliderState* cs : bs.children)
+            comp.addChildShape(toBody * cs->local, cs->shape.get());
+        shape = &comp;
+        b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    }
+    b.setCollisionShape(shape);
+    // A fast body sweeps a ball a little smaller than its thinnest side along its motion.
+    if (!bs.children.empty()) {
+        btVector3 mn, mx;
+        shape->getAabb(btTransform::getIdentity(), mn, mx);
+        btVector3 half = (mx - mn) * 0.5f;
+        float thin = std::max(half[half.minAxis()], kMinSize);
+        b.setCcdMotionThreshold(thin * 0.5f);
+        b.setCcdSweptSphereRadius(thin * 0.8f);
+    } else {
+        b.setCcdMotionThreshold(0);
+    }
+    const Transform& t = bs.rb->transform();
+    bs.seenPosition = t.position();
+    bs.seenRotation = t.rotation();
+    btTransform pose = btTransform(Bt(bs.seenRotation), Bt(bs.seenPosition)) * bs.principal;
+    b.setWorldTransform(pose);
+    b.setInterpolationWorldTransform(pose);
+    if (!bs.inWorld) {
+        ApplyParams(bs, true);
+        world_.addRigidBody(&b);
+        bs.inWorld = true;
+        ApplyParams(bs, true);
+    } else {
+        ApplyParams(bs, true);
+        world_.updateSingleAabb(&b);
+        broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(b.getBroadphaseHandle(),
+                                                                   &dispatcher_);
+    }
+    if (!bs.kinematic) b.activate(true);
+}
+
+void PhysicsWorld::ApplyParams(BodyState& bs, bool force) {
+    Rigidbody& rb = *bs.rb;
+    btRigidBody& b = *bs.body;
+    const bool kinematic = rb.isKinematic;
+    const float mass = std::max(rb.mass, kMinMass);
+    const float drag = std::max(rb.drag, 0.0f);
+    const bool kinematicChanged = kinematic != bs.kinematic || bs.mass < 0;
+    if (force || kinematicChanged || mass != bs.mass) {
+        // The broadphase group depends on the body kind, so a change re-adds the body.
+        bool readd = bs.inWorld && kinematicChanged;
+        if (readd) world_.removeRigidBody(&b);
+        if (kinematic) {
+            b.setMassProps(0, btVector3(0, 0, 0));
+            b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            b.setLinearVelocity(btVector3(0, 0, 0));
+            b.setAngularVelocity(btVector3(0, 0, 0));
+            b.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            b.setMassProps(mass, bs.unitInertia * mass);
+            if (b.getActivationState() == DISABLE_DEACTIVATION) b.forceActivationState(ACTIVE_TAG);
+            b.activate(true);
+        }
+        b.updateInertiaTensor();
+        if (readd) world_.addRigidBody(&b);
+        bs.kinematic = kinematic;
+        bs.mass = mass;
+        force = true;
+    }
+    if (force || rb.useGravity != bs.gravity) {
+        b.setGravity(rb.useGravity && !kinematic ? Bt(Physics::gravity()) : btVector3(0, 0, 0));
+        bs.gravity = rb.useGravity;
+        if (!kinematic) b.activate(true);
+    }
+    if (force || drag != bs.drag) {
+        b.setDamping(1 - std::exp(-drag), 1 - std::exp(-kAngularDrag));
+        bs.drag = drag;
+    }
+}
+
+void PhysicsWorld::SyncBodyPose(BodyState& bs) {
+    const Transform& t = bs.rb->transform();
+    Vec3 p = t.position();
+    Quat r = t.rotation();
+    if (p == bs.seenPosition && r == bs.seenRotation) return;
+    // A kinematic body follows its Transform; a dynamic one was moved by game code: teleport.
+    bs.seenPosition = p;
+    bs.seenRotation = r;
+    btRigidBody& b = *bs.body;
+    btTransform pose = btTransform(Bt(r), Bt(p)) * bs.principal;
+    b.setWorldTransform(pose);
+    if (!bs.kinematic) {
+        b.setInterpolationWorldTransform(pose);
+        b.activate(true);
+    }
+    world_.updateSingleAabb(&b);
+}
+
+void PhysicsWorld::Prepare() {
+    if (!pending_.empty()) PlacePending();
+    if (!dirtyBodies_.empty()) RebuildDirtyBodies();
+    if (syncedFrame_ != Time::frameCount()) FullSync();
+}
+
+void PhysicsWorld::FullSync() {
+    PlacePending();
+    for (auto& [serial, cs] : colliders_)
+        Reconcile(*cs);
+    RebuildDirtyBodies();
+    for (auto& [serial, bs] : bodies_) {
+        if (!bs->inWorld) continue;
+        ApplyParams(*bs, false);
+        SyncBodyPose(*bs);
+    }
+    syncedFrame_ = Time::frameCount();
+}
+
+void PhysicsWorld::WriteBack() {
+    for (auto& [serial, bs] : bodies_) {
+        if (!bs->inWorld || bs->kinematic) continue;
+        btTransform t = bs->body->getWorldTransform() * bs->principal.inverse();
+        Transform& tr = bs->rb->transform();
+        tr.SetPosition(V(t.getOrigin()));
+        tr.SetRotation(Q(t.getRotation()));
+        bs->seenPosition = tr.position();
+        bs->seenRotation = tr.rotation();
+    }
+    // Triggers riding on bodies follow them.
+    for (auto& [serial, bs] : bodies_)
+        for (ColliderState* cs : bs->triggers)
+            UpdateOwnPose(*cs);
+}
+
+// ---- the step and its events ----
+
+void PhysicsWorld::Simulate(float dt) {
+    FullSync();
+    world_.stepSimulation(dt, 0);
+    WriteBack();
+    syncedFrame_ = Time::frameCount();
+    DetectTriggers();
+    DetectCollisions();
+}
+
+// ---- rigid bodies ----
+
+BodyState* PhysicsWorld::Ready(Rigidbody& rb) {
+    if (!rb.state_) return nullptr;
+    Prepare();
+    BodyState* bs = rb.state_;
+    if (!bs || !bs->inWorld) return nullptr;
+    ApplyParams(*bs, false);
+    return bs;
+}
+
+void PhysicsWorld::AddForce(BodyState& bs, Vec3 f, ForceMode mode) {
+    if (bs.kinematic) return;
+    btRigidBody& b = *bs.body;
+    switch (mode) {
+        case ForceMode::Force:
+            b.applyCentralForce(Bt(f));
+            break;
+        case ForceMode::Acceleration:
+            b.applyCentralForce(Bt(f * bs.mass));
+            break;
+        case ForceMode::Impulse:
+            b.applyCentralImpulse(Bt(f));
+            break;
+        case ForceMode::VelocityChange:
+            b.setLinearVelocity(b.getLinearVelocity() + Bt(f));
+            break;
+    }
+    b.activate(true);
+}
+
+float PhysicsWorld::DistanceToBody(const BodyState& bs, Vec3 p) const {
+    if (bs.children.empty()) return Distance(bs.rb->transform().position(), p);
+    float best = std::numeric_limits<float>::infinity();
+    for (const ColliderState* cs : bs.children)
+        best = std::min(best, Distance(cs->collider->ClosestPoint(p), p));
+    return best;
+}
+
+}  // namespace eng

@@ -1,0 +1,230 @@
+// The physics world on Bullet, private to the engine: what the simulation keeps for every
+// collider and body, and the one world object that the components, the queries, the contact
+// events and the character mover share.
+//
+// Every collider owns a Bullet shape built at its object's scale. The solid colliders of a
+// Rigidbody are children of that body's compound shape; every other collider (static, trigger,
+// character) has a collision object of its own. Triggers never make broadphase pairs: their
+// contacts are found by a contact test per trigger after each step, so a static trigger sees a
+// kinematic character as well as a falling crate.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/physics.h"
+#include "engine/world.h"
+
+namespace eng {
+
+namespace detail {
+
+constexpr float kTouch = 1e-4f;  // contacts this far apart still touch
+
+inline btVector3 Bt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion Bt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 V(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quat Q(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+inline Vec3 Abs(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+inline float MaxOf(float a, float b, float c) {
+    return std::max(a, std::max(b, c));
+}
+inline uint32_t LayerBit(int layer) {
+    return layer >= 0 && layer < 32 ? 1u << layer : 0u;
+}
+inline btTransform Translation(Vec3 p) {
+    return btTransform(btQuaternion::getIdentity(), Bt(p));
+}
+
+// Creation order of colliders and bodies: the order of query results and events.
+inline uint64_t NextSerial() {
+    static uint64_t next = 0;
+    return ++next;
+}
+
+inline bool IsInHierarchyOf(const GameObject& o, const GameObject& root) {
+    for (const Transform* t = &o.transform; t; t = t->parent())
+        if (&t->gameObject() == &root) return true;
+    return false;
+}
+
+enum class ShapeKind { Box, Sphere, Capsule, Character };
+
+// What a collider's shape is built from; any change rebuilds the shape.
+struct ShapeParams {
+    Vec3 dims;  // box: size; sphere: radius in x; capsule and character: radius, height
+    Vec3 center;
+    Vec3 scale;
+    bool trigger = false;
+    bool operator==(const ShapeParams&) const = default;
+};
+
+struct BodyState;
+
+struct ColliderState {
+    Collider* collider = nullptr;
+    uint64_t serial = 0;
+    ShapeKind kind = ShapeKind::Box;
+    ShapeParams params;
+    std::unique_ptr<btConvexShape> shape;
+    bool placed = false;
+    // The Rigidbody it moves with: a solid collider is a child of the body's compound at
+    // `local` (in the object frame of the body); a trigger only follows it.
+    BodyState* body = nullptr;
+    btTransform local = btTransform::getIdentity();
+    // Every collider but a body's solid ones has a collision object of its own (a kinematic
+    // body for a character), placed from the object pose last seen.
+    std::unique_ptr<btCollisionObject> object;
+    Vec3 seenPosition;
+    Quat seenRotation;
+
+    bool isTrigger() const { return params.trigger; }
+    bool isCharacter() const { return kind == ShapeKind::Character; }
+};
+
+struct BodyState {
+    Rigidbody* rb = nullptr;
+    uint64_t serial = 0;
+    std::unique_ptr<btRigidBody> body;
+    btCompoundShape compound;
+    btEmptyShape empty;  // the shape of a body without solid colliders
+    btTransform principal = btTransform::getIdentity();  // centre of mass in the object frame
+    btVector3 unitInertia{0.1f, 0.1f, 0.1f};             // inertia of a mass of 1
+    std::vector<ColliderState*> children;                // solid colliders, creation order
+    std::vector<ColliderState*> triggers;                // triggers that follow it
+    bool inWorld = false;
+    // Parameters in effect; a negative mass means none applied yet.
+    float mass = -1;
+    bool kinematic = false;
+    bool gravity = true;
+    float drag = -1;
+    // The object pose last written (dynamic) or read (kinematic).
+    Vec3 seenPosition;
+    Quat seenRotation;
+};
+
+}  // namespace detail
+
+using namespace detail;
+
+class PhysicsWorld final : public PhysicsBackend {
+public:
+    static PhysicsWorld& Get() {
+        // Never destroyed: components may outlive static destruction order at exit.
+        static PhysicsWorld* w = new PhysicsWorld();
+        return *w;
+    }
+
+    bool HasBodies() const override { return !colliders_.empty() || !bodies_.empty(); }
+    void Simulate(float dt) override;
+
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c, bool withEvents = true);
+    void AddRigidbody(Rigidbody& rb);
+    void RemoveRigidbody(Rigidbody& rb);
+
+    // Brings the Bullet world up to date before a query or a direct change of a body.
+    void Prepare();
+    void FullSync();
+
+    bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask);
+    std::vector<Collider*> OverlapSphere(Vec3 centre, float radius, uint32_t mask,
+                                         bool ignoreTriggers);
+    void Move(CharacterBody& ch, Vec3 displacement);
+
+    // Rigidbody operations.
+    BodyState* Ready(Rigidbody& rb);
+    void ApplyParams(BodyState& bs, bool force);
+    void AddForce(BodyState& bs, Vec3 f, ForceMode mode);
+    float DistanceToBody(const BodyState& bs, Vec3 p) const;
+
+private:
+    PhysicsWorld();
+
+    using Key = std::pair<uint64_t, uint64_t>;
+    struct TriggerPair {
+        Ref<Collider> a, b;  // a is a trigger
+    };
+    using Hook = void (Component::*)(Collider&);
+
+    // An empty world starts over: the next query reads every pose.
+    void ForgetSyncIfEmpty() {
+        if (colliders_.empty() && bodies_.empty()) syncedFrame_ = -1;
+    }
+    static Key KeyOf(uint64_t a, uint64_t b) { return a < b ? Key{a, b} : Key{b, a}; }
+    ColliderState* Find(uint64_t serial) const {
+        auto it = colliders_.find(serial);
+        return it == colliders_.end() ? nullptr : it->second.get();
+    }
+
+    ShapeParams ParamsOf(const ColliderState& cs) const;
+    static std::unique_ptr<btConvexShape> BuildShape(ShapeKind kind, const ShapeParams& p);
+    static btTransform OwnPose(const ColliderState& cs, Vec3 position, Quat rotation);
+    btTransform LocalInBody(const ColliderState& cs, const BodyState& bs) const;
+    BodyState* BodyFor(const ColliderState& cs) const;
+
+    void Reconcile(ColliderState& cs);
+    void Place(ColliderState& cs, BodyState* body);
+    void Unplace(ColliderState& cs);
+    void UpdateOwnPose(ColliderState& cs);
+    void PlacePending();
+    void RebuildDirtyBodies();
+    void RebuildBody(BodyState& bs);
+    void SyncBodyPose(BodyState& bs);
+    void WriteBack();
+
+    void DetectTriggers();
+    void DetectCollisions();
+    static void DeliverTo(GameObject& o, Hook hook, Collider& other);
+    static void DeliverPair(const TriggerPair& p, Hook hook);
+
+    Vec3 Depenetrate(ColliderState& cs, Vec3 pos);
+    struct SweepResult {
+        bool hit = false;
+        float fraction = 1;
+        Vec3 normal;
+        Vec3 point;
+    };
+    SweepResult Sweep(ColliderState& cs, Vec3 from, Vec3 to);
+    bool SurfaceBelowIsFloor(ColliderState& cs, Vec3 centre, Vec3 point, float cosSlope);
+    enum class Phase { Horizontal, Up, Down };
+    Vec3 Slide(ColliderState& cs, Vec3 pos, Vec3 move, float cosSlope, Phase phase, bool& grounded);
+    Vec3 Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float stepOffset, float cosSlope,
+              bool& grounded);
+
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_{&config_};
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+
+    std::map<uint64_t, std::unique_ptr<ColliderState>> colliders_;  // by creation
+    std::map<uint64_t, ColliderState*> triggers_;                   // the placed triggers
+    std::map<uint64_t, std::unique_ptr<BodyState>> bodies_;         // by creation
+    std::unordered_map<const GameObject*, BodyState*> bodyByObject_;
+    std::vector<uint64_t> pending_;   // colliders whose place must be (re)decided
+    std::set<uint64_t> dirtyBodies_;  // bodies whose compound must be rebuilt
+    long long syncedFrame_ = -1;
+    std::map<Key, TriggerPair> triggerPairs_;
+    std::set<Key> contactPairs_;
+};
+
+}  // namespace eng
