@@ -58,12 +58,7 @@ public:
     // The surface pattern drawn over the colour: "" (plain), ground, wall, wood, metal, camo,
     // fabric.
     std::string texture;
-    void Fields(FieldMap& f) override {
-        f("shape", shape);
-        f("size", size);
-        f("color", color);
-        f("texture", texture);
-    }
+    BRASTION_FIELDS(Renderer, shape, size, color, texture)
 };
 
 // A burst of particles that plays for `duration` seconds of game time, then stops. The window
@@ -77,14 +72,7 @@ public:
     Color color{1, 0.6f, 0.2f, 1};
     float size = 1;
     float rise = 0;
-    void Fields(FieldMap& f) override {
-        f("duration", duration);
-        f("loop", loop);
-        f("playOnAwake", playOnAwake);
-        f("color", color);
-        f("size", size);
-        f("rise", rise);
-    }
+    BRASTION_FIELDS(ParticleSystem, duration, loop, playOnAwake, color, size, rise)
     // Game time at which it last started playing.
     double startedAt() const { return startedAt_; }
     void Enabled() override {

@@ -4,7 +4,7 @@
     /usr/bin/python3 tools/screenshots.py [--brastion BINARY] [OUT_DIR]
 
 Starts Xvfb, runs `brastion play` on a fresh data folder, clicks through the menus as a player
-does (xdotool) and captures the screen (ImageMagick's import) at the main menu, the inventory, a
+does (xdotool) and captures the screen (ImageMagick's import; Debian's python3-pil reduces it to 256 colours) at the main menu, the inventory, a
 mission briefing and in a mission. Writes main_menu.png, inventory.png, briefing.png and
 mission.png to OUT_DIR (default docs/screenshots/). Button positions come from the menu
 templates, so the clicks follow the layout.
@@ -17,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
@@ -75,6 +77,9 @@ class Session:
         subprocess.run(["xdotool", "mousemove", str(WIDTH - 2), str(HEIGHT - 2)], env=self.env, check=True)
         time.sleep(0.4)
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
+        # A palette of 256 colours keeps the committed pictures small.
+        Image.open(path).convert("RGB").quantize(256, method=Image.MEDIANCUT, dither=Image.NONE).save(
+            path, optimize=True)
         print(f"screenshots: {path}")
 
     def close(self):

@@ -78,12 +78,13 @@ vec2 faceCoordinates() {
 
 vec3 surface(vec3 base) {
     if (uPatterns == 0 || uPattern == 0) return base;
-    if (uPattern == 1) {  // ground: dry patches, trodden earth and grain, in world space
+    if (uPattern == 1) {  // ground: dry patches, mottled earth and grain, in world space
         vec3 p = vec3(vWorld.x, 0.0, vWorld.z);
-        float patches = smoothstep(0.42, 0.68, fbm(p * 0.09));
-        float grain = noise(p * 3.1);
-        vec3 dry = base * vec3(1.35, 1.18, 0.82);
-        return mix(base, dry, patches) * (0.82 + 0.3 * grain);
+        float patches = smoothstep(0.45, 0.7, fbm(p * 0.07));
+        float mottle = noise(p * 0.9);
+        float grain = noise(p * 6.3);
+        vec3 dry = base * vec3(1.18, 1.08, 0.86);
+        return mix(base, dry, patches) * (0.84 + 0.14 * mottle + 0.1 * grain);
     }
     if (uPattern == 2) {  // wall: concrete blocks with mortar joints
         vec2 uv = faceCoordinates();
