@@ -46,6 +46,7 @@ void EnemyAI::Fields(eng::FieldMap& f) {
     f("hitChance", hitChance);
     f("eyeHeight", eyeHeight);
     f("memory", memory);
+    f("hunt", hunt);
     f("shotSound", shotSound);
 }
 
@@ -146,6 +147,10 @@ void EnemyAI::Frame() {
             if (!self) return;
         }
         return;
+    }
+    if (hunt && player) {
+        lastSeen_ = now;
+        lastKnown_ = player->transform().position();
     }
     if (player && now - lastSeen_ <= memory) {
         state_ = State::Chase;

@@ -43,6 +43,9 @@ public:
     float eyeHeight = 1.6f;
     // Seconds the enemy keeps chasing after it last saw the player.
     float memory = 6;
+    // A hunter always knows where the living player is and closes in on the player until it
+    // sees the player within attack range (survival waves); otherwise it patrols until it sees.
+    bool hunt = false;
     eng::ClipRef shotSound;
 
     void Fields(eng::FieldMap& f) override;
