@@ -16,7 +16,9 @@ new button or panel gets its face by running it again:
   "button_dark", "button_red"), the mode and chapter buttons their own pictures, the shop buttons
   their icons; pictures are drawn in their own colours, so the tint becomes white.
 
-Running it twice changes nothing. The files keep their layout (JSON, one-space indent).
+Running it twice changes nothing. The files keep their layout (JSON, one-space indent). Scenes
+that a generator writes are left to it: the survival scene copies the mission scene's dressed
+rig (tools/make_survival.py).
 """
 
 import json
@@ -52,6 +54,8 @@ NAMED_PICTURES = {
 }
 PANEL_COLOURS = ([0.16, 0.2, 0.17], [0.12, 0.15, 0.13])
 WHITE = [1, 1, 1, 1]
+# Files written by other generators, or no scene at all.
+GENERATED = {"index.json", "Survival.json"}
 
 
 def component(o, kind):
@@ -166,7 +170,7 @@ def main():
     for folder in ("scenes", os.path.join("templates", "Menus")):
         base = os.path.join(assets, folder)
         for name in sorted(os.listdir(base)):
-            if name.endswith(".json") and name != "index.json":
+            if name.endswith(".json") and name not in GENERATED:
                 dress_file(os.path.join(base, name))
 
 
