@@ -15,10 +15,7 @@ public:
     float fieldOfView = 60;
     float aspect = 16.0f / 9.0f;
     float nearClip = 0.1f, farClip = 500;
-    void Fields(FieldMap& f) override {
-        f("fieldOfView", fieldOfView);
-        f("aspect", aspect);
-    }
+    BRASTION_FIELDS(Camera, fieldOfView, aspect)
     // The camera of the first active object tagged "MainCamera".
     static Camera* main();
 };
@@ -28,11 +25,7 @@ public:
     float intensity = 1;
     float range = 10;
     Color color{1, 0.9f, 0.7f, 1};
-    void Fields(FieldMap& f) override {
-        f("intensity", intensity);
-        f("range", range);
-        f("color", color);
-    }
+    BRASTION_FIELDS(Light, intensity, range, color)
 };
 
 // The graphics-quality level the window draws at: 0 (low) to kLevels - 1 (high). It chooses the
@@ -94,7 +87,7 @@ private:
 class Animator : public Component {
 public:
     std::string defaultState = "Idle";
-    void Fields(FieldMap& f) override { f("defaultState", defaultState); }
+    BRASTION_FIELDS(Animator, defaultState)
     void Created() override { state_ = defaultState; }
 
     void SetFloat(const std::string& name, float v) {

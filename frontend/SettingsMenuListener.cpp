@@ -4,16 +4,9 @@
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
+#include "state/AudioManager.h"
 
 BRASTION_COMPONENT(SettingsMenuListener)
-
-void SettingsMenuListener::Handlers(eng::HandlerMap& h) {
-    h("SetQuality", &SettingsMenuListener::SetQuality);
-    h("SetVolume", &SettingsMenuListener::SetVolume);
-    h("Close", &SettingsMenuListener::Close);
-    h("CloseAfterWait", &SettingsMenuListener::CloseAfterWait);
-}
 
 void SettingsMenuListener::SetQuality(int qualityIndex) {
     if (!eng::QualitySettings::SetLevel(qualityIndex)) {
