@@ -16,13 +16,15 @@ new button or panel gets its face by running it again:
   "button_dark", "button_red"), the mode and chapter buttons their own pictures, the shop buttons
   their icons; pictures are drawn in their own colours, so the tint becomes white.
 
-Running it twice changes nothing. The files keep their layout (JSON, one-space indent). Scenes
+Running it twice changes nothing. The files keep their layout (JSON, one-space indent, lists of
+numbers on one line or not). Scenes
 that a generator writes are left to it: the survival scene copies the mission scene's dressed
 rig (tools/make_survival.py).
 """
 
 import json
 import os
+import re
 import sys
 
 GUN_MODELS = {
@@ -103,9 +105,11 @@ def dress_image(o):
     colour = image.get("color", WHITE)
     size = rect.get("sizeDelta", [100, 30])
     button = component(o, "Button") is not None
+    # Buttons keep how see-through they were (the HUD's are); backdrops and panels turn opaque.
+    button_white = [1, 1, 1, colour[3] if len(colour) > 3 else 1]
     if name in NAMED_PICTURES:
         image["sprite"] = NAMED_PICTURES[name]
-        image["color"] = WHITE
+        image["color"] = button_white
         return
     full_screen = size[0] >= 1280 and size[1] >= 720
     if full_screen:
@@ -122,7 +126,7 @@ def dress_image(o):
         for tint, face in BUTTON_FACES:
             if close(colour[:3], tint):
                 image["sprite"] = face
-                image["color"] = WHITE
+                image["color"] = button_white
                 return
         return
     if colour[3] >= 0.9 and any(close(colour[:3], c) for c in PANEL_COLOURS):
@@ -154,14 +158,26 @@ def walk(o):
             walk(child)
 
 
+def dump(doc, inline_numbers):
+    """JSON with a one-space indent; with `inline_numbers`, lists of numbers on one line."""
+    text = json.dumps(doc, indent=1, ensure_ascii=False)
+    if inline_numbers:
+        number = r"-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?"
+        text = re.sub(r"\[\s*(" + number + r"(?:,\s*" + number + r")*)\s*\]",
+                      lambda m: "[" + ", ".join(re.split(r",\s*", m.group(1))) + "]", text)
+    return text + "\n"
+
+
 def dress_file(path):
     with open(path, encoding="utf-8") as f:
         text = f.read()
     doc = json.loads(text)
     walk(doc)
     if doc != json.loads(text):
+        # Written in the layout the file had.
+        inline = dump(json.loads(text), True) == text
         with open(path, "w", encoding="utf-8", newline="\n") as f:
-            f.write(json.dumps(doc, indent=1, ensure_ascii=False) + "\n")
+            f.write(dump(doc, inline))
 
 
 def main():

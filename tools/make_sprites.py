@@ -11,7 +11,8 @@ headers declare as `eng::Sprite` or a list of them) in the scenes and templates.
 drawer here; a name without one is an error, so that a new picture name gets a picture.
 
 - gun_<gun>: the gun's own model (templates/Models/Guns/) drawn by the game's 3-D view offscreen;
-- icon_<gun>, icon_grenade: a light silhouette of that picture on a dark tile;
+- icon_<gun>, icon_grenade: a light silhouette of that picture on a dark tile; hud_grenade the
+  grenade's picture itself;
 - level_<n>, grid_level_<n>: a reconnaissance map of level n drawn from its template;
 - the rest (buttons, panels, backdrops, chapters, modes, locks, tiles, icons): drawn here.
 
@@ -498,6 +499,31 @@ def medikit_icon():
     return img, None
 
 
+def hud_icon(kind):
+    """The HUD's button symbols: white with a dark outline, on a clear background."""
+    def draw():
+        s = 128
+        img = Image.new("RGBA", (s, s), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        ink, edge = (245, 242, 230, 255), (10, 12, 10, 255)
+        if kind == "pause":
+            for x in (34, 74):
+                d.rounded_rectangle((x, 22, x + 22, 106), 5, fill=ink, outline=edge, width=5)
+        elif kind == "options":
+            cx = cy = 64
+            for k in range(8):
+                a = math.radians(k * 45)
+                d.line((cx, cy, cx + 50 * math.cos(a), cy + 50 * math.sin(a)), fill=edge, width=26)
+                d.line((cx, cy, cx + 46 * math.cos(a), cy + 46 * math.sin(a)), fill=ink, width=18)
+            d.ellipse((cx - 36, cy - 36, cx + 36, cy + 36), fill=ink, outline=edge, width=5)
+            d.ellipse((cx - 15, cy - 15, cx + 15, cy + 15), fill=(60, 66, 56, 255), outline=edge, width=4)
+        else:  # video: a screen with a play mark
+            d.rounded_rectangle((10, 26, 118, 102), 12, fill=ink, outline=edge, width=5)
+            d.polygon([(52, 44), (52, 84), (86, 64)], fill=(200, 40, 30, 255), outline=edge)
+        return img, None
+    return draw
+
+
 def briefing():
     """The mission panel's picture: a briefing folder over a map."""
     w, h = 520, 300
@@ -621,7 +647,8 @@ def gun_picture(rendered):
 
 def render_guns(brastion, names, out_dir):
     """Draws the models named by gun_/icon_ pictures with `brastion picture`; returns their files."""
-    wanted = sorted({n.split("_", 1)[1] for n in names if n.startswith(("gun_", "icon_"))} & set(GUNS))
+    wanted = sorted({n.split("_", 1)[1] for n in names if n.startswith(("gun_", "icon_", "hud_"))}
+                    & set(GUNS))
     commands = []
     files = {}
     for key in wanted:
@@ -661,6 +688,10 @@ def drawers(assets, guns):
         "more_game_one": more_game(1),
         "more_game_two": more_game(2),
         "icon_medikit": medikit_icon,
+        "hud_medikit": medikit_icon,
+        "hud_pause": hud_icon("pause"),
+        "hud_options": hud_icon("options"),
+        "hud_video": hud_icon("video"),
         "mode_mission": mode("mission"),
         "mode_survival": mode("survival"),
         "mode_special_ops": mode("special_ops"),
@@ -675,6 +706,7 @@ def drawers(assets, guns):
     for key, path in guns.items():
         table[f"gun_{key}"] = gun_picture(path)
         table[f"icon_{key}"] = gun_icon(path)
+        table[f"hud_{key}"] = gun_picture(path)
     return table
 
 
@@ -690,7 +722,7 @@ def main():
     out = os.path.join(assets, "sprites")
     os.makedirs(out, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
-        if any(n.startswith(("gun_", "icon_")) for n in names) and not os.access(brastion, os.X_OK):
+        if any(n.startswith(("gun_", "icon_", "hud_")) for n in names) and not os.access(brastion, os.X_OK):
             sys.exit(f"make_sprites: {brastion} is not built (./run test or cmake --build build)")
         table = drawers(assets, render_guns(brastion, names, tmp))
         missing = [n for n in names if n not in table]
