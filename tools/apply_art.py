@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Dresses the hand-made scenes and menu templates in the game's pictures and models.
 
-    python3 tools/apply_art.py [ASSETS_DIR]
+    python3 tools/apply_art.py [--check] [ASSETS_DIR]
 
 The scenes (assets/scenes/*.json) and the menu templates (assets/templates/Menus/*.json) are made
 by hand; this script gives their widgets picture names and their guns models, by rules, so that a
@@ -16,16 +16,18 @@ new button or panel gets its face by running it again:
   "button_dark", "button_red"), the mode and chapter buttons their own pictures, the shop buttons
   their icons; pictures are drawn in their own colours, so the tint becomes white.
 
-Running it twice changes nothing. The files keep their layout (JSON, one-space indent, lists of
-numbers on one line or not). Scenes
-that a generator writes are left to it: the survival scene copies the mission scene's dressed
-rig (tools/make_survival.py).
+Running it twice changes nothing. The files are written in the assets' one layout
+(tools/asset_json.py). Scenes that a generator writes are left to it: the survival scene copies
+the mission scene's dressed rig (tools/make_survival.py). `--check` writes nothing and exits 1
+naming the files that would change (the test suite runs it that way).
 """
 
 import json
 import os
-import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import asset_json  # noqa: E402  (the layout of the JSON assets)
 
 GUN_MODELS = {
     "Pistol": "Pistol", "Revolver": "Revolver", "SMG": "SMG", "Shotgun": "Shotgun",
@@ -158,36 +160,36 @@ def walk(o):
             walk(child)
 
 
-def dump(doc, inline_numbers):
-    """JSON with a one-space indent; with `inline_numbers`, lists of numbers on one line."""
-    text = json.dumps(doc, indent=1, ensure_ascii=False)
-    if inline_numbers:
-        number = r"-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?"
-        text = re.sub(r"\[\s*(" + number + r"(?:,\s*" + number + r")*)\s*\]",
-                      lambda m: "[" + ", ".join(re.split(r",\s*", m.group(1))) + "]", text)
-    return text + "\n"
-
-
-def dress_file(path):
+def dress_file(path, check):
+    """True when the file is dressed as these rules want; writes it unless `check`."""
     with open(path, encoding="utf-8") as f:
         text = f.read()
     doc = json.loads(text)
     walk(doc)
-    if doc != json.loads(text):
-        # Written in the layout the file had.
-        inline = dump(json.loads(text), True) == text
-        with open(path, "w", encoding="utf-8", newline="\n") as f:
-            f.write(dump(doc, inline))
+    if doc == json.loads(text):
+        return True
+    if not check:
+        asset_json.write(path, doc)
+    return False
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets")
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    assets = args[0] if args else os.path.join(here, "..", "assets")
+    undressed = []
     for folder in ("scenes", os.path.join("templates", "Menus")):
         base = os.path.join(assets, folder)
         for name in sorted(os.listdir(base)):
             if name.endswith(".json") and name not in GENERATED:
-                dress_file(os.path.join(base, name))
+                if not dress_file(os.path.join(base, name), check):
+                    undressed.append(os.path.join(folder, name))
+    if check and undressed:
+        print("apply_art: not dressed (run python3 tools/apply_art.py): " + ", ".join(undressed),
+              file=sys.stderr)
+        sys.exit(1)
 
 
 if __name__ == "__main__":

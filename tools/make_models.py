@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the models the game draws, as templates built from shaped parts.
 
-    python3 tools/make_models.py [ASSETS_DIR]
+    python3 tools/make_models.py [--check] [ASSETS_DIR]
 
 Output, under ASSETS_DIR (default: the repository's assets/), all rewritten:
 
@@ -14,13 +14,16 @@ Output, under ASSETS_DIR (default: the repository's assets/), all rewritten:
 A model is looks only: parts carry a Renderer and nothing else, so that nesting a model under an
 object changes neither its colliders nor its logic. Gun models are what the player holds, what
 enemies carry and what the inventory's gun pictures are rendered from (tools/make_sprites.py).
-The output is deterministic.
+The output is deterministic; `--check` writes nothing and exits 1 when a committed model differs
+from what the script would write (the test suite runs it that way).
 """
 
-import json
 import math
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import asset_json  # noqa: E402  (the layout of the JSON assets)
 
 # Colours and surface patterns (Renderer.texture) of the materials parts are made of.
 STEEL = [0.24, 0.24, 0.26, 1]
@@ -265,22 +268,19 @@ def hostage():
     ]}
 
 
-def write(path, doc):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        json.dump(doc, f, indent=1, ensure_ascii=False)
-        f.write("\n")
-
-
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets")
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    assets = args[0] if args else os.path.join(here, "..", "assets")
     models = os.path.join(assets, "templates", "Models")
-    write(os.path.join(models, "Soldier.json"), soldier())
-    write(os.path.join(models, "Hostage.json"), hostage())
-    for name, parts in GUNS.items():
-        write(os.path.join(models, "Guns", f"{name}.json"), gun_model(name, parts))
-    write(os.path.join(models, "Guns", "Grenade.json"), gun_model("Grenade", grenade()))
+    outputs = [(os.path.join(models, "Soldier.json"), soldier()),
+               (os.path.join(models, "Hostage.json"), hostage())]
+    outputs += [(os.path.join(models, "Guns", f"{name}.json"), gun_model(name, parts))
+                for name, parts in GUNS.items()]
+    outputs.append((os.path.join(models, "Guns", "Grenade.json"), gun_model("Grenade", grenade())))
+    asset_json.sync(outputs, assets, check, "make_models")
 
 
 if __name__ == "__main__":
