@@ -56,7 +56,8 @@ void kv_WatchVideo::ShowWatchVideo() {
 void kv_WatchVideo::HandleShowResult(plat::ShowResult result) {
     switch (result) {
         case plat::ShowResult::Finished:
-            for (const eng::ButtonAction& a : RewadFunction) a.Run();
+            for (const eng::ButtonAction& a : RewadFunction)
+                a.Run();
             break;
         case plat::ShowResult::Skipped:
             eng::Log::Info("The ad was skipped before reaching the end.");

@@ -37,8 +37,8 @@ std::string CountdownText(float remaining) {
 }  // namespace
 
 RewardedVideoScreen* RewardedVideoScreen::Present(std::function<void(ShowResult)> done) {
-    eng::GameObject* root = Widget("RewardedVideo", nullptr, {0, 0},
-                                   {eng::kReferenceWidth, eng::kReferenceHeight});
+    eng::GameObject* root =
+        Widget("RewardedVideo", nullptr, {0, 0}, {eng::kReferenceWidth, eng::kReferenceHeight});
     root->AddComponent<eng::Image>()->color = {0.02f, 0.02f, 0.03f, 1};
     auto* screen = root->AddComponent<RewardedVideoScreen>();
     screen->done_ = std::move(done);
@@ -48,7 +48,8 @@ RewardedVideoScreen* RewardedVideoScreen::Present(std::function<void(ShowResult)
     eng::GameObject* clip = Widget("RewardedVideoClip", &root->transform, {0, 20}, {760, 360});
     clip->AddComponent<eng::Image>()->color = {0.18f, 0.22f, 0.16f, 1};
     Caption(*clip, "SPONSORED VIDEO\n\nWatch to the end for your reward", 30);
-    eng::GameObject* count = Widget("RewardedVideoCountdown", &root->transform, {0, -230}, {400, 40});
+    eng::GameObject* count =
+        Widget("RewardedVideoCountdown", &root->transform, {0, -230}, {400, 40});
     Caption(*count, CountdownText(kClipSeconds), 24);
     screen->countdown_ = count;
 
