@@ -107,6 +107,12 @@ BENCHMARK(BM_CommitFrameRewritingSameValues)->UseRealTime();
 constexpr size_t kRecordBytes = 8 + 4 + (4 + 9 + 4) + (4 + 13 + 4) + (4 + 12 + 4);
 constexpr size_t kFloorFileBytes = 1 << 20;
 
+// Appends one record to `fd` and waits for it to reach the disk.
+bool SyncedAppend(int fd, const std::vector<unsigned char>& record) {
+    return ::write(fd, record.data(), record.size()) == ssize_t(record.size()) &&
+           ::fdatasync(fd) == 0;
+}
+
 void BM_FloorWriteInPlace(benchmark::State& state) {
     ScratchDir dir;
     int fd = ::open((dir.path / "floor").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -137,9 +143,7 @@ void BM_FloorAppend(benchmark::State& state) {
         return;
     }
     for (auto _ : state)
-        if (::write(fd, record.data(), record.size()) != ssize_t(record.size()) ||
-            ::fdatasync(fd) != 0)
-            state.SkipWithError("write failed");
+        if (!SyncedAppend(fd, record)) state.SkipWithError("write failed");
     ::close(fd);
 }
 BENCHMARK(BM_FloorAppend)->UseRealTime();
@@ -163,9 +167,7 @@ void BM_FloorAppendPreallocated(benchmark::State& state) {
                 state.SkipWithError("cannot prepare the scratch file");
             state.ResumeTiming();
         }
-        if (::write(fd, record.data(), record.size()) != ssize_t(record.size()) ||
-            ::fdatasync(fd) != 0)
-            state.SkipWithError("write failed");
+        if (!SyncedAppend(fd, record)) state.SkipWithError("write failed");
         written += kRecordBytes;
     }
     ::close(fd);
