@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // Opened by the code, written by a later piece of work: two screens of the menus. Remove a path
 // from here when its template is added.
-const std::set<std::string> kStillToCome = {"Menu/VahicleSelectionSky", "Menu/MainMenu"};
+const std::set<std::string> kStillToCome = {};
 
 fs::path Templates() {
     return eng::AssetsDir() / "templates";
