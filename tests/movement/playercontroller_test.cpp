@@ -255,6 +255,12 @@ TEST_F(PlayerControllerTest, TheViewTurnsWithThePointerAndARightHalfDragAndKicks
     auto& rotate = *player().GetComponent<playerrotate>();
     EXPECT_NEAR(rotate.pitch(), -10, 0.01f);
     EXPECT_NEAR(camera().transform.localEulerAngles().x, 350, 0.01f);
+    // Stopped play keeps the view still.
+    eng::Time::SetTimeScale(0);
+    Console("input mouse 200 100\nframes 1");
+    EXPECT_NEAR(player().transform.eulerAngles().y, 28, 0.01f);
+    EXPECT_NEAR(rotate.pitch(), -10, 0.01f);
+    eng::Time::SetTimeScale(1);
     pc().Damage(60);  // a recoil of 20
     Step();
     EXPECT_LT(camera().transform.localEulerAngles().x, 350) << "kicked further up";
