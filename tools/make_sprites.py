@@ -300,8 +300,9 @@ def button_colour(name):
     return lambda: (button_face(*faces[name]), None)
 
 
-def button_slot(on, label):
-    """The inventory's primary and secondary slot buttons: off, or on with a tick."""
+def button_slot(on):
+    """The inventory's primary and secondary slot buttons: off, or on with a tick (the button
+    carries its own label)."""
     if on:
         img = button_face((214, 170, 70), (150, 108, 30), (92, 64, 18), (255, 230, 150), (400, 140))
     else:
@@ -313,7 +314,6 @@ def button_slot(on, label):
         d.line((cx - 15, cy + 1, cx - 4, cy + 13, cx + 17, cy - 12), fill=(250, 250, 230), width=7)
     else:
         d.ellipse((cx - r, cy - r, cx + r, cy + r), outline=(150, 160, 130), width=4)
-    stencil(d, (384, 24), label, 20, (250, 240, 210) if on else (170, 178, 150), anchor="rm")
     return img, None
 
 
@@ -679,10 +679,10 @@ def drawers(assets, guns):
         "bar": bar,
         "button_buy": button_buy,
         "button_next": button_next,
-        "button_primary": lambda: button_slot(False, "PRIMARY"),
-        "button_primary_on": lambda: button_slot(True, "PRIMARY"),
-        "button_secondary": lambda: button_slot(False, "SECONDARY"),
-        "button_secondary_on": lambda: button_slot(True, "SECONDARY"),
+        "button_primary": lambda: button_slot(False),
+        "button_primary_on": lambda: button_slot(True),
+        "button_secondary": lambda: button_slot(False),
+        "button_secondary_on": lambda: button_slot(True),
         "lock": lock,
         "level_briefing": briefing,
         "more_game_one": more_game(1),
