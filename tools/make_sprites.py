@@ -253,6 +253,8 @@ def store_background():
             d.line((x + 4, y - 28, x + 54, y - 28), fill=(40, 32, 20), width=2)
             if i % 4 == 1:
                 stencil(d, (x + 29, y - 42), "AMMO", 11, (30, 26, 16))
+    # Dimmed: the store's own text and buttons stand in front of it.
+    img = Image.blend(img, Image.new("RGB", (w, h), (8, 8, 6)), 0.55)
     return vignette(img, 0.65), 96
 
 
