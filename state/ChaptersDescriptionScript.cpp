@@ -1,6 +1,7 @@
 #include "state/ChaptersDescriptionScript.h"
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/registry.h"
 #include "state/BriefingWeapons.h"
 #include "state/Constants.h"
@@ -44,7 +45,7 @@ void ChaptersDescriptionScript::Created() {
 
 void ChaptersDescriptionScript::Enabled() {
     BriefingWeapons::Normalise(primaryWeapon_, secondaryWeapon_);
-    currentChapter_ = Constants::selectedChapter - 1;
+    currentChapter_ = eng::SaturatingAdd(Constants::selectedChapter, -1);
     if (currentChapter_ >= 0 && static_cast<size_t>(currentChapter_) < kDescription.size()) {
         if (descriptionText)
             descriptionText->text = kDescription[static_cast<size_t>(currentChapter_)];

@@ -1,6 +1,7 @@
 #include "state/ModeDescription.h"
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/registry.h"
 #include "state/BriefingWeapons.h"
 #include "state/Constants.h"
@@ -41,7 +42,7 @@ void ModeDescription::Created() {
 
 void ModeDescription::Enabled() {
     BriefingWeapons::Normalise(primaryWeapon_, secondaryWeapon_);
-    currentChapter_ = Constants::selectedMode - 1;
+    currentChapter_ = eng::SaturatingAdd(Constants::selectedMode, -1);
     if (currentChapter_ >= 0 && static_cast<size_t>(currentChapter_) < kDescription.size()) {
         if (descriptionText)
             descriptionText->text = kDescription[static_cast<size_t>(currentChapter_)];
