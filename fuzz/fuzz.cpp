@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,7 +59,7 @@ long long g_case = -1;
 std::string g_input;
 long long g_lines = 0, g_accepted = 0;  // console lines run, and those that were good
 
-[[maybe_unused]] void ReportCrash() {
+void ReportCrash() {
     std::fprintf(stderr, "brastion_fuzz: %s case %lld crashed; its input is in fuzz-crash-%s.txt\n",
                  g_mode.c_str(), g_case, g_mode.c_str());
     std::ofstream("fuzz-crash-" + g_mode + ".txt", std::ios::binary) << g_input;
@@ -406,6 +408,17 @@ int main(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_set_death_callback(&ReportCrash);
 #endif
+    // An exception nobody catches, or a crash outside a sanitizer build, is reported too.
+    std::set_terminate([] {
+        ReportCrash();
+        std::abort();
+    });
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        std::signal(sig, [](int s) {
+            ReportCrash();
+            std::signal(s, SIG_DFL);
+            std::raise(s);
+        });
     std::string tmpl = (fs::temp_directory_path() / "brastion-fuzz-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return 1;
     eng::RuntimeOptions ro;

@@ -3,19 +3,11 @@
 # two keys written in one frame are always equal, every frame the game reported as committed is
 # there, and a kill is never taken for damage (no damaged or foreign copy appears).
 #
+# Run by ./run check, not by ctest.
+#
 #   kill_writer_loop.sh BRASTION WORKDIR [ROUNDS]
-set -u
-brastion="$1"
-work="$2"
 rounds="${3:-100}"
-rm -rf "$work"
-mkdir -p "$work"
-data="$work/data"
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/restart_lib.sh" "$1" "$2"
 
 last=0
 for round in $(seq 1 "$rounds"); do
