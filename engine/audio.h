@@ -21,16 +21,8 @@ public:
     bool spatial = false;
     float minDistance = 2;
     float maxDistance = 60;
-    void Fields(FieldMap& f) override {
-        f("clip", clip);
-        f("volume", volume);
-        f("pitch", pitch);
-        f("loop", loop);
-        f("playOnAwake", playOnAwake);
-        f("spatial", spatial);
-        f("minDistance", minDistance);
-        f("maxDistance", maxDistance);
-    }
+    BRASTION_FIELDS(AudioSource, clip, volume, pitch, loop, playOnAwake, spatial, minDistance,
+                    maxDistance)
     void Enabled() override;
     void Disabled() override;
     void Destroyed() override;
@@ -43,6 +35,10 @@ public:
     bool isPlaying() const;
     // Seconds into the clip.
     float time() const;
+
+    // Plays `clip` once over whatever this source plays, at its volume times `volumeScale`;
+    // neither its clip nor isPlaying() change.
+    void PlayOneShot(const ClipRef& clip, float volumeScale = 1);
 
     // The volume as heard at the listener: `volume`, attenuated by distance for a spatial source.
     float AudibleVolume() const;

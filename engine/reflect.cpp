@@ -134,6 +134,12 @@ bool Load(const json& j, Vec3& v, const LoadContext&, std::string& err) {
     v = {f[0], f[1], f[2]};
     return true;
 }
+bool Load(const json& j, Quat& v, const LoadContext&, std::string& err) {
+    float f[4];
+    if (!Numbers(j, f, 4, err)) return false;
+    v = {f[0], f[1], f[2], f[3]};
+    return true;
+}
 bool Load(const json& j, Color& v, const LoadContext&, std::string& err) {
     float f[4] = {1, 1, 1, 1};
     if (j.is_array() && j.size() == 3) {
@@ -177,8 +183,14 @@ bool Load(const json& j, ButtonAction& v, const LoadContext& ctx, std::string& e
         return false;
     }
     std::string cls = a.call.substr(0, a.call.find('.'));
-    if (!ComponentRegistry::Find(cls)) {
+    std::string method = a.call.substr(a.call.find('.') + 1);
+    const ComponentType* type = ComponentRegistry::Find(cls);
+    if (!type) {
         err = "call '" + a.call + "' names an unknown class";
+        return false;
+    }
+    if (!type->tables->handlers.Find(method)) {
+        err = "call '" + a.call + "': " + cls + " has no handler '" + method + "'";
         return false;
     }
     if (j.contains("target")) {
@@ -279,6 +291,10 @@ std::string Print(Color v) {
     return "(" + FormatNumber(v.r) + " " + FormatNumber(v.g) + " " + FormatNumber(v.b) + " " +
            FormatNumber(v.a) + ")";
 }
+std::string Print(Quat v) {
+    return "(" + FormatNumber(v.x) + " " + FormatNumber(v.y) + " " + FormatNumber(v.z) + " " +
+           FormatNumber(v.w) + ")";
+}
 std::string Print(const TemplateRef& v) {
     return v.empty() ? "none" : v.path;
 }
@@ -350,6 +366,12 @@ bool Parse(std::string_view s, Color& v) {
     v = {f[0], f[1], f[2], f[3]};
     return true;
 }
+bool Parse(std::string_view s, Quat& v) {
+    float f[4];
+    if (!ParseTuple(s, f, 4)) return false;
+    v = {f[0], f[1], f[2], f[3]};
+    return true;
+}
 bool Parse(std::string_view s, TemplateRef& v) {
     std::string str;
     Parse(s, str);
@@ -401,47 +423,6 @@ bool ParseRef(std::string_view s, RefBase& v, RefResolver resolve) {
 GameObject* const* HandlerArgTrait<GameObject*>::Get(const HandlerArg& a, GameObject*& scratch) {
     if (auto* r = std::get_if<Ref<GameObject>>(&a)) return &(scratch = r->get());
     if (std::holds_alternative<std::monostate>(a)) return &(scratch = nullptr);
-    return nullptr;
-}
-
-namespace {
-class BoundCodec final : public FieldCodec {
-public:
-    BoundCodec(const FieldInfo& f, void* self) : field_(f), self_(self) {}
-    bool Load(const json& j, const LoadContext& c, std::string& e) override {
-        return field_.Load(self_, j, c, e);
-    }
-    std::string Print() const override { return field_.Print(self_); }
-    bool Parse(std::string_view s) override { return field_.Parse(self_, s); }
-
-private:
-    const FieldInfo& field_;
-    void* self_;
-};
-}  // namespace
-
-void FieldMap::Bind(const FieldInfo& field, void* self) {
-    entries_.push_back({std::string(field.name()), std::make_unique<BoundCodec>(field, self)});
-}
-
-void HandlerMap::Bind(const HandlerInfo& handler) {
-    Component* self = &self_;
-    entries_.push_back({std::string(handler.name()),
-                        [self, &handler](const HandlerArg& a, std::string& err) {
-                            return handler.Call(*self, a, err);
-                        },
-                        handler.takesArgument()});
-}
-
-FieldCodec* FieldMap::Find(std::string_view name) const {
-    for (auto& e : entries_)
-        if (e.name == name) return e.codec.get();
-    return nullptr;
-}
-
-const HandlerMap::Entry* HandlerMap::Find(std::string_view name) const {
-    for (auto& e : entries_)
-        if (e.name == name) return &e;
     return nullptr;
 }
 

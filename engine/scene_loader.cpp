@@ -291,18 +291,18 @@ public:
 
     bool LoadFields(std::string& err) {
         for (auto& p : pending_) {
-            FieldMap fm;
-            p.component->Fields(fm);
+            const FieldTable& fields = p.component->fieldTable();
+            void* self = p.component;
             const std::string type = p.component->typeName();
             for (auto& [key, value] : p.node->items()) {
                 if (key == "type" || key == "enabled") continue;
-                FieldCodec* codec = fm.Find(key);
-                if (!codec) {
+                const FieldInfo* field = fields.Find(key);
+                if (!field) {
                     err = label_ + ": " + p.where + ": " + type + " has no field '" + key + "'";
                     return false;
                 }
                 std::string e;
-                if (!codec->Load(value, *this, e)) {
+                if (!field->Load(self, value, *this, e)) {
                     err = label_ + ": " + p.where + ": " + type + "." + key + ": " + e;
                     return false;
                 }
@@ -461,5 +461,9 @@ void SceneBuilder::DefineTemplate(std::string_view path, std::string_view json) 
     Defined()[std::string(path)] = std::string(json);
     Cache().erase(std::string(path));
 }
+
+void SceneBuilder::ReleaseUnused() { Cache().clear(); }
+
+size_t SceneBuilder::CachedTemplateCount() { return Cache().size(); }
 
 }  // namespace eng

@@ -10,8 +10,9 @@
 #include "engine/component.h"
 #include "engine/sequence.h"
 #include "engine/ui.h"
+#include "hud/ShopCounters.h"
 
-class InventoryManager : public eng::Component {
+class InventoryManager : public eng::Component, public ShopCounters {
 public:
     // One catalogue weapon; catalogue index i is weapon number i + 1.
     struct _StoreElementProperties {
@@ -25,16 +26,8 @@ public:
         float ClipSize = 0;
         float ReloadTime = 0;
 
-        void Fields(eng::FieldMap& f) {
-            f("_Name", _Name);
-            f("_Price", _Price);
-            f("_Element", _Element);
-            f("GunImage", GunImage);
-            f("Damage", Damage);
-            f("FireRate", FireRate);
-            f("ClipSize", ClipSize);
-            f("ReloadTime", ReloadTime);
-        }
+        BRASTION_FIELDS(_StoreElementProperties, _Name, _Price, _Element, GunImage, Damage,
+                        FireRate, ClipSize, ReloadTime)
     };
 
     static inline eng::Ref<InventoryManager> Instance;
@@ -60,8 +53,16 @@ public:
     eng::Ref<eng::Image> Highlighter;
     std::vector<_StoreElementProperties> StoreElements;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(InventoryManager, _TotalCash, isPrimary, isSecondary, Index, OldIndex, isBuy,
+                    TotalCash, _NameText, _PriceText, btnBuy, LockImage, BuyImage, NextImage,
+                    _DialoguePanel, totalGranadesText, totalMedikitsText, PrimaryButton,
+                    SecondaryButton, primarySprite, secondarySprite, primaryDefaultSprite,
+                    secondaryDefaultSprite, damageBar, fireRateBar, clipSizeBar, reloadTimeBar,
+                    fillRatio, isWeaponPriority, Highlighter, StoreElements)
+    BRASTION_HANDLERS(InventoryManager, Next, Previous, ShowGun, Buy, SetPrimaryWeapon,
+                      SetSecondaryWeapon, ShowMedikitPanel, ShowGrandesPanel, HideMedikitPanel,
+                      HideGrandesPanel, ShowStore, Play, BackToMenu, BackToMenuAfterWait,
+                      AddCashWatchVideo, RewardForWatchVideo, UpdateCashStatus)
     void FirstFrame() override;
     // The stat bars grow to the shown weapon's values over one second after every change.
     void LateFrame() override;
@@ -84,6 +85,11 @@ public:
     void RewardForWatchVideo();
     void UpdateCashStatus();
 
+    // The texts the shops opened from here refresh.
+    eng::Text* CashCounter() const override { return TotalCash.get(); }
+    eng::Text* GranadesCounter() const override { return totalGranadesText.get(); }
+    eng::Text* MedikitsCounter() const override { return totalMedikitsText.get(); }
+
     // Shows `msg` in the dialogue panel for 3 seconds of play time.
     eng::Sequence ShowDialogue(std::string msg, bool watchVideo);
 
@@ -94,6 +100,9 @@ private:
     void ShowWeapon();
     // Steps 3 to 8: the highlight, and the choice buttons of an owned weapon.
     void ShowChoice();
+    // Takes the weapon shown into missions as the primary ("PrimaryWeapon") or secondary
+    // ("SecondaryWeapon") choice: its flag set, every other weapon's cleared.
+    void ChooseWeapon(const char* keyPrefix);
     // i + 1 of the owned weapon flagged as secondary and not as primary, else -1.
     int ChosenSecondary();
     // The catalogue's stat bars from the weapon table of the guns in play.

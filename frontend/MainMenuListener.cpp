@@ -5,9 +5,10 @@
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "frontend/StoreListing.h"
 #include "hud/kv_AdsController.h"
+#include "state/AudioManager.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(MainMenuListener)
 
@@ -15,24 +16,10 @@ namespace {
 constexpr int kFirstRunCash = 3000;
 }
 
-void MainMenuListener::Handlers(eng::HandlerMap& h) {
-    h("Play", &MainMenuListener::Play);
-    h("Inventory", &MainMenuListener::Inventory);
-    h("Store", &MainMenuListener::Store);
-    h("RateUs", &MainMenuListener::RateUs);
-    h("MoreGames", &MainMenuListener::MoreGames);
-    h("Quit", &MainMenuListener::Quit);
-    h("Settings", &MainMenuListener::Settings);
-    h("PrivacyPolicy", &MainMenuListener::PrivacyPolicy);
-    h("Yes", &MainMenuListener::Yes);
-    h("No", &MainMenuListener::No);
-    h("ShowAd", &MainMenuListener::ShowAd);
-    h("UpdateCashStatus", &MainMenuListener::UpdateCashStatus);
-}
-
 void MainMenuListener::FirstFrame() {
     auto& store = eng::ProgressStore::Get();
-    if (!store.HasKey("TotalCash")) store.SetInt("TotalCash", kFirstRunCash);
+    if (!store.HasKey(names::keys::kTotalCash))
+        store.SetInt(names::keys::kTotalCash, kFirstRunCash);
     UpdateCashStatus();
 }
 
@@ -52,7 +39,7 @@ void MainMenuListener::Inventory() {
 
 void MainMenuListener::Store() {
     AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/StoreMenu");
+    eng::Instantiate(names::templates::kStoreMenu);
 }
 
 void MainMenuListener::RateUs() {
@@ -93,5 +80,6 @@ void MainMenuListener::ShowAd() {
 }
 
 void MainMenuListener::UpdateCashStatus() {
-    if (totalCash) totalCash->text = std::to_string(eng::ProgressStore::Get().GetInt("TotalCash"));
+    if (totalCash)
+        totalCash->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
 }

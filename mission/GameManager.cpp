@@ -5,17 +5,24 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
-#include "engine/progress_store.h"
 #include "engine/registry.h"
+#include "engine/runtime.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "hud/kv_AdsController.h"
+#include "mission/PlayerRig.h"
 #include "platform/WeaponSet.h"
+#include "state/AudioManager.h"
 #include "state/Constants.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(GameManager)
 
 namespace {
+
+// The HUD and the pause menu reach the running mission controller as the session of mode 1.
+[[maybe_unused]] const bool kProvided = eng::Runtime::AddStartHook([] {
+    PlaySession::Provide(1, [] { return static_cast<PlaySession*>(GameManager::Instance.get()); });
+});
 
 // What is logged when targets are spawned at a spawner tag, in the order of the tags.
 constexpr const char* kSpawnerMessages[4] = {"Rocket Spawner", "25mm Spawner", "Radar Spawner",
@@ -36,54 +43,10 @@ int* LevelEntry(std::span<int> table, int level) {
     return &table[static_cast<size_t>(level - 1)];
 }
 
-// The player owns weapon number `slot`: the first gun is everyone's, the others are bought
-// ("PlayerLock" + inventory index).
-bool Owns(int slot) {
-    if (slot < 1 || slot >= plat::WeaponSet::kGrenadeSlot) return false;
-    return slot == 1 ||
-           eng::ProgressStore::Get().GetInt("PlayerLock" + std::to_string(slot - 1)) == 1;
-}
-
-// Marks weapon `slot` carried, only when the player owns it: a stored choice the player never
-// made (a briefing's stand-in for "none chosen") never hands out a gun that was not bought.
-void Carry(plat::WeaponSet& set, int slot) {
-    if (!Owns(slot)) return;
-    if (plat::Weapon* w =
-            slot >= 0 && slot < plat::WeaponSet::kSlots ? set.WeaponAt(slot) : nullptr)
-        w->carried = true;
-}
-
 }  // namespace
 
-void GameManager::Fields(eng::FieldMap& f) {
-    f("Environment", Environment);
-    f("Cam", Cam);
-    f("xx", xx);
-    f("yy", yy);
-    f("Levels", Levels);
-    f("explodeables", explodeables);
-    f("Player", Player);
-    f("PlayerObj", PlayerObj);
-    f("PlayerSpawner", PlayerSpawner);
-    f("hudMenu", hudMenu);
-    f("agents", agents);
-    f("targetsToDestroy", targetsToDestroy);
-    f("hostages", hostages);
-    f("rockets", rockets);
-    f("loadingPanel", loadingPanel);
-    f("hudMenuWeaponImage", hudMenuWeaponImage);
-}
-
-void GameManager::Handlers(eng::HandlerMap& h) {
-    h("UpdateStatus", &GameManager::UpdateStatus);
-    h("UpdateGunStatus", &GameManager::UpdateGunStatus);
-    h("FailMenu", &GameManager::FailMenu);
-    h("HideEveryThing", &GameManager::HideEveryThing);
-    h("ShowEveryThing", &GameManager::ShowEveryThing);
-}
-
 GameManager* GameManager::Tagged() {
-    eng::GameObject* o = eng::FindWithTag("GameManager");
+    eng::GameObject* o = eng::FindWithTag(names::tags::kGameManager);
     return o ? o->GetComponent<GameManager>() : nullptr;
 }
 
@@ -93,7 +56,7 @@ void GameManager::Created() {
     if (PlayerObj) PlayerObj->SetActive(true);
     // The controller may sit disabled in the scene; creation turns it on, which runs Enabled.
     SetEnabled(true);
-    if (eng::GameObject* icon = eng::FindWithTag("WeaponImage"))
+    if (eng::GameObject* icon = eng::FindWithTag(names::tags::kWeaponImage))
         hudMenuWeaponImage = icon->GetComponent<eng::Image>();
 }
 
@@ -138,40 +101,23 @@ void GameManager::PlaceAndArmPlayer() {
         PlayerObj->transform.SetPosition(PlayerSpawner->transform.position());
         PlayerObj->transform.SetRotation(PlayerSpawner->transform.rotation());
     }
-    Player = eng::FindWithTag("Player");
-
-    auto& store = eng::ProgressStore::Get();
-    const int primary = store.GetInt("PrimaryWeaponIndex");
-    const int secondary = store.GetInt("SecondaryWeaponIndex");
-    eng::GameObject* weaponsObject = eng::FindByName("FPS Weapons");
-    plat::WeaponSet* weapons =
-        weaponsObject ? weaponsObject->GetComponent<plat::WeaponSet>() : nullptr;
-    if (weapons)
-        if (plat::Weapon* grenade = weapons->WeaponAt(plat::WeaponSet::kGrenadeSlot))
-            grenade->ammo = store.GetInt("TotalGranades");
-    Constants::currentWeapon = primary;
-    if (weapons) {
-        Carry(*weapons, primary);
-        Carry(*weapons, secondary);
-        // Without an owned primary the player still has the first gun in hand.
-        if (!Owns(primary)) Carry(*weapons, 1);
-        weapons->firstWeapon = primary;
-    }
+    Player = eng::FindWithTag(names::tags::kPlayer);
+    PlayerRig::ArmFromStore();
 }
 
 void GameManager::FirstFrame() {
     Instance = this;
     eng::Screen::SetResolution(xx, yy, true);
     if (Cam) Cam->aspect = kAspect;
-    agents = Refs(eng::FindAllWithTag("Flesh"));
+    agents = Refs(eng::FindAllWithTag(names::tags::kEnemy));
     if (AudioManager* sounds = AudioManager::Instance.get())
         sounds->SetBgMusicVolume("mainmenu", kMissionMusicVolume);
     else
         eng::Log::Warning("no sound registry: the mission music volume stays as it is");
     ShowWeaponIcon();
 
-    targetsToDestroy = Refs(eng::FindAllWithTag("Explodeable"));
-    std::vector<eng::GameObject*> found = eng::FindAllWithTag("npcMove");
+    targetsToDestroy = Refs(eng::FindAllWithTag(names::tags::kExplodeable));
+    std::vector<eng::GameObject*> found = eng::FindAllWithTag(names::tags::kHostage);
     if (!found.empty()) hostages = Refs(found);
 
     Constants::allEnemiesDead = false;
@@ -185,7 +131,7 @@ void GameManager::FirstFrame() {
         *pickups = Constants::InitialPickups(Constants::selectedLevel);
 
     if (Environment) Environment->SetActive(true);
-    hudMenu = eng::FindWithTag("HudMenu");
+    hudMenu = eng::FindWithTag(names::tags::kHudMenu);
     ApplyChapterPresets();
 }
 
@@ -250,10 +196,8 @@ void GameManager::UpdateStatus() {
 eng::Sequence GameManager::Clear() {
     eng::Log::Info("clear coroutine");
     co_await eng::Seconds(kLeadIn);
-    DestroyFirstWithTag("gun");
-    if (eng::GameObject* cam = eng::FindWithTag("MainCamera"))
-        if (eng::Transform* rig = cam->transform.parent()) eng::Destroy(&rig->gameObject());
-    RemovePlayerModels();
+    PlayerRig::RemoveGunAndModels();
+    PlayerRig::RemoveCameraRig();
     if (Player) Player->SetActive(false);
     HideEveryThing();
     eng::Log::Info("before ad called coroutine");
@@ -267,8 +211,7 @@ void GameManager::FailMenu() {
     // The player dies once; a hostage lost at the same time does not open a second fail screen.
     if (failStarted_) return;
     failStarted_ = true;
-    DestroyFirstWithTag("gun");
-    RemovePlayerModels();
+    PlayerRig::RemoveGunAndModels();
     if (Player) Player->SetActive(false);
     StartSequence(Fail());
 }
@@ -276,31 +219,17 @@ void GameManager::FailMenu() {
 eng::Sequence GameManager::Fail() {
     HideEveryThing();
     co_await eng::Seconds(kLeadIn);
-    if (eng::GameObject* cam = eng::FindWithTag("MainCamera"))
-        if (eng::Transform* rig = cam->transform.parent()) eng::Destroy(&rig->gameObject());
+    PlayerRig::RemoveCameraRig();
     ShowAdUnderCover();
     co_await eng::Seconds(kCover);
     if (loadingPanel) loadingPanel->SetActive(false);
-    eng::Instantiate("Menus/LevelFailMenu");
+    eng::Instantiate(names::templates::kLevelFailMenu);
 }
 
 void GameManager::ShowAdUnderCover() {
     if (loadingPanel) loadingPanel->SetActive(true);
     // The call returns at once; the cover stays for its fixed time whether or not an ad shows.
     if (kv_AdsController* ads = kv_AdsController::Instance()) ads->ShowInterstitial();
-}
-
-void GameManager::RemovePlayerModels() {
-    DestroyFirstNamed("Player Character Model");
-    DestroyFirstNamed("Player Character Model(Clone)");
-}
-
-void GameManager::DestroyFirstWithTag(const char* tag) {
-    if (eng::GameObject* o = eng::FindWithTag(tag)) eng::Destroy(o);
-}
-
-void GameManager::DestroyFirstNamed(const char* name) {
-    if (eng::GameObject* o = eng::FindByName(name)) eng::Destroy(o);
 }
 
 // ---- the HUD root ----

@@ -13,8 +13,10 @@
 #include "engine/render.h"
 #include "engine/sequence.h"
 #include "engine/ui.h"
+#include "hud/PlaySession.h"
+#include "state/MissionTables.h"
 
-class GameManager : public eng::Component {
+class GameManager : public eng::Component, public PlaySession {
 public:
     // The running controller, set on its first frame.
     static inline eng::Ref<GameManager> Instance;
@@ -60,11 +62,13 @@ private:
 
 public:
     // The spawner tags, in the order of `explodeables`.
-    static constexpr const char* kSpawnerTags[4] = {"RocketSpawner", "25mmSpawner", "RadarSpawner",
-                                                    "TruckSpawner"};
+    static constexpr auto& kSpawnerTags = missions::kSpawnerTags;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(GameManager, Environment, Cam, xx, yy, Levels, explodeables, Player, PlayerObj,
+                    PlayerSpawner, hudMenu, agents, targetsToDestroy, hostages, rockets,
+                    loadingPanel, hudMenuWeaponImage)
+    BRASTION_HANDLERS(GameManager, UpdateStatus, UpdateGunStatus, FailMenu, HideEveryThing,
+                      ShowEveryThing)
     void Created() override;
     void Enabled() override;
     void FirstFrame() override;
@@ -76,12 +80,13 @@ public:
     // The clear sequence (timed, scaled time).
     eng::Sequence Clear();
     // Removes the player and starts the fail sequence, at most once per attempt.
-    void FailMenu();
+    void FailMenu() override;
     // The fail sequence (timed, scaled time).
     eng::Sequence Fail();
     // Hides the HUD root / shows it again.
-    void HideEveryThing();
-    void ShowEveryThing();
+    void HideEveryThing() override;
+    void ShowEveryThing() override;
+    eng::GameObject* CoverPanel() const override { return loadingPanel.get(); }
 
     bool clearStarted() const { return clearStarted_; }
     bool failStarted() const { return failStarted_; }
@@ -95,10 +100,7 @@ private:
     void PlaceAndArmPlayer();
     void ShowWeaponIcon();
     void ApplyChapterPresets();
-    void RemovePlayerModels();
     void ShowAdUnderCover();
-    static void DestroyFirstWithTag(const char* tag);
-    static void DestroyFirstNamed(const char* name);
 
     bool setUp_ = false;
     bool clearStarted_ = false;

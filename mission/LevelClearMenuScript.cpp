@@ -5,22 +5,18 @@
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "mission/SceneLoaderLookup.h"
+#include "platform/SceneLoader.h"
+#include "state/Cash.h"
 #include "state/Constants.h"
 #include "state/MissionsPanelScript.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(LevelClearMenuScript)
 
-void LevelClearMenuScript::Handlers(eng::HandlerMap& h) {
-    h("Restart", &LevelClearMenuScript::Restart);
-    h("Menu", &LevelClearMenuScript::Menu);
-    h("Next", &LevelClearMenuScript::Next);
-}
-
 void LevelClearMenuScript::FirstFrame() {
     auto& store = eng::ProgressStore::Get();
-    int current = store.GetInt("CurrentLevel");
-    int unlocked = store.GetInt("UnlockedLevels");
+    int current = store.GetInt(names::keys::kCurrentLevel);
+    int unlocked = store.GetInt(names::keys::kUnlockedLevels);
     eng::Log::Error("Current Level  " + std::to_string(current));
     eng::Log::Error("Unlockedd Level  " + std::to_string(unlocked));
     // Clearing the frontier level opens the next one; a replay below it changes nothing. In a
@@ -29,8 +25,8 @@ void LevelClearMenuScript::FirstFrame() {
     // count level n + 1 as cleared.
     bool frontier = Constants::sceneToLoad != 1 || Constants::selectedLevel == current;
     if (unlocked < current && frontier) {
-        store.SetInt("UnlockedLevels", unlocked + 1);
-        store.SetInt("CurrentLevel", eng::SaturatingAdd(current, 1));
+        store.SetInt(names::keys::kUnlockedLevels, unlocked + 1);
+        store.SetInt(names::keys::kCurrentLevel, eng::SaturatingAdd(current, 1));
     }
     if (Constants::sceneToLoad != 1) return;
     std::optional<int> bonus = MissionsPanelScript::BonusForLevel(Constants::selectedLevel);
@@ -38,26 +34,8 @@ void LevelClearMenuScript::FirstFrame() {
         eng::Log::Warning("no bonus for level " + std::to_string(Constants::selectedLevel));
         return;
     }
-    store.SetInt("TotalCash", eng::SaturatingAdd(store.GetInt("TotalCash"), *bonus));
+    Cash::Add(*bonus);
     if (bonusCashText) bonusCashText->text = std::to_string(*bonus);
-}
-
-void LevelClearMenuScript::Restart() {
-    eng::Destroy(eng::FindWithTag("ClearMenu"));
-    eng::Instantiate("Menus/Loading");
-}
-
-void LevelClearMenuScript::Menu() {
-    StartSequence(MenuDelay());
-    Constants::sceneToLoad = 0;
-    Constants::firstTime = false;
-}
-
-eng::Sequence LevelClearMenuScript::MenuDelay() {
-    if (loadingPanel) loadingPanel->SetActive(true);
-    co_await eng::Seconds(2);
-    if (loadingPanel) loadingPanel->SetActive(false);
-    SceneLoaderLookup::Load(*this, "MainMenu");
 }
 
 int LevelClearMenuScript::ChapterAfterNext(int level, int previousChapter) {
@@ -79,5 +57,5 @@ void LevelClearMenuScript::Next() {
     Constants::firstTime = true;
     Constants::selectedLevel = eng::SaturatingAdd(Constants::selectedLevel, 1);
     Constants::chapterToLoad = ChapterAfterNext(Constants::selectedLevel, Constants::chapterToLoad);
-    SceneLoaderLookup::Load(*this, "Chapters");
+    plat::SceneLoader::LoadFrom(*this, "Chapters");
 }

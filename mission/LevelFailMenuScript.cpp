@@ -2,35 +2,10 @@
 
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "mission/SceneLoaderLookup.h"
-#include "state/Constants.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(LevelFailMenuScript)
 
-void LevelFailMenuScript::Handlers(eng::HandlerMap& h) {
-    h("Restart", &LevelFailMenuScript::Restart);
-    h("Menu", &LevelFailMenuScript::Menu);
-    h("ShowStore", &LevelFailMenuScript::ShowStore);
-}
-
-void LevelFailMenuScript::Restart() {
-    eng::Destroy(eng::FindWithTag("FailedMenu"));
-    eng::Instantiate("Menus/Loading");
-}
-
-void LevelFailMenuScript::Menu() {
-    StartSequence(MenuDelay());
-    Constants::sceneToLoad = 0;
-    Constants::firstTime = false;
-}
-
-eng::Sequence LevelFailMenuScript::MenuDelay() {
-    if (loadingPanel) loadingPanel->SetActive(true);
-    co_await eng::Seconds(2);
-    if (loadingPanel) loadingPanel->SetActive(false);
-    SceneLoaderLookup::Load(*this, "MainMenu");
-}
-
 void LevelFailMenuScript::ShowStore() {
-    eng::Instantiate("Menus/StoreMenu");
+    eng::Instantiate(names::templates::kStoreMenu);
 }

@@ -6,17 +6,11 @@
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "platform/PlayerBody.h"
+#include "platform/Tags.h"
 
 namespace plat {
 
 BRASTION_COMPONENT(CameraControl)
-
-void CameraControl::Fields(eng::FieldMap& f) {
-    f("playerObj", playerObj);
-    f("weaponRoot", weaponRoot);
-    f("sensitivity", sensitivity);
-    f("look", look);
-}
 
 void CameraControl::LateFrame() {
     if (!look) return;
@@ -39,7 +33,7 @@ PlayerBody* CameraControl::playerBody() const {
 }
 
 CameraControl* CameraControl::OfMainCamera() {
-    eng::GameObject* cam = eng::FindWithTag("MainCamera");
+    eng::GameObject* cam = eng::FindWithTag(plat::tags::kMainCamera);
     return cam ? cam->GetComponent<CameraControl>() : nullptr;
 }
 

@@ -33,26 +33,6 @@ bool IsPlayerPart(eng::GameObject& o) {
 
 }  // namespace
 
-void EnemyAI::Fields(eng::FieldMap& f) {
-    f("hitPoints", hitPoints);
-    f("waypoints", waypoints);
-    f("walkSpeed", walkSpeed);
-    f("runSpeed", runSpeed);
-    f("sightRange", sightRange);
-    f("fieldOfView", fieldOfView);
-    f("attackRange", attackRange);
-    f("fireInterval", fireInterval);
-    f("shotDamage", shotDamage);
-    f("hitChance", hitChance);
-    f("eyeHeight", eyeHeight);
-    f("memory", memory);
-    f("shotSound", shotSound);
-}
-
-void EnemyAI::Handlers(eng::HandlerMap& h) {
-    h("Die", &EnemyAI::Die);
-}
-
 eng::Vec3 EnemyAI::Eye() const {
     return transform().position() + eng::Vec3::Up() * eyeHeight;
 }
@@ -147,6 +127,10 @@ void EnemyAI::Frame() {
         }
         return;
     }
+    if (hunt && player) {
+        lastSeen_ = now;
+        lastKnown_ = player->transform().position();
+    }
     if (player && now - lastSeen_ <= memory) {
         state_ = State::Chase;
         MoveTowards(lastKnown_, runSpeed);
@@ -199,11 +183,9 @@ void EnemyAI::Die() {
             listener->OnAIDeath();
             continue;
         }
-        eng::HandlerMap handlers(*c);
-        c->Handlers(handlers);
-        if (const auto* e = handlers.Find("OnAIDeath")) {
+        if (const eng::HandlerInfo* h = c->handlerTable().Find("OnAIDeath")) {
             std::string error;
-            e->call({}, error);
+            h->Call(*c, {}, error);
         }
     }
     if (!self) return;
@@ -221,11 +203,6 @@ std::vector<EnemyAI*> EnemyAI::Living() {
 }
 
 // ---- HitBox ----
-
-void HitBox::Fields(eng::FieldMap& f) {
-    f("multiplier", multiplier);
-    f("enemy", enemy);
-}
 
 EnemyAI* HitBox::owner() const {
     if (EnemyAI* e = enemy.get()) return e;

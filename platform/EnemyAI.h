@@ -43,10 +43,15 @@ public:
     float eyeHeight = 1.6f;
     // Seconds the enemy keeps chasing after it last saw the player.
     float memory = 6;
+    // A hunter always knows where the living player is and closes in on the player until it
+    // sees the player within attack range (survival waves); otherwise it patrols until it sees.
+    bool hunt = false;
     eng::ClipRef shotSound;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(EnemyAI, hitPoints, waypoints, walkSpeed, runSpeed, sightRange, fieldOfView,
+                    attackRange, fireInterval, shotDamage, hitChance, eyeHeight, memory, hunt,
+                    shotSound)
+    BRASTION_HANDLERS(EnemyAI, Die)
     void Frame() override;
 
     // Damage from a hit box, a character-damage component or a blast; alerts the enemy and kills
@@ -81,7 +86,7 @@ public:
     float multiplier = 1;
     // The enemy; when unset, the nearest EnemyAI on this object or a parent.
     eng::Ref<EnemyAI> enemy;
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(HitBox, multiplier, enemy)
     void ApplyDamage(float amount);
     void ReceiveDamage(const DamageInfo& info) override;
     bool IsStanding() const override;

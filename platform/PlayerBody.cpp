@@ -8,31 +8,13 @@
 #include "engine/world.h"
 #include "platform/ImpactEffects.h"
 #include "platform/ScreenFade.h"
+#include "platform/Tags.h"
 #include "platform/WeaponSet.h"
 #include "platform/hooks.h"
 
 namespace plat {
 
 BRASTION_COMPONENT(PlayerBody)
-
-void PlayerBody::Fields(eng::FieldMap& f) {
-    f("hitPoints", hitPoints);
-    f("maxHitPoints", maxHitPoints);
-    f("weaponRoot", weaponRoot);
-    f("effects", effects);
-    f("frontMarker", frontMarker);
-    f("backMarker", backMarker);
-    f("leftMarker", leftMarker);
-    f("rightMarker", rightMarker);
-    f("painColor", painColor);
-    f("afterDeathDelay", afterDeathDelay);
-    f("deathFade", deathFade);
-}
-
-void PlayerBody::Handlers(eng::HandlerMap& h) {
-    h("HealBy", &PlayerBody::HealBy);
-    h("Damage", &PlayerBody::Damage);
-}
 
 void PlayerBody::FirstFrame() {
     if (eng::Time::timeScale() != 1) eng::Time::SetTimeScale(1);
@@ -108,13 +90,13 @@ WeaponSet* PlayerBody::weaponSet() const {
 }
 
 PlayerBody* PlayerBody::Find() {
-    if (eng::GameObject* p = eng::FindWithTag("Player"))
+    if (eng::GameObject* p = eng::FindWithTag(plat::tags::kPlayer))
         if (auto* b = p->GetComponentInChildren<PlayerBody>()) return b;
     return eng::World::Get().FindObjectOfType<PlayerBody>();
 }
 
 PlayerBody* PlayerBody::FindIncludingInactive() {
-    for (eng::GameObject* p : eng::World::Get().AllWithTag("Player"))
+    for (eng::GameObject* p : eng::World::Get().AllWithTag(plat::tags::kPlayer))
         if (auto* b = p->GetComponentInChildren<PlayerBody>(true)) return b;
     return eng::World::Get().FindObjectOfType<PlayerBody>(true);
 }

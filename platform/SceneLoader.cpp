@@ -8,14 +8,6 @@ namespace plat {
 
 BRASTION_COMPONENT(SceneLoader)
 
-void SceneLoader::Fields(eng::FieldMap& f) {
-    f("loadingScreen", loadingScreen);
-}
-
-void SceneLoader::Handlers(eng::HandlerMap& h) {
-    h("LoadScene", &SceneLoader::Load);
-}
-
 bool SceneLoader::LoadScene(const std::string& name) {
     eng::World& w = eng::World::Get();
     if (w.SceneIndex(name) < 0) {
@@ -28,6 +20,18 @@ bool SceneLoader::LoadScene(const std::string& name) {
     eng::Log::Error("scene loader: scene '" + name + "' cannot be loaded");
     if (eng::GameObject* screen = loadingScreen.get()) screen->SetActive(false);
     return false;
+}
+
+void SceneLoader::LoadFrom(const eng::Component& from, const std::string& scene) {
+    SceneLoader* loader = from.gameObject().GetComponentInChildren<SceneLoader>(true);
+    if (!loader) loader = eng::World::Get().FindObjectOfType<SceneLoader>(true);
+    if (loader) {
+        loader->gameObject().SetActive(true);
+        loader->LoadScene(scene);
+        return;
+    }
+    eng::Log::Warning("no scene loader; loading " + scene + " directly");
+    eng::World::Get().RequestLoadScene(scene);
 }
 
 }  // namespace plat

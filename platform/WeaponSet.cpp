@@ -23,6 +23,7 @@
 #include "platform/PlayerBody.h"
 #include "platform/ShotEffects.h"
 #include "platform/Sounds.h"
+#include "platform/Tags.h"
 #include "platform/WeaponTable.h"
 #include "platform/damage.h"
 #include "platform/hooks.h"
@@ -57,26 +58,6 @@ bool PlayerIsDead() {
 
 // ---- Weapon ----
 
-void Weapon::Fields(eng::FieldMap& f) {
-    f("stats", stats);
-    f("ammo", ammo);
-    f("clip", clip);
-    f("magazine", magazine);
-    f("carried", carried);
-    f("damage", damage);
-    f("pellets", pellets);
-    f("range", range);
-    f("fireInterval", fireInterval);
-    f("semiAuto", semiAuto);
-    f("spread", spread);
-    f("aimSpread", aimSpread);
-    f("reloadTime", reloadTime);
-    f("zoom", zoom);
-    f("fireSound", fireSound);
-    f("reloadSound", reloadSound);
-    f("emptySound", emptySound);
-}
-
 void Weapon::Created() {
     if (stats.empty()) return;
     const WeaponStats* s = WeaponTable::Get().Find(stats);
@@ -101,24 +82,6 @@ void Weapon::Created() {
 }
 
 // ---- WeaponSet ----
-
-void WeaponSet::Fields(eng::FieldMap& f) {
-    f("weaponOrder", weaponOrder);
-    f("firstWeapon", firstWeapon);
-    f("grenadeTemplate", grenadeTemplate);
-    f("grenadePoolIndex", grenadePoolIndex);
-    f("throwDelay", throwDelay);
-    f("throwSpeed", throwSpeed);
-    f("impactSound", impactSound);
-    f("aimTime", aimTime);
-}
-
-void WeaponSet::Handlers(eng::HandlerMap& h) {
-    h("SelectWeapon", &WeaponSet::SelectWeapon);
-    h("ThrowGrenade", &WeaponSet::ThrowGrenade);
-    h("FireOnce", &WeaponSet::FireOnce);
-    h("ReloadWeapon", &WeaponSet::ReloadWeapon);
-}
 
 void WeaponSet::FirstFrame() {
     if (eng::Camera* cam = eng::Camera::main()) baseFov_ = cam->fieldOfView;
@@ -242,12 +205,14 @@ void WeaponSet::NotePickedUp(int slot) {
 }
 
 eng::Vec3 WeaponSet::AimOrigin() const {
-    if (eng::GameObject* cam = eng::FindWithTag("MainCamera")) return cam->transform.position();
+    if (eng::GameObject* cam = eng::FindWithTag(plat::tags::kMainCamera))
+        return cam->transform.position();
     return transform().position();
 }
 
 eng::Vec3 WeaponSet::AimDirection() const {
-    if (eng::GameObject* cam = eng::FindWithTag("MainCamera")) return cam->transform.forward();
+    if (eng::GameObject* cam = eng::FindWithTag(plat::tags::kMainCamera))
+        return cam->transform.forward();
     return transform().forward();
 }
 
@@ -456,14 +421,6 @@ WeaponSet* WeaponSet::Find() {
 
 // ---- ThrownGrenade ----
 
-void ThrownGrenade::Fields(eng::FieldMap& f) {
-    f("fuse", fuse);
-    f("explosionDamage", explosionDamage);
-    f("radius", radius);
-    f("blastForce", blastForce);
-    f("bounceSound", bounceSound);
-}
-
 void ThrownGrenade::Enabled() {
     CancelInvokes();
     armed_ = true;
@@ -516,12 +473,6 @@ void ThrownGrenade::Detonate() {
 }
 
 // ---- WeaponPickup ----
-
-void WeaponPickup::Fields(eng::FieldMap& f) {
-    f("weaponNumber", weaponNumber);
-    f("ammo", ammo);
-    f("pickupSound", pickupSound);
-}
 
 void WeaponPickup::TriggerEnter(eng::Collider& other) {
     if (IsPlayerPart(other.gameObject())) PickUp();

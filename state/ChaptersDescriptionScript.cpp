@@ -1,9 +1,6 @@
 #include "state/ChaptersDescriptionScript.h"
 
-#include "engine/log.h"
-#include "engine/math.h"
 #include "engine/registry.h"
-#include "state/BriefingWeapons.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(ChaptersDescriptionScript)
@@ -29,33 +26,11 @@ const std::vector<std::string> ChaptersDescriptionScript::kDescription = {
     "side by side to dismantle terrorists and their military assets.",
 };
 
-void ChaptersDescriptionScript::Fields(eng::FieldMap& f) {
-    f("primaryImage", primaryImage);
-    f("secondaryImage", secondaryImage);
-    f("bonusCashText", bonusCashText);
-    f("descriptionText", descriptionText);
-    f("primaryWeaponText", primaryWeaponText);
-    f("secondaryWeaponText", secondaryWeaponText);
+ChaptersDescriptionScript::ChaptersDescriptionScript()
+    : DescriptionPanel(Constants::selectedChapter, kDescription, "chapter") {
 }
 
 void ChaptersDescriptionScript::Created() {
     Instance = this;
     Constants::selectedChapter = 1;
-}
-
-void ChaptersDescriptionScript::Enabled() {
-    BriefingWeapons::Normalise(primaryWeapon_, secondaryWeapon_);
-    currentChapter_ = eng::SaturatingAdd(Constants::selectedChapter, -1);
-    if (currentChapter_ >= 0 && static_cast<size_t>(currentChapter_) < kDescription.size()) {
-        if (descriptionText)
-            descriptionText->text = kDescription[static_cast<size_t>(currentChapter_)];
-    } else {
-        eng::Log::Warning("no description for chapter " +
-                          std::to_string(Constants::selectedChapter));
-    }
-}
-
-void ChaptersDescriptionScript::FirstFrame() {
-    BriefingWeapons::Show(primaryImage.get(), secondaryImage.get(), primaryWeaponText.get(),
-                          secondaryWeaponText.get());
 }

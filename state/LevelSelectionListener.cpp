@@ -7,11 +7,12 @@
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/ChaptersDescriptionScript.h"
 #include "state/Constants.h"
 #include "state/MissionsPanelScript.h"
 #include "state/ModeDescription.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(LevelSelectionListener)
 
@@ -40,47 +41,6 @@ void ShowOrRefresh(const eng::Ref<eng::GameObject>& panel) {
 }
 }  // namespace
 
-void LevelSelectionListener::Fields(eng::FieldMap& f) {
-    f("chapterSelectionSub", chapterSelectionSub);
-    f("modeSelectionPanel", modeSelectionPanel);
-    f("ChaptersPanel", ChaptersPanel);
-    f("Chapters", Chapters);
-    f("completed", completed);
-    f("weaponsImgesArray", weaponsImgesArray);
-    f("realWeaponsImges", realWeaponsImges);
-    f("realWeaponsNames", realWeaponsNames);
-    f("totalCash", totalCash);
-    f("MissionsPanel", MissionsPanel);
-    f("ModeDescriptionPanel", ModeDescriptionPanel);
-    f("ChaptersDescriptionPanel", ChaptersDescriptionPanel);
-    f("lockArray", lockArray);
-    f("modeDemoText", modeDemoText);
-    f("chaptersDemoText", chaptersDemoText);
-    f("loadingPanel", loadingPanel);
-    f("loader", loader);
-}
-
-void LevelSelectionListener::Handlers(eng::HandlerMap& h) {
-    h("SelectMode", &LevelSelectionListener::SelectMode);
-    h("ShowModessDesPanel", &LevelSelectionListener::ShowModessDesPanel);
-    h("InitializeMode", &LevelSelectionListener::InitializeMode);
-    h("SelectChapter", &LevelSelectionListener::SelectChapter);
-    h("ShowChaptersDesPanel", &LevelSelectionListener::ShowChaptersDesPanel);
-    h("InitializeChap", &LevelSelectionListener::InitializeChap);
-    h("SelectLevel", &LevelSelectionListener::SelectLevel);
-    h("ShowMissionsPanel", &LevelSelectionListener::ShowMissionsPanel);
-    h("InitializeMission", &LevelSelectionListener::InitializeMission);
-    h("CloseMissionsPanel", &LevelSelectionListener::CloseMissionsPanel);
-    h("BacktoChapterSelection", &LevelSelectionListener::BacktoChapterSelection);
-    h("BacktoModeSelectionfromChapter", &LevelSelectionListener::BacktoModeSelectionfromChapter);
-    h("BacktoModeSelectionfromStory", &LevelSelectionListener::BacktoModeSelectionfromStory);
-    h("BacktoMainMenu", &LevelSelectionListener::BacktoMainMenu);
-    h("ShowStore", &LevelSelectionListener::ShowStore);
-    h("StoyLoad", &LevelSelectionListener::StoyLoad);
-    h("InitializeMenu", &LevelSelectionListener::InitializeMenu);
-    h("UpdateCashStatus", &LevelSelectionListener::UpdateCashStatus);
-}
-
 void LevelSelectionListener::FirstFrame() {
     Instance = this;
     UpdateCashStatus();
@@ -88,17 +48,18 @@ void LevelSelectionListener::FirstFrame() {
     size_t icons = std::min(weaponsImgesArray.size(), Constants::gunsImagesArray.size());
     std::copy_n(weaponsImgesArray.begin(), icons, Constants::gunsImagesArray.begin());
 
-    int current = Store().GetInt("CurrentLevel");
+    int current = Store().GetInt(names::keys::kCurrentLevel);
     if (current == 0) {
-        Store().SetInt("CurrentLevel", 1);
+        Store().SetInt(names::keys::kCurrentLevel, 1);
         current = 1;
     }
     Constants::selectedLevel = current;
 
-    if (Store().GetInt("UnlockedLevels") >= kLevels) Store().SetInt("UnlockedLevels", kLevels - 1);
+    if (Store().GetInt(names::keys::kUnlockedLevels) >= kLevels)
+        Store().SetInt(names::keys::kUnlockedLevels, kLevels - 1);
 
     // Levels 1 to "UnlockedLevels" + 1 are open.
-    int unlocked = Store().GetInt("UnlockedLevels");
+    int unlocked = Store().GetInt(names::keys::kUnlockedLevels);
     for (int i = 0; i <= unlocked && i < static_cast<int>(lockArray.size()); ++i) {
         eng::GameObject* button = lockArray[static_cast<size_t>(i)].get();
         if (button && button->transform.childCount() > 0)
@@ -119,7 +80,7 @@ void LevelSelectionListener::ShowModessDesPanel() {
 }
 
 void LevelSelectionListener::InitializeMode() {
-    int unlocked = Store().GetInt("UnlockedLevels");
+    int unlocked = Store().GetInt(names::keys::kUnlockedLevels);
     eng::Log::Info("levels unlocked " + std::to_string(unlocked));
     AudioManager::PlayNamed("buttonclick");
     switch (Constants::selectedMode) {
@@ -173,14 +134,15 @@ void LevelSelectionListener::InitializeChap() {
 
 void LevelSelectionListener::SelectLevel(int lvlNo) {
     AudioManager::PlayNamed("buttonclick");
-    if (lvlNo >= eng::SaturatingAdd(Store().GetInt("UnlockedLevels"), 2)) return;  // locked
+    if (lvlNo >= eng::SaturatingAdd(Store().GetInt(names::keys::kUnlockedLevels), 2))
+        return;  // locked
     // Only the twenty campaign levels have a briefing and a level to play.
     if (lvlNo < 1 || lvlNo > kLevels) {
         eng::Log::Warning("no mission level " + std::to_string(lvlNo));
         return;
     }
-    Store().SetInt("CurrentLevel", lvlNo);
-    eng::Log::Error("Current Level  " + std::to_string(Store().GetInt("CurrentLevel")));
+    Store().SetInt(names::keys::kCurrentLevel, lvlNo);
+    eng::Log::Error("Current Level  " + std::to_string(Store().GetInt(names::keys::kCurrentLevel)));
     Constants::selectedLevel = lvlNo;
     ShowMissionsPanel();
 }
@@ -235,25 +197,28 @@ void LevelSelectionListener::BacktoModeSelectionfromStory() {
 
 void LevelSelectionListener::BacktoMainMenu() {
     AudioManager::PlayNamed("back");
-    eng::Destroy(eng::FindWithTag("ModeMenu"));
-    eng::Instantiate("Menus/MainMenu");
+    eng::Destroy(eng::FindWithTag(names::tags::kModeMenu));
+    eng::Instantiate(names::templates::kMainMenu);
 }
 
 void LevelSelectionListener::ShowStore() {
     AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/StoreMenu");
+    eng::Instantiate(names::templates::kStoreMenu);
 }
 
 void LevelSelectionListener::StoyLoad() {
     Constants::sceneToLoad = 3;
-    eng::Instantiate("Menus/Loading");
+    eng::Instantiate(names::templates::kLoading);
 }
 
 void LevelSelectionListener::InitializeMenu() {
     eng::Destroy(eng::FindWithTag("LevelSelection"));
+    // The legacy path ends in the main menu, which opens a new selection screen: this one must
+    // not stay behind it, or two selection screens would answer to one tag.
+    eng::Destroy(eng::FindWithTag("ModeMenu"));
     eng::Instantiate("Menu/VahicleSelectionSky");
 }
 
 void LevelSelectionListener::UpdateCashStatus() {
-    if (totalCash) totalCash->text = std::to_string(Store().GetInt("TotalCash"));
+    if (totalCash) totalCash->text = std::to_string(Store().GetInt(names::keys::kTotalCash));
 }
