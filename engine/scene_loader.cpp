@@ -1,6 +1,7 @@
 #include "engine/scene_loader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -430,12 +431,20 @@ bool SceneBuilder::BuildScene(std::string_view name, std::string* error) {
         if (error) *error = "scene name '" + std::string(name) + "' is not a plain name";
         return false;
     }
-    auto doc = LoadFile(label, err);
-    if (!doc) {
-        if (error) *error = err;
-        return false;
+    // A scene file is parsed once and kept, as templates are: a scene loaded again (a restart,
+    // the menus after a mission) is built from the parsed document.
+    static std::map<std::filesystem::path, std::shared_ptr<const json>> parsed;
+    std::filesystem::path key = AssetsDir() / label;
+    auto it = parsed.find(key);
+    if (it == parsed.end()) {
+        auto doc = LoadFile(label, err);
+        if (!doc) {
+            if (error) *error = err;
+            return false;
+        }
+        it = parsed.emplace(key, std::move(doc)).first;
     }
-    return BuildSceneDoc(*doc, label, error);
+    return BuildSceneDoc(*it->second, label, error);
 }
 
 bool SceneBuilder::BuildSceneText(std::string_view text, std::string_view label,
