@@ -30,13 +30,6 @@ std::map<std::string, std::string, std::less<>>& Defined() {
     return defined;
 }
 
-bool SafePath(std::string_view p) {
-    if (p.empty() || p.front() == '/' || p.find("..") != std::string_view::npos) return false;
-    for (char c : p)
-        if (c == '\\' || c == '\0') return false;
-    return true;
-}
-
 // Limits that keep a malformed or hostile asset from exhausting the stack or the memory: the
 // real files stay far below them (a few dozen KiB, a JSON nesting of about 16).
 constexpr size_t kMaxFileBytes = 8u << 20;
@@ -94,8 +87,11 @@ std::shared_ptr<const json> ReadJson(const std::string& label, const std::string
 }
 
 std::shared_ptr<const json> LoadFile(const std::string& rel, std::string& err) {
-    std::ifstream in(AssetsDir() / rel, std::ios::binary);
-    if (!in) {
+    const auto path = AssetsDir() / rel;
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
         err = rel + ": no such file";
         return nullptr;
     }
@@ -115,7 +111,7 @@ std::shared_ptr<const json> LoadFile(const std::string& rel, std::string& err) {
 std::shared_ptr<const json> LoadTemplate(std::string_view path, std::string& label,
                                          std::string& err) {
     label = "templates/" + std::string(path) + ".json";
-    if (!SafePath(path)) {
+    if (!IsAssetName(path)) {
         err = "template path '" + std::string(path) + "' is not a template path";
         return nullptr;
     }
@@ -419,7 +415,7 @@ bool SceneBuilder::LoadSceneList(std::vector<std::string>& names, std::string* e
     }
     names.clear();
     for (auto& n : (*doc)["scenes"]) {
-        if (!n.is_string() || !SafePath(n.get<std::string>())) {
+        if (!n.is_string() || !IsAssetName(n.get<std::string>())) {
             if (error) *error = "scenes/index.json: a scene name must be a plain name";
             return false;
         }
@@ -431,7 +427,7 @@ bool SceneBuilder::LoadSceneList(std::vector<std::string>& names, std::string* e
 bool SceneBuilder::BuildScene(std::string_view name, std::string* error) {
     std::string err;
     std::string label = "scenes/" + std::string(name) + ".json";
-    if (!SafePath(name)) {
+    if (!IsAssetName(name)) {
         if (error) *error = "scene name '" + std::string(name) + "' is not a plain name";
         return false;
     }
