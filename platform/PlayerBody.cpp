@@ -1,13 +1,18 @@
 #include "platform/PlayerBody.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/gui.h"
+#include "engine/physics/physics.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "platform/ImpactEffects.h"
 #include "platform/ScreenFade.h"
+#include "platform/Sounds.h"
 #include "platform/WeaponSet.h"
 #include "platform/hooks.h"
 
@@ -27,6 +32,7 @@ void PlayerBody::Fields(eng::FieldMap& f) {
     f("painColor", painColor);
     f("afterDeathDelay", afterDeathDelay);
     f("deathFade", deathFade);
+    f("footstepSound", footstepSound);
 }
 
 void PlayerBody::Handlers(eng::HandlerMap& h) {
@@ -81,6 +87,7 @@ void PlayerBody::FeedHitPoints() {
 }
 
 void PlayerBody::ShowHitSide(HitSide side) {
+    hitSideAt_[static_cast<size_t>(side)] = eng::Time::realtimeSinceStartup();
     ScreenFade* marker = nullptr;
     switch (side) {
         case HitSide::Front:
@@ -100,6 +107,41 @@ void PlayerBody::ShowHitSide(HitSide side) {
     if (!marker) return;
     marker->gameObject().SetActive(true);
     marker->FadeIn(painColor, 1);
+}
+
+double PlayerBody::SinceHitFrom(HitSide side) const {
+    return eng::Time::realtimeSinceStartup() - hitSideAt_[static_cast<size_t>(side)];
+}
+
+void PlayerBody::Frame() {
+    if (dead_ || eng::Time::deltaTime() <= 0) return;
+    auto* body = gameObject().GetComponent<eng::CharacterBody>();
+    if (!body || !body->isGrounded()) return;
+    eng::Vec3 v = body->velocity();
+    float speed = std::sqrt(v.x * v.x + v.z * v.z);
+    const double now = eng::Time::time();
+    if (speed < 0.8f || now < nextStep_) return;
+    // Steps come quicker the faster the walk.
+    nextStep_ = now + std::clamp(1.8 / speed, 0.28, 0.6);
+    PlaySoundAt(footstepSound, transform().position(), 0.5f);
+}
+
+void PlayerBody::DrawGui(eng::Gui& gui) {
+    if (dead_) return;
+    // Where the hits came from: a red arc on that side of the screen that fades in a second.
+    const eng::Vec2 centre{eng::kReferenceWidth / 2, eng::kReferenceHeight / 2};
+    struct Arc {
+        HitSide side;
+        float from, to;  // degrees clockwise from the top of the screen
+    };
+    for (Arc a : {Arc{HitSide::Front, -35, 35}, Arc{HitSide::Right, 55, 125},
+                  Arc{HitSide::Back, 145, 215}, Arc{HitSide::Left, 235, 305}}) {
+        double t = SinceHitFrom(a.side);
+        if (t < 0 || t >= 1) continue;
+        float alpha = static_cast<float>(1 - t);
+        gui.Arc(centre, 230, a.from, a.to, 10, eng::Color{0.9f, 0.1f, 0.05f, 0.8f * alpha});
+        gui.Arc(centre, 244, a.from + 8, a.to - 8, 5, eng::Color{0.9f, 0.1f, 0.05f, 0.5f * alpha});
+    }
 }
 
 WeaponSet* PlayerBody::weaponSet() const {

@@ -3,6 +3,7 @@
 // object tagged "Player".
 #pragma once
 
+#include "engine/assets.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "platform/damage.h"
@@ -31,12 +32,18 @@ public:
     float afterDeathDelay = 1.5f;
     // Faded in to black by the after-death step, when set.
     eng::Ref<ScreenFade> deathFade;
+    // Heard at every step while the body walks on the ground.
+    eng::ClipRef footstepSound{"footstep", nullptr};
 
     void Fields(eng::FieldMap& f) override;
     void Handlers(eng::HandlerMap& h) override;
     // Sets the time scale to 1 (a scene reloaded from the pause menu starts stopped) and feeds
     // the starting hit points to the health bar.
     void FirstFrame() override;
+    // Footsteps while walking.
+    void Frame() override;
+    // The hit sides as arcs round the middle of the screen, fading over a second.
+    void DrawGui(eng::Gui& gui) override;
 
     // Raises the hit points by `amount`, capped at the maximum. The hunger-and-thirst flag tells
     // a drink or a meal from a medikit; this body has no hunger or thirst, so it changes nothing.
@@ -51,8 +58,11 @@ public:
     bool IsStanding() const override { return !dead_; }
     float CurrentHitPoints() const override { return hitPoints; }
 
-    // Activates that side's edge marker and fades it in over 1 second in the pain colour.
+    // Activates that side's edge marker and fades it in over 1 second in the pain colour, and
+    // shows the side's arc.
     void ShowHitSide(HitSide side);
+    // Real seconds since a hit from `side` was shown (large when none was).
+    double SinceHitFrom(HitSide side) const;
 
     bool dead() const { return dead_; }
     bool afterDeathDone() const { return afterDeathDone_; }
@@ -70,6 +80,8 @@ private:
     void FeedHitPoints();
     bool dead_ = false;
     bool afterDeathDone_ = false;
+    double hitSideAt_[4] = {-1e9, -1e9, -1e9, -1e9};
+    double nextStep_ = 0;
 };
 
 }  // namespace plat

@@ -272,10 +272,13 @@ bool WeaponSet::Fire() {
     --rounds;
     eng::Vec3 origin = AimOrigin(), aim = AimDirection();
     PlaySoundAt(w->fireSound, origin);
+    eng::Ref<WeaponSet> self(this);
+    // Gunfire carries: enemies within earshot come to look.
+    EnemyAI::HearShot(origin);
+    if (!self) return true;
     // The player's own colliders never stop the player's shot.
     const uint32_t mask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerPlayer);
     const float cone = aiming_ ? w->aimSpread : w->spread;
-    eng::Ref<WeaponSet> self(this);
     const eng::Vec3 muzzle = Muzzle();
     for (int p = 0; p < std::max(w->pellets, 1); ++p) {
         eng::Vec3 dir = aim;
