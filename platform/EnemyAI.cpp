@@ -8,6 +8,7 @@
 #include "engine/physics/physics.h"
 #include "engine/random.h"
 #include "engine/registry.h"
+#include "engine/render.h"
 #include "engine/time.h"
 #include "engine/world.h"
 #include "platform/LevelNavigation.h"
@@ -148,6 +149,12 @@ void EnemyAI::Footsteps(float speed) {
     const double now = eng::Time::time();
     if (now < nextStep_) return;
     nextStep_ = now + std::clamp(1.6 / std::max(speed, 0.5f), 0.25, 0.9);
+    // Steps are quiet: past earshot they are not played at all.
+    constexpr float kEarshot = 15;
+    eng::Camera* listener = eng::Camera::main();
+    if (listener &&
+        eng::Distance(listener->transform().position(), transform().position()) > kEarshot)
+        return;
     PlaySoundAt(footstepSound, transform().position(), 0.35f);
 }
 
