@@ -97,6 +97,11 @@ void AudioSource::PlayClipAtPoint(const ClipRef& clip, Vec3 position, float volu
         DestroyAfterRealSeconds(Ref<GameObject>(o), std::max(clip.clip->length, 0.01f)));
 }
 
+void AudioSource::PlayOneShot(const ClipRef& oneShot, float volumeScale) {
+    if (!isActiveAndEnabled()) return;
+    PlayClipAtPoint(oneShot, transform().position(), volume * volumeScale);
+}
+
 float AudioSource::Attenuation(float distance, float minDistance, float maxDistance) {
     minDistance = std::max(minDistance, 0.01f);
     maxDistance = std::max(maxDistance, minDistance);

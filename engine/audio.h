@@ -44,6 +44,10 @@ public:
     // Seconds into the clip.
     float time() const;
 
+    // Plays `clip` once over whatever this source plays, at its volume times `volumeScale`;
+    // neither its clip nor isPlaying() change.
+    void PlayOneShot(const ClipRef& clip, float volumeScale = 1);
+
     // The volume as heard at the listener: `volume`, attenuated by distance for a spatial source.
     float AudibleVolume() const;
     // The attenuation of a spatial source at `distance` from the listener, 0 to 1.

@@ -410,6 +410,137 @@ bool PrintField(Console::Context& ctx, const Args& a, std::string& error) {
     return true;
 }
 
+bool ParseFiniteFloat(const std::string& word, float& v) {
+    double d = 0;
+    if (!ParseFloat(word, d) || !std::isfinite(d) || std::fabs(d) > 1e6) return false;
+    v = static_cast<float>(d);
+    return true;
+}
+
+// input axis NAME VALUE | input button NAME down|up|press | input mouse DX DY |
+// input touch ID began|moved|ended X Y
+bool CmdInput(Console::Context&, const std::vector<std::string>& a, std::string& error) {
+    const char* usage =
+        "usage: input axis NAME VALUE | input button NAME down|up|press | input mouse DX DY | "
+        "input touch ID began|moved|ended X Y";
+    if (a.empty()) {
+        error = usage;
+        return false;
+    }
+    const std::string& kind = a[0];
+    if (kind == "axis") {
+        if (a.size() < 3) {
+            error = "usage: input axis NAME VALUE";
+            return false;
+        }
+        std::string name;
+        NameOf(Args(a.begin() + 1, a.end() - 1), "", name, error);
+        float v = 0;
+        if (!Input::IsAxisName(name)) {
+            error = "no input axis '" + name + "'";
+            return false;
+        }
+        // Movement axes are a stick's or the keys' raw value; the mouse axes are unbounded.
+        bool movement = name == "Horizontal" || name == "Vertical";
+        if (!ParseFiniteFloat(a.back(), v) || (movement && std::fabs(v) > 1)) {
+            error = "'" + a.back() + "' is not a value of axis " + name +
+                    (movement ? " (-1 to 1)" : "");
+            return false;
+        }
+        Input::SetAxis(name, v);
+        return true;
+    }
+    if (kind == "button") {
+        if (a.size() < 3) {
+            error = "usage: input button NAME down|up|press";
+            return false;
+        }
+        std::string name;
+        NameOf(Args(a.begin() + 1, a.end() - 1), "", name, error);
+        if (!Input::IsButtonName(name)) {
+            error = "no input button '" + name + "'";
+            return false;
+        }
+        const std::string& action = a.back();
+        if (action == "down") {
+            Input::SetButton(name, true);
+        } else if (action == "up") {
+            Input::SetButton(name, false);
+        } else if (action == "press") {
+            Input::PressButton(name);
+        } else {
+            error = "a button goes down, up or press, not '" + action + "'";
+            return false;
+        }
+        return true;
+    }
+    if (kind == "mouse") {
+        float dx = 0, dy = 0;
+        if (a.size() != 3 || !ParseFiniteFloat(a[1], dx) || !ParseFiniteFloat(a[2], dy)) {
+            error = "usage: input mouse DX DY (pixels)";
+            return false;
+        }
+        Input::QueueMouseMove({dx, dy});
+        return true;
+    }
+    if (kind == "touch") {
+        long long id = 0;
+        float x = 0, y = 0;
+        if (a.size() != 5 || !ParseInt(a[1], id) || id < 0 || id > 9 ||
+            !ParseFiniteFloat(a[3], x) || !ParseFiniteFloat(a[4], y)) {
+            error = "usage: input touch ID began|moved|ended X Y (ID 0 to 9, pixels)";
+            return false;
+        }
+        const int finger = static_cast<int>(id);
+        const bool down = Input::ScriptedTouchDown(finger);
+        TouchPhase phase;
+        if (a[2] == "began") {
+            phase = TouchPhase::Began;
+        } else if (a[2] == "moved") {
+            phase = TouchPhase::Moved;
+        } else if (a[2] == "ended") {
+            phase = TouchPhase::Ended;
+        } else {
+            error = "a touch began, moved or ended, not '" + a[2] + "'";
+            return false;
+        }
+        if (phase == TouchPhase::Began && down) {
+            error = "touch " + a[1] + " is already down";
+            return false;
+        }
+        if (phase != TouchPhase::Began && !down) {
+            error = "touch " + a[1] + " is not down";
+            return false;
+        }
+        Input::QueueTouch(finger, phase, {x, y});
+        return true;
+    }
+    error = usage;
+    return false;
+}
+
+// A coordinate for the trace: millimetres are plenty, and -0 prints as 0.
+std::string Rounded(float v, double perUnit) {
+    double r = std::round(static_cast<double>(v) * perUnit) / perUnit;
+    return FormatNumber(r == 0 ? 0.0 : r);
+}
+
+bool PrintTransform(Console::Context& ctx, const Args& a, std::string& error) {
+    std::string name;
+    if (!NameOf(a, "print transform NAME", name, error)) return false;
+    GameObject* o = World::Get().FindIncludingInactive(name);
+    if (!o || o->isBeingDestroyed()) {
+        ctx.Print("transform " + name + " absent");
+        return true;
+    }
+    Vec3 p = o->transform.position();
+    std::string yaw = Rounded(o->transform.eulerAngles().y, 100);
+    if (yaw == "360") yaw = "0";
+    ctx.Print("transform " + name + " position=(" + Rounded(p.x, 1000) + " " +
+              Rounded(p.y, 1000) + " " + Rounded(p.z, 1000) + ") yaw=" + yaw);
+    return true;
+}
+
 bool CmdPrint(Console::Context& ctx, const Args& a, std::string& error) {
     if (a.empty()) {
         error = "usage: print WHAT";
@@ -435,6 +566,7 @@ void RegisterBuiltins() {
     c.emplace("key", CmdKey);
     c.emplace("set", CmdSet);
     c.emplace("print", CmdPrint);
+    c.emplace("input", CmdInput);
     c.emplace("call", CmdCall);
     auto& p = T().prints;
     p.emplace("constants", PrintConstants);
@@ -445,6 +577,7 @@ void RegisterBuiltins() {
     p.emplace("object", PrintObject);
     p.emplace("text", PrintText);
     p.emplace("field", PrintField);
+    p.emplace("transform", PrintTransform);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "engine/input.h"
 
+#include <algorithm>
+#include <array>
+#include <deque>
 #include <map>
 
 namespace eng {
@@ -8,6 +11,12 @@ namespace {
 struct ButtonState {
     bool held = false, down = false, up = false;
     bool queuedDown = false, queuedUp = false;
+    bool pressed = false;       // a one-frame press was queued: release after its frame
+    bool releaseArmed = false;  // that frame has come: release in the next one
+};
+struct TouchEvent {
+    TouchPhase phase;
+    Vec2 position;
 };
 struct InputState {
     std::map<std::string, float, std::less<>> axes;
@@ -16,7 +25,14 @@ struct InputState {
     Vec2 mouse_position;
     bool backQueued = false, backDown = false;
     std::vector<Touch> touches;
+    // Scripted input: pointer motion for the next frame, and its share of the mouse axes now.
+    Vec2 queuedMouse, frameMouse;
+    // Scripted fingers by id, and the events each still has to play, one a frame.
+    std::map<int, Touch> scripted;
+    std::map<int, std::deque<TouchEvent>> touchQueue;
 };
+constexpr std::array<std::string_view, 4> kAxes = {"Horizontal", "Vertical", "Mouse X", "Mouse Y"};
+constexpr std::array<std::string_view, 4> kButtons = {"Jump", "Crouch", "Fire1", "Fire2"};
 InputState& S() {
     static InputState s;
     return s;
@@ -30,6 +46,10 @@ void Queue(ButtonState& b, bool down) {
 }
 void Advance(ButtonState& b) {
     b.down = b.up = false;
+    if (b.releaseArmed) {
+        b.releaseArmed = false;
+        b.queuedUp = true;
+    }
     if (b.queuedDown) {
         b.down = !b.held;
         b.held = true;
@@ -39,12 +59,52 @@ void Advance(ButtonState& b) {
         b.held = false;
     }
     b.queuedDown = b.queuedUp = false;
+    if (b.pressed) {
+        b.pressed = false;
+        b.releaseArmed = true;
+    }
+}
+
+// Settles the scripted fingers after a frame and plays each finger's next event.
+void AdvanceScriptedTouches(InputState& s) {
+    for (auto it = s.scripted.begin(); it != s.scripted.end();) {
+        Touch& t = it->second;
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+            it = s.scripted.erase(it);
+            continue;
+        }
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {};
+        ++it;
+    }
+    for (auto it = s.touchQueue.begin(); it != s.touchQueue.end();) {
+        TouchEvent e = it->second.front();
+        it->second.pop_front();
+        auto found = s.scripted.find(it->first);
+        if (e.phase == TouchPhase::Began) {
+            s.scripted[it->first] = Touch{it->first, TouchPhase::Began, e.position, {}};
+        } else if (found != s.scripted.end()) {
+            Touch& t = found->second;
+            t.deltaPosition = e.position - t.position;
+            t.position = e.position;
+            t.phase = e.phase;
+        }
+        it = it->second.empty() ? s.touchQueue.erase(it) : std::next(it);
+    }
+    s.touches.clear();
+    for (auto& [id, t] : s.scripted)
+        s.touches.push_back(t);
 }
 }  // namespace
 
 float Input::GetAxis(std::string_view name) {
-    auto it = S().axes.find(name);
-    return it == S().axes.end() ? 0.0f : it->second;
+    auto& s = S();
+    auto it = s.axes.find(name);
+    float v = it == s.axes.end() ? 0.0f : it->second;
+    // Screen y grows downwards; "Mouse Y" grows upwards.
+    if (name == "Mouse X") v += s.frameMouse.x * kMouseAxisPerPixel;
+    if (name == "Mouse Y") v -= s.frameMouse.y * kMouseAxisPerPixel;
+    return v;
 }
 bool Input::GetButton(std::string_view name) {
     auto it = S().buttons.find(name);
@@ -100,6 +160,40 @@ void Input::Reset() {
     S() = InputState{};
 }
 
+void Input::PressButton(std::string_view name) {
+    ButtonState& b = S().buttons[std::string(name)];
+    b.queuedDown = true;
+    b.pressed = true;
+}
+
+void Input::QueueMouseMove(Vec2 pixels) {
+    S().queuedMouse = S().queuedMouse + pixels;
+}
+
+void Input::QueueTouch(int fingerId, TouchPhase phase, Vec2 position) {
+    S().touchQueue[fingerId].push_back({phase, position});
+}
+
+bool Input::ScriptedTouchDown(int fingerId) {
+    auto& s = S();
+    auto it = s.scripted.find(fingerId);
+    bool down = it != s.scripted.end() && it->second.phase != TouchPhase::Ended &&
+                it->second.phase != TouchPhase::Canceled;
+    if (auto q = s.touchQueue.find(fingerId); q != s.touchQueue.end())
+        for (const TouchEvent& e : q->second)
+            down = e.phase == TouchPhase::Began ||
+                   (down && e.phase != TouchPhase::Ended && e.phase != TouchPhase::Canceled);
+    return down;
+}
+
+bool Input::IsAxisName(std::string_view name) {
+    return std::find(kAxes.begin(), kAxes.end(), name) != kAxes.end();
+}
+
+bool Input::IsButtonName(std::string_view name) {
+    return std::find(kButtons.begin(), kButtons.end(), name) != kButtons.end();
+}
+
 void Input::BeginFrame() {
     auto& s = S();
     for (auto& [name, b] : s.buttons)
@@ -108,6 +202,12 @@ void Input::BeginFrame() {
         Advance(b);
     s.backDown = s.backQueued;
     s.backQueued = false;
+    s.frameMouse = s.queuedMouse;
+    s.queuedMouse = {};
+    s.mouse_position = s.mouse_position + s.frameMouse;
+    // Scripted fingers take over the touch state while there are any; otherwise it stays as
+    // the window or a test set it.
+    if (!s.scripted.empty() || !s.touchQueue.empty()) AdvanceScriptedTouches(s);
 }
 
 void Input::EndFrame() {

@@ -29,6 +29,9 @@ struct PointerEvent {
 
 class Input {
 public:
+    // Pointer motion in pixels to the "Mouse X" / "Mouse Y" axes.
+    static constexpr float kMouseAxisPerPixel = 0.1f;
+
     // Axes "Horizontal", "Vertical", "Mouse X", "Mouse Y": raw values, -1 to 1 for keys.
     static float GetAxis(std::string_view name);
     static float GetAxisRaw(std::string_view name) { return GetAxis(name); }
@@ -53,6 +56,19 @@ public:
     static void PressBackKey();
     static void SetTouches(std::vector<Touch> touches);
     static void Reset();
+
+    // Scripted input (the console). A press holds the button for exactly one frame. A pointer
+    // move shifts the pointer and adds its motion to the mouse axes for the next frame only.
+    // Touch events of one finger reach the frames one after the other, a frame each; a finger
+    // that began stays on the screen (stationary) until it ends.
+    static void PressButton(std::string_view name);
+    static void QueueMouseMove(Vec2 pixels);
+    static void QueueTouch(int fingerId, TouchPhase phase, Vec2 position);
+    // Whether a finger of the scripted touches is down once its queued events have run.
+    static bool ScriptedTouchDown(int fingerId);
+    // The names the game reads; other names are not input.
+    static bool IsAxisName(std::string_view name);
+    static bool IsButtonName(std::string_view name);
 
     // Called by the world at the start and end of every frame.
     static void BeginFrame();

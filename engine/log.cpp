@@ -8,9 +8,12 @@
 namespace eng {
 
 namespace {
+// Recording is for tests and the console that ask for it; a game that runs for hours keeps no
+// history. Even when on it keeps only the latest events, so a long run stays within bounds.
+constexpr size_t kMaxRecorded = 1u << 16;
 struct TraceState {
     Trace::Sink sink;
-    bool recording = true;
+    bool recording = false;
     std::vector<std::string> recorded;
 };
 TraceState& State() {
@@ -42,7 +45,12 @@ std::string FormatNumber(long long v) {
 
 void Trace::Emit(std::string_view event) {
     auto& s = State();
-    if (s.recording) s.recorded.emplace_back(event);
+    if (s.recording) {
+        // Dropping the older half at once keeps the cost of trimming constant per event.
+        if (s.recorded.size() >= kMaxRecorded)
+            s.recorded.erase(s.recorded.begin(), s.recorded.begin() + kMaxRecorded / 2);
+        s.recorded.emplace_back(event);
+    }
     if (s.sink) {
         char stamp[48];
         std::snprintf(stamp, sizeof stamp, "[%.3f] ", Time::realtimeSinceStartup());

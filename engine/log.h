@@ -18,10 +18,11 @@ std::string FormatNumber(long long v);
 class Trace {
 public:
     using Sink = std::function<void(std::string_view line)>;
-    // Emits "[<real seconds>] <event>" to the installed sink and keeps it for tests.
+    // Emits "[<real seconds>] <event>" to the installed sink and, while recording, keeps it.
     static void Emit(std::string_view event);
-    // Replaces the sink; an empty sink only records.
+    // Replaces the sink.
     static void SetSink(Sink sink);
+    // Off unless a test asks for it; when on, only the latest 65536 events are kept.
     static void SetRecording(bool on);
     static const std::vector<std::string>& Recorded();  // events, without the time stamp
     static void ClearRecorded();

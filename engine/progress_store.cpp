@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -16,11 +18,22 @@
 #include "engine/log.h"
 
 // File layout (all integers little-endian):
-//   header:  8 bytes "BRASTPRG", u32 format version (1)
+//   header:  8 bytes "BRASTPRG", u32 format version (2; version 1 files are read too)
 //   record:  u32 payload length, u32 CRC-32 of (length bytes + payload), payload
-//   payload: u32 entry count, then per entry: u32 key length, key bytes, i32 value
-// Records are replayed in order; a later value of a key replaces an earlier one. The first record
-// that is cut short or fails its checksum ends the log and is cut off with everything after it.
+//   payload: a frame: u32 entry count, entries
+//            a snapshot part (version 2): u32 kSnapshotPart | entry count, u32 part index,
+//            u32 part count, entries
+//   entry:   u32 key length, key bytes, i32 value
+// A version 2 file opens with its snapshot, one key per part, so that one damaged byte costs one
+// key of the compacted state and not all of it; the frames follow. Version 1 files hold frames
+// only (their first frame was the snapshot). Records are replayed in order; a later value of a
+// key replaces an earlier one.
+//
+// Recovery: a record cut short at the end of the file is a write that a crash interrupted, and is
+// cut off. Any other bad record is damage: the file is first copied aside, then a damaged snapshot
+// part is skipped (the next record is found by its checksum) while a damaged frame ends the log,
+// since replaying the frames after a missing one would build a state that never was; what could
+// be read is then written out afresh.
 
 namespace eng {
 
@@ -29,7 +42,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kMagic[8] = {'B', 'R', 'A', 'S', 'T', 'P', 'R', 'G'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kSnapshotPart = 0x80000000u;
 constexpr size_t kHeaderSize = sizeof kMagic + 4;
 constexpr size_t kRecordHeaderSize = 8;
 constexpr uint32_t kMaxPayload = 256u << 20;
@@ -40,6 +54,7 @@ constexpr uint64_t kCompactMinBytes = 64 * 1024;
 
 constexpr const char* kStoreName = "progress.store";
 constexpr const char* kTempName = "progress.store.tmp";
+constexpr const char* kDamagedName = ".damaged-";
 constexpr const char* kLockName = "progress.lock";
 
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
@@ -76,6 +91,77 @@ uint32_t Load32(const unsigned char* p) {
 
 uint64_t EntrySize(std::string_view key) {
     return 8 + key.size();
+}
+// Bytes one key takes in a snapshot: a part of its own.
+uint64_t SnapshotPartSize(std::string_view key) {
+    return kRecordHeaderSize + 12 + EntrySize(key);
+}
+
+// Fills in the length and checksum of the record that starts at `start` and runs to the end.
+void SealRecord(std::vector<unsigned char>& buf, size_t start) {
+    unsigned char* r = buf.data() + start;
+    uint32_t len = uint32_t(buf.size() - start - kRecordHeaderSize);
+    Store32(r, len);
+    Store32(r + 4, Crc32(r + kRecordHeaderSize, len, Crc32(r, 4)));
+}
+
+struct Record {
+    bool snapshotPart = false;
+    uint32_t part = 0, parts = 0;
+    size_t end = 0;  // offset just past the record
+    std::vector<std::pair<std::string, int32_t>> entries;
+};
+
+enum class RecordState { kGood, kCutShort, kBadChecksum, kMalformed };
+
+// Reads the record at `pos`: whole, matching its checksum, and well formed.
+RecordState ReadRecord(const std::vector<unsigned char>& data, size_t pos, uint32_t version,
+                       Record& r) {
+    const unsigned char* p = data.data();
+    size_t left = data.size() - pos;
+    if (left < kRecordHeaderSize) return RecordState::kCutShort;
+    uint32_t len = Load32(p + pos);
+    if (len > kMaxPayload || len > left - kRecordHeaderSize) return RecordState::kCutShort;
+    const unsigned char* payload = p + pos + kRecordHeaderSize;
+    if (Crc32(payload, len, Crc32(p + pos, 4)) != Load32(p + pos + 4))
+        return RecordState::kBadChecksum;
+    r.entries.clear();
+    if (len < 4) return RecordState::kMalformed;
+    uint32_t count = Load32(payload);
+    size_t at = 4;
+    r.snapshotPart = (count & kSnapshotPart) != 0;
+    if (r.snapshotPart) {
+        if (version < 2 || len < 12) return RecordState::kMalformed;
+        count &= ~kSnapshotPart;
+        r.part = Load32(payload + 4);
+        r.parts = Load32(payload + 8);
+        if (r.part >= r.parts) return RecordState::kMalformed;
+        at = 12;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (len - at < 4) return RecordState::kMalformed;
+        uint32_t klen = Load32(payload + at);
+        at += 4;
+        if (klen > len - at || len - at - klen < 4) return RecordState::kMalformed;
+        std::string key(reinterpret_cast<const char*>(payload + at), klen);
+        at += klen;
+        r.entries.emplace_back(std::move(key), int32_t(Load32(payload + at)));
+        at += 4;
+    }
+    if (at != len) return RecordState::kMalformed;
+    r.end = pos + kRecordHeaderSize + len;
+    return RecordState::kGood;
+}
+
+const char* Describe(RecordState state) {
+    switch (state) {
+        case RecordState::kCutShort:
+            return "a record cut short";
+        case RecordState::kBadChecksum:
+            return "a record failing its checksum";
+        default:
+            return "a malformed record";
+    }
 }
 
 std::string ErrnoText(int err) {
@@ -154,16 +240,20 @@ struct ProgressStore::Impl {
     bool writeFailing = false;
     bool dirtyTail = false;       // bytes of a failed commit may follow the last good record
     bool inUseElsewhere = false;  // the last Open found the lock held by another process
+    bool retryCreate = false;     // the store could not be created: each commit tries again
+    bool savedOnce = false;       // a commit of this run reached the file
+    bool lostWrites = false;      // writes were dropped: the store works in memory only
+    std::string failure;          // why the writes since the last good commit are not saved
     std::vector<unsigned char> buf;
 
     void RecomputeLiveSize() {
-        liveSize = kHeaderSize + kRecordHeaderSize + 4;
+        liveSize = kHeaderSize + (persisted.empty() ? SnapshotPartSize("") - 8 : 0);
         for (auto& [k, v] : persisted)
-            liveSize += EntrySize(k);
+            liveSize += SnapshotPartSize(k);
     }
     void Persist(const std::string& key, int32_t value) {
         auto [it, added] = persisted.insert_or_assign(key, value);
-        if (added) liveSize += EntrySize(key);
+        if (added) liveSize += SnapshotPartSize(key);
     }
 
     void CloseFds() {
@@ -194,20 +284,39 @@ struct ProgressStore::Impl {
             return;
         }
         Store32(buf.data() + kRecordHeaderSize, count);
-        uint32_t len = uint32_t(buf.size() - kRecordHeaderSize);
-        Store32(buf.data(), len);
-        uint32_t crc = Crc32(buf.data(), 4);
-        crc = Crc32(buf.data() + kRecordHeaderSize, len, crc);
-        Store32(buf.data() + 4, crc);
+        SealRecord(buf, 0);
+    }
+
+    // A whole file: the header and `persisted` as snapshot parts, one key each (one empty part
+    // for an empty store).
+    std::vector<unsigned char> BuildSnapshotFile() const {
+        std::vector<unsigned char> out(kMagic, kMagic + sizeof kMagic);
+        Put32(out, kVersion);
+        const uint32_t parts = persisted.empty() ? 1 : uint32_t(persisted.size());
+        auto part = [&](uint32_t index, const std::string* key, int32_t value) {
+            size_t start = out.size();
+            out.resize(start + kRecordHeaderSize);
+            Put32(out, kSnapshotPart | (key ? 1u : 0u));
+            Put32(out, index);
+            Put32(out, parts);
+            if (key) {
+                Put32(out, uint32_t(key->size()));
+                out.insert(out.end(), key->begin(), key->end());
+                Put32(out, uint32_t(value));
+            }
+            SealRecord(out, start);
+        };
+        uint32_t index = 0;
+        for (auto& [k, v] : persisted)
+            part(index++, &k, v);
+        if (persisted.empty()) part(0, nullptr, 0);
+        return out;
     }
 
     // Writes the whole of `persisted` to a fresh file and renames it over the store. On success
     // the new file becomes the one appended to.
     bool WriteSnapshot(std::string* why) {
-        BuildRecord(persisted.begin(), persisted.end(), false);
-        std::vector<unsigned char> out(kMagic, kMagic + sizeof kMagic);
-        Put32(out, kVersion);
-        out.insert(out.end(), buf.begin(), buf.end());
+        std::vector<unsigned char> out = BuildSnapshotFile();
 
         ::unlink(tempPath.c_str());
         int t = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
@@ -251,71 +360,194 @@ struct ProgressStore::Impl {
         }
     }
 
-    // Replays the records of `data` (header already checked) into `persisted`, cuts off a bad
-    // tail and leaves `fileSize` at the end of the last good record. False on an I/O error.
+    // The first offset after `from` where an intact record starts, or npos.
+    static size_t FindNextRecord(const std::vector<unsigned char>& data, size_t from,
+                                 uint32_t version) {
+        Record r;
+        for (size_t q = from; q + kRecordHeaderSize <= data.size(); ++q)
+            if (ReadRecord(data, q, version, r) == RecordState::kGood) return q;
+        return std::string::npos;
+    }
+
+    // Replays the records of `data` (header already checked) into `persisted`. A tail cut short
+    // is cut off; damage is kept in a copy beside the store, then what could be read is written
+    // out afresh. Leaves `fileSize` at the end of the last good record. False with a reason when
+    // the file cannot be repaired safely.
     bool Replay(const std::vector<unsigned char>& data, std::string* why) {
-        const unsigned char* p = data.data();
+        const uint32_t version = Load32(data.data() + sizeof kMagic);
         size_t pos = kHeaderSize;
         size_t records = 0;
-        const char* bad = nullptr;
-        std::vector<std::pair<std::string, int32_t>> entries;
+        // A version 2 file opens with its snapshot parts; the first frame ends them.
+        bool inSnapshot = version >= 2;
+        uint32_t partsSeen = 0, partsTotal = 0, partsLost = 0;
+        size_t keysLost = 0;
+        size_t damageAt = std::string::npos, cutAt = std::string::npos;
+        const char* damage = nullptr;
+        const char* torn = nullptr;
+        Record r;
         while (pos < data.size()) {
-            size_t left = data.size() - pos;
-            if (left < kRecordHeaderSize) {
-                bad = "a record cut short";
-                break;
-            }
-            uint32_t len = Load32(p + pos);
-            if (len > kMaxPayload || len > left - kRecordHeaderSize) {
-                bad = "a record cut short";
-                break;
-            }
-            const unsigned char* payload = p + pos + kRecordHeaderSize;
-            if (Crc32(payload, len, Crc32(p + pos, 4)) != Load32(p + pos + 4)) {
-                bad = "a record failing its checksum";
-                break;
-            }
-            entries.clear();
-            bool ok = len >= 4;
-            size_t at = 4;
-            uint32_t count = ok ? Load32(payload) : 0;
-            for (uint32_t i = 0; ok && i < count; ++i) {
-                if (len - at < 4) {
-                    ok = false;
-                    break;
+            RecordState state = ReadRecord(data, pos, version, r);
+            if (state == RecordState::kGood && r.snapshotPart && !inSnapshot)
+                state = RecordState::kMalformed;  // a snapshot part among the frames
+            if (state == RecordState::kGood) {
+                if (r.snapshotPart) {
+                    ++partsSeen;
+                    partsTotal = r.parts;
+                } else {
+                    inSnapshot = false;
                 }
-                uint32_t klen = Load32(payload + at);
-                at += 4;
-                if (klen > len - at || len - at - klen < 4) {
-                    ok = false;
-                    break;
-                }
-                std::string key(reinterpret_cast<const char*>(payload + at), klen);
-                at += klen;
-                entries.emplace_back(std::move(key), int32_t(Load32(payload + at)));
-                at += 4;
+                for (auto& [k, v] : r.entries)
+                    persisted.insert_or_assign(std::move(k), v);
+                ++records;
+                pos = r.end;
+                continue;
             }
-            if (!ok || at != len) {
-                bad = "a malformed record";
+            size_t next = FindNextRecord(data, pos + 1, version);
+            bool zeros = std::all_of(data.begin() + long(pos), data.end(),
+                                     [](unsigned char b) { return b == 0; });
+            if (next == std::string::npos && (state == RecordState::kCutShort || zeros)) {
+                torn = Describe(state);  // an interrupted write
+                cutAt = pos;
                 break;
             }
-            for (auto& [k, v] : entries)
-                persisted.insert_or_assign(std::move(k), v);
-            ++records;
-            pos += kRecordHeaderSize + len;
+            if (!damage) {
+                damage = Describe(state);
+                damageAt = pos;
+            }
+            // Was the bad record a snapshot part? Parts come first and say how many there are.
+            Record after;
+            bool nextIsPart = next != std::string::npos &&
+                              ReadRecord(data, next, version, after) == RecordState::kGood &&
+                              after.snapshotPart;
+            bool partLost =
+                inSnapshot && (nextIsPart || partsTotal == 0 || partsSeen + partsLost < partsTotal);
+            if (!partLost) {
+                cutAt = pos;
+                break;
+            }
+            ++partsLost;
+            ++keysLost;
+            pos = next == std::string::npos ? data.size() : next;
         }
-        fileSize = pos;
-        if (pos < data.size()) {
-            Log::Warning("progress store: dropped " + std::to_string(data.size() - pos) +
-                         " bytes at the end of " + storePath.string() + " (" + bad + " at offset " +
-                         std::to_string(pos) + "); kept " + std::to_string(records) +
-                         " good records");
-            if (::ftruncate(fd, off_t(pos)) != 0 || ::fsync(fd) != 0) {
+        fileSize = cutAt == std::string::npos ? data.size() : cutAt;
+        const size_t dropped = data.size() - fileSize;
+        if (!damage) {
+            if (!torn) return true;
+            Log::Warning("progress store: dropped " + std::to_string(dropped) +
+                         " bytes at the end of " + storePath.string() + " (" + torn +
+                         " at offset " + std::to_string(cutAt) + "); kept " +
+                         std::to_string(records) + " good records");
+            if (::ftruncate(fd, off_t(cutAt)) != 0 || ::fsync(fd) != 0) {
                 *why = "cannot cut off the damaged end of " + storePath.string() + ": " +
                        ErrnoText(errno);
                 return false;
             }
+            return true;
         }
+        // Nothing is cut or rewritten before the damaged file is safe beside the store.
+        fs::path aside;
+        if (!KeepCopy(data, &aside, why)) return false;
+        std::string lost;
+        if (keysLost) lost += "lost " + std::to_string(keysLost) + " keys of its snapshot; ";
+        if (dropped)
+            lost += "dropped the " + std::to_string(dropped) + " bytes from offset " +
+                    std::to_string(fileSize) + " on; ";
+        Log::Warning("progress store: " + storePath.string() + " is damaged (" + damage +
+                     " at offset " + std::to_string(damageAt) + "); kept a copy as " +
+                     aside.string() + "; " + lost + "kept " + std::to_string(records) +
+                     " good records");
+        std::string rewrite;
+        if (WriteSnapshot(&rewrite)) return true;
+        // Could not write it afresh: a damaged frame is cut off, damaged parts stay where they
+        // are (they are skipped again at the next start).
+        Log::Warning("progress store: cannot rewrite " + storePath.string() + " (" + rewrite + ")");
+        if (dropped && (::ftruncate(fd, off_t(fileSize)) != 0 || ::fsync(fd) != 0)) {
+            *why =
+                "cannot cut off the damaged end of " + storePath.string() + ": " + ErrnoText(errno);
+            return false;
+        }
+        return true;
+    }
+
+    // Writes `data` to the first free "<store>.damaged-<n>".
+    bool KeepCopy(const std::vector<unsigned char>& data, fs::path* aside, std::string* why) {
+        for (int n = 1; n < 10000; ++n) {
+            *aside = storePath;
+            *aside += kDamagedName + std::to_string(n);
+            int c = ::open(aside->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (c < 0) {
+                if (errno == EEXIST) continue;
+                break;
+            }
+            bool ok = WriteAll(c, data.data(), data.size()) && ::fsync(c) == 0;
+            int err = errno;
+            ::close(c);
+            if (ok) {
+                FsyncDir(dir);
+                return true;
+            }
+            ::unlink(aside->c_str());
+            errno = err;
+            break;
+        }
+        *why = storePath.string() + " is damaged and no copy of it can be kept (" +
+               ErrnoText(errno) + "); it is left as it is";
+        return false;
+    }
+
+    // Creates the data folder and takes the lock on it.
+    bool Lock(std::string* why) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec) {
+            *why = "cannot create the data folder " + dir.string() + ": " + ec.message();
+            return false;
+        }
+        fs::path lockPath = dir / kLockName;
+        lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lockFd < 0) {
+            *why = "cannot open " + lockPath.string() + ": " + ErrnoText(errno);
+            return false;
+        }
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+            inUseElsewhere = errno == EWOULDBLOCK;
+            *why = inUseElsewhere
+                       ? "progress store in " + dir.string() + " is in use by another process"
+                       : "cannot lock " + lockPath.string() + ": " + ErrnoText(errno);
+            ::close(lockFd);
+            lockFd = -1;
+            return false;
+        }
+        return true;
+    }
+
+    // Tries again to create a store that could not be created when it was opened. Quiet while
+    // it keeps failing; gives up, saying so, when another process or file now holds the place.
+    bool RetryCreate() {
+        std::string why;
+        if (lockFd < 0 && !Lock(&why)) {
+            failure = why;
+            if (inUseElsewhere) {
+                retryCreate = false;
+                Log::Error(why + "; progress is kept in memory only");
+            }
+            return false;
+        }
+        struct stat st;
+        if (::stat(storePath.c_str(), &st) == 0 || errno != ENOENT) {
+            retryCreate = false;
+            failure = storePath.string() + " appeared meanwhile and is not written over";
+            Log::Error("progress store: " + failure + "; progress is kept in memory only");
+            return false;
+        }
+        if (!WriteSnapshot(&why)) {
+            failure = "cannot create the progress store in " + dir.string() + ": " + why;
+            return false;
+        }
+        retryCreate = false;
+        RecomputeLiveSize();
+        Log::Info("progress store: created " + storePath.string() +
+                  "; progress is saved from now on");
         return true;
     }
 
@@ -352,44 +584,48 @@ ProgressStore::~ProgressStore() {
 
 bool ProgressStore::Open(const fs::path& dataDir, std::string* error) {
     Close();
+    // A file-size limit makes a write fail (and be retried) instead of killing the game.
+    ::signal(SIGXFSZ, SIG_IGN);
     Impl& s = *impl_;
     s.inUseElsewhere = false;
+    s.retryCreate = false;
+    s.savedOnce = false;
+    s.failure.clear();
+    // Set where the store is still to be created: a failure from there on is retried.
+    bool creating = true;
     auto fail = [&](const std::string& why) {
         s.CloseFds();
         s.persisted.clear();
+        s.retryCreate = creating && !s.inUseElsewhere;
+        s.failure = why;
         // A store held by another process is the caller's to report: the game refuses to
         // start rather than play on with progress that would be lost.
-        if (!s.inUseElsewhere) Log::Error(why + "; progress is kept in memory only");
+        if (s.inUseElsewhere)
+            ;
+        else if (s.retryCreate)
+            Log::Error(why +
+                       "; progress is kept in memory and saving is tried again at the "
+                       "end of each frame");
+        else
+            Log::Error(why + "; progress is kept in memory only");
         if (error) *error = why;
         return false;
     };
 
-    std::error_code ec;
-    fs::create_directories(dataDir, ec);
-    if (ec) return fail("cannot create the data folder " + dataDir.string() + ": " + ec.message());
     s.dir = dataDir;
     s.storePath = dataDir / kStoreName;
     s.tempPath = dataDir / kTempName;
-
-    fs::path lockPath = dataDir / kLockName;
-    s.lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (s.lockFd < 0) return fail("cannot open " + lockPath.string() + ": " + ErrnoText(errno));
-    if (::flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            s.inUseElsewhere = true;
-            return fail("progress store in " + dataDir.string() + " is in use by another process");
-        }
-        return fail("cannot lock " + lockPath.string() + ": " + ErrnoText(errno));
-    }
+    s.persisted.clear();
+    std::string why;
+    if (!s.Lock(&why)) return fail(why);
     // Left over by a compaction that was interrupted before its rename; the store is intact.
     ::unlink(s.tempPath.c_str());
 
-    s.persisted.clear();
     s.compactAt = 0;
     s.writeFailing = s.dirtyTail = false;
-    std::string why;
     struct stat st;
     if (::stat(s.storePath.c_str(), &st) == 0) {
+        creating = false;  // what is there is never written over by a retry
         std::string foreign;
         if (S_ISREG(st.st_mode)) {
             s.fd = ::open(s.storePath.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
@@ -398,10 +634,14 @@ bool ProgressStore::Open(const fs::path& dataDir, std::string* error) {
                 return fail("cannot read " + s.storePath.string() + ": " + ErrnoText(errno));
             if (data.size() < kHeaderSize || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0)
                 foreign = "is not a progress store";
-            else if (uint32_t v = Load32(data.data() + sizeof kMagic); v != kVersion)
+            else if (uint32_t v = Load32(data.data() + sizeof kMagic); v != 1 && v != kVersion)
                 foreign = "is a progress store of unknown version " + std::to_string(v);
             else if (!s.Replay(data, &why))
                 return fail(why);
+            else if (v == 1 && s.fd >= 0 && !s.WriteSnapshot(&why))
+                // An older file keeps working as it is; the next compaction upgrades it.
+                Log::Warning("progress store: cannot upgrade " + s.storePath.string() + " (" + why +
+                             ")");
         } else {
             foreign = "is not a regular file";
         }
@@ -411,10 +651,12 @@ bool ProgressStore::Open(const fs::path& dataDir, std::string* error) {
             s.persisted.clear();
             fs::path aside;
             if (!s.MoveAside(&why, &aside)) return fail(why);
+            creating = true;  // moved aside: the new store may be created later
             Log::Warning("progress store: " + s.storePath.string() + " " + foreign +
                          "; kept it as " + aside.string() + " and started with an empty store");
         }
     } else if (errno != ENOENT) {
+        creating = false;
         return fail("cannot read " + s.storePath.string() + ": " + ErrnoText(errno));
     }
     if (s.fd < 0 && !s.WriteSnapshot(&why))
@@ -431,9 +673,18 @@ bool ProgressStore::Open(const fs::path& dataDir, std::string* error) {
 }
 
 void ProgressStore::Close() {
-    if (!IsOpen()) return;
-    Commit();
-    impl_->CloseFds();
+    Impl& s = *impl_;
+    if (IsOpen() || s.retryCreate) Commit();
+    // The game ends here: progress that never reached the file is said to be lost.
+    if (!s.failure.empty() && (s.lostWrites || !s.pending.empty()))
+        Log::Error(std::string("progress store: ") +
+                   (s.savedOnce ? "the latest progress of this run was not saved"
+                                : "none of this run's progress was saved") +
+                   " (" + s.failure + ")");
+    if (!s.failure.empty()) s.pending.clear();
+    s.lostWrites = s.retryCreate = false;
+    s.failure.clear();
+    s.CloseFds();
 }
 
 bool ProgressStore::IsOpen() const {
@@ -472,7 +723,10 @@ bool ProgressStore::HasKey(std::string_view key) const {
 void ProgressStore::Commit() {
     Impl& s = *impl_;
     if (s.pending.empty()) return;
+    // A store still to be created keeps every write pending until it is.
+    if (s.fd < 0 && s.retryCreate && !s.RetryCreate()) return;
     if (s.fd < 0) {  // in memory only
+        s.lostWrites = s.lostWrites || !s.failure.empty();
         s.pending.clear();
         return;
     }
@@ -492,6 +746,7 @@ void ProgressStore::Commit() {
         int err = errno;
         // The writes stay pending and go out with the next commit.
         s.dirtyTail = ::ftruncate(s.fd, off_t(s.fileSize)) != 0;
+        s.failure = "cannot write " + s.storePath.string() + ": " + ErrnoText(err);
         if (!s.writeFailing)
             Log::Error("progress store: cannot write " + s.storePath.string() + ": " +
                        ErrnoText(err) + "; will retry at the end of the next frame");
@@ -501,6 +756,8 @@ void ProgressStore::Commit() {
     if (s.writeFailing)
         Log::Info("progress store: writing " + s.storePath.string() + " works again");
     s.writeFailing = false;
+    s.savedOnce = true;
+    s.failure.clear();
     s.fileSize += s.buf.size();
     for (auto& [k, v] : s.pending)
         s.Persist(k, v);
@@ -515,6 +772,7 @@ std::vector<std::pair<std::string, int32_t>> ProgressStore::All() const {
 void ProgressStore::ResetInMemory() {
     impl_->values.clear();
     impl_->pending.clear();
+    impl_->lostWrites = false;
 }
 
 fs::path ProgressStore::DefaultDataDir() {

@@ -26,12 +26,16 @@ public:
     ProgressStore& operator=(const ProgressStore&) = delete;
 
     // Opens (or creates) the store in `dataDir`. Returns false with a reason when the folder
-    // cannot be used or another process holds the lock; the store then works in memory only.
-    // A folder that cannot be used is logged here; a lock held elsewhere is left to the caller.
-    // A torn or corrupt tail is dropped with a warning; a file that is not a store is renamed
-    // aside and the store starts empty, saying so in the log.
+    // cannot be used or another process holds the lock; the store then works in memory. A store
+    // that could not be created (a full disk) is tried again at each commit, with every write
+    // kept until then. A folder that cannot be used is logged here; a lock held elsewhere is
+    // left to the caller. A write cut short at the end is dropped with a warning; other damage
+    // is first kept in a copy beside the store ("progress.store.damaged-<n>"), then costs only
+    // the damaged snapshot key or the frames from the damaged one on. A file that is not a store
+    // is renamed aside and the store starts empty, saying so in the log.
     bool Open(const std::filesystem::path& dataDir, std::string* error = nullptr);
-    // Commits pending writes and releases the file and its lock.
+    // Commits pending writes and releases the file and its lock. Progress of this run that
+    // could not be saved is said in the log.
     void Close();
     bool IsOpen() const;
     // True when the last Open found the store locked by another process.

@@ -141,6 +141,12 @@ bool Load(const json& j, Vec3& v, const LoadContext&, std::string& err) {
     v = {f[0], f[1], f[2]};
     return true;
 }
+bool Load(const json& j, Quat& v, const LoadContext&, std::string& err) {
+    float f[4];
+    if (!Numbers(j, f, 4, err)) return false;
+    v = {f[0], f[1], f[2], f[3]};
+    return true;
+}
 bool Load(const json& j, Color& v, const LoadContext&, std::string& err) {
     float f[4] = {1, 1, 1, 1};
     if (j.is_array() && j.size() == 3) {
@@ -286,6 +292,10 @@ std::string Print(Color v) {
     return "(" + FormatNumber(v.r) + " " + FormatNumber(v.g) + " " + FormatNumber(v.b) + " " +
            FormatNumber(v.a) + ")";
 }
+std::string Print(Quat v) {
+    return "(" + FormatNumber(v.x) + " " + FormatNumber(v.y) + " " + FormatNumber(v.z) + " " +
+           FormatNumber(v.w) + ")";
+}
 std::string Print(const TemplateRef& v) {
     return v.empty() ? "none" : v.path;
 }
@@ -352,6 +362,12 @@ bool Parse(std::string_view s, Vec3& v) {
     return true;
 }
 bool Parse(std::string_view s, Color& v) {
+    float f[4];
+    if (!ParseTuple(s, f, 4)) return false;
+    v = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+bool Parse(std::string_view s, Quat& v) {
     float f[4];
     if (!ParseTuple(s, f, 4)) return false;
     v = {f[0], f[1], f[2], f[3]};

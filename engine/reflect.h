@@ -43,6 +43,7 @@ bool Load(const nlohmann::json& j, std::string& v, const LoadContext&, std::stri
 bool Load(const nlohmann::json& j, Vec2& v, const LoadContext&, std::string& err);
 bool Load(const nlohmann::json& j, Vec3& v, const LoadContext&, std::string& err);
 bool Load(const nlohmann::json& j, Color& v, const LoadContext&, std::string& err);
+bool Load(const nlohmann::json& j, Quat& v, const LoadContext&, std::string& err);
 bool Load(const nlohmann::json& j, TemplateRef& v, const LoadContext&, std::string& err);
 bool Load(const nlohmann::json& j, Sprite& v, const LoadContext&, std::string& err);
 bool Load(const nlohmann::json& j, ClipRef& v, const LoadContext&, std::string& err);
@@ -63,6 +64,7 @@ std::string Print(const std::string& v);
 std::string Print(Vec2 v);
 std::string Print(Vec3 v);
 std::string Print(Color v);
+std::string Print(Quat v);
 std::string Print(const TemplateRef& v);
 std::string Print(const Sprite& v);
 std::string Print(const ClipRef& v);
@@ -78,6 +80,8 @@ bool Parse(std::string_view s, std::string& v);
 bool Parse(std::string_view s, Vec2& v);
 bool Parse(std::string_view s, Vec3& v);
 bool Parse(std::string_view s, Color& v);
+// A rotation as its four quaternion components (x y z w).
+bool Parse(std::string_view s, Quat& v);
 bool Parse(std::string_view s, TemplateRef& v);
 bool Parse(std::string_view s, Sprite& v);
 bool Parse(std::string_view s, ClipRef& v);

@@ -26,6 +26,25 @@ bool ParticleSystem::isPlaying() const {
     return playing_ && (loop || Time::time() < startedAt_ + duration);
 }
 
+void Animator::SetFloat(const std::string& name, float target, float dampTime, float deltaTime) {
+    float& value = floats_[name];
+    float& speed = floatSpeeds_[name];
+    if (dampTime <= 0) {
+        value = target;
+        speed = 0;
+        return;
+    }
+    if (deltaTime <= 0) return;
+    // A critically damped spring (the smooth-damp of game programming lore), stable for any step.
+    const float omega = 2.0f / dampTime;
+    const float x = omega * deltaTime;
+    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const float change = value - target;
+    const float temp = (speed + omega * change) * deltaTime;
+    speed = (speed - omega * temp) * decay;
+    value = target + (change + temp) * decay;
+}
+
 float Animator::GetFloat(const std::string& name) const {
     auto it = floats_.find(name);
     return it == floats_.end() ? 0.0f : it->second;
@@ -46,6 +65,7 @@ bool Animator::ConsumeTrigger(const std::string& name) {
 void Animator::Rebind() {
     state_ = defaultState;
     floats_.clear();
+    floatSpeeds_.clear();
     bools_.clear();
     triggers_.clear();
     ++rebinds_;

@@ -74,15 +74,22 @@ private:
     double startedAt_ = 0;
 };
 
-// Parameters and the current state of an animation graph. States have fixed lengths; the
-// controller that owns the graph reads the state and the parameters.
+// Parameters and the current state of an animation graph: bool and float parameters (a float may
+// be damped towards a value over time), triggers and a named state. There is no skeleton; the
+// controller that owns the graph, or the window, reads the state and the parameters.
 class Animator : public Component {
 public:
     std::string defaultState = "Idle";
     void Fields(FieldMap& f) override { f("defaultState", defaultState); }
     void Created() override { state_ = defaultState; }
 
-    void SetFloat(const std::string& name, float v) { floats_[name] = v; }
+    void SetFloat(const std::string& name, float v) {
+        floats_[name] = v;
+        floatSpeeds_[name] = 0;
+    }
+    // Moves the float towards `target` as a critically damped spring that would settle in about
+    // `dampTime` seconds, for a step of `deltaTime`.
+    void SetFloat(const std::string& name, float target, float dampTime, float deltaTime);
     float GetFloat(const std::string& name) const;
     void SetBool(const std::string& name, bool v) { bools_[name] = v; }
     bool GetBool(const std::string& name) const;
@@ -97,6 +104,7 @@ public:
 private:
     std::string state_;
     std::map<std::string, float> floats_;
+    std::map<std::string, float> floatSpeeds_;  // rate of change of each damped float
     std::map<std::string, bool> bools_;
     std::map<std::string, bool> triggers_;
     int rebinds_ = 0;

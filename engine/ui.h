@@ -37,7 +37,9 @@ public:
     Sprite sprite;
     Color color{1, 1, 1, 1};
     float fillAmount = 1;
-    BRASTION_FIELDS(Image, sprite, color, fillAmount)
+    // Whether the pointer lands on it; an overlay that only tints the screen leaves this off.
+    bool raycastTarget = true;
+    BRASTION_FIELDS(Image, sprite, color, fillAmount, raycastTarget)
 };
 
 // One operation bound to a button or slider: the first component of class `call`'s part before

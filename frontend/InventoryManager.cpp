@@ -12,6 +12,7 @@
 #include "engine/world.h"
 #include "frontend/AudioManager.h"
 #include "platform/WeaponTable.h"
+#include "state/Cash.h"
 #include "state/ScrollViewAutoScroll.h"
 
 BRASTION_COMPONENT(InventoryManager)
@@ -358,10 +359,10 @@ void InventoryManager::AddCashWatchVideo() {
 }
 
 void InventoryManager::RewardForWatchVideo() {
-    ReloadCash();
-    _TotalCash += kVideoReward;
-    Store().SetInt("TotalCash", eng::ClampToInt(_TotalCash));
-    SetText(TotalCash, std::to_string(eng::ClampToInt(_TotalCash)));
+    // The stored sum is exact and stops at the largest balance; the float copy follows it.
+    const int32_t total = Cash::Add(kVideoReward);
+    _TotalCash = static_cast<float>(total);
+    SetText(TotalCash, std::to_string(total));
 }
 
 eng::Sequence InventoryManager::ShowDialogue(std::string msg, bool watchVideo) {

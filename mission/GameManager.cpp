@@ -5,12 +5,11 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
-#include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "frontend/AudioManager.h"
 #include "hud/kv_AdsController.h"
-#include "platform/WeaponSet.h"
+#include "mission/PlayerRig.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(GameManager)
@@ -34,23 +33,6 @@ std::vector<eng::Ref<eng::GameObject>> Refs(const std::vector<eng::GameObject*>&
 int* LevelEntry(std::span<int> table, int level) {
     if (level < 1 || level > static_cast<int>(table.size())) return nullptr;
     return &table[static_cast<size_t>(level - 1)];
-}
-
-// The player owns weapon number `slot`: the first gun is everyone's, the others are bought
-// ("PlayerLock" + inventory index).
-bool Owns(int slot) {
-    if (slot < 1 || slot >= plat::WeaponSet::kGrenadeSlot) return false;
-    return slot == 1 ||
-           eng::ProgressStore::Get().GetInt("PlayerLock" + std::to_string(slot - 1)) == 1;
-}
-
-// Marks weapon `slot` carried, only when the player owns it: a stored choice the player never
-// made (a briefing's stand-in for "none chosen") never hands out a gun that was not bought.
-void Carry(plat::WeaponSet& set, int slot) {
-    if (!Owns(slot)) return;
-    if (plat::Weapon* w =
-            slot >= 0 && slot < plat::WeaponSet::kSlots ? set.WeaponAt(slot) : nullptr)
-        w->carried = true;
 }
 
 }  // namespace
@@ -139,24 +121,7 @@ void GameManager::PlaceAndArmPlayer() {
         PlayerObj->transform.SetRotation(PlayerSpawner->transform.rotation());
     }
     Player = eng::FindWithTag("Player");
-
-    auto& store = eng::ProgressStore::Get();
-    const int primary = store.GetInt("PrimaryWeaponIndex");
-    const int secondary = store.GetInt("SecondaryWeaponIndex");
-    eng::GameObject* weaponsObject = eng::FindByName("FPS Weapons");
-    plat::WeaponSet* weapons =
-        weaponsObject ? weaponsObject->GetComponent<plat::WeaponSet>() : nullptr;
-    if (weapons)
-        if (plat::Weapon* grenade = weapons->WeaponAt(plat::WeaponSet::kGrenadeSlot))
-            grenade->ammo = store.GetInt("TotalGranades");
-    Constants::currentWeapon = primary;
-    if (weapons) {
-        Carry(*weapons, primary);
-        Carry(*weapons, secondary);
-        // Without an owned primary the player still has the first gun in hand.
-        if (!Owns(primary)) Carry(*weapons, 1);
-        weapons->firstWeapon = primary;
-    }
+    PlayerRig::ArmFromStore();
 }
 
 void GameManager::FirstFrame() {
@@ -250,10 +215,8 @@ void GameManager::UpdateStatus() {
 eng::Sequence GameManager::Clear() {
     eng::Log::Info("clear coroutine");
     co_await eng::Seconds(kLeadIn);
-    DestroyFirstWithTag("gun");
-    if (eng::GameObject* cam = eng::FindWithTag("MainCamera"))
-        if (eng::Transform* rig = cam->transform.parent()) eng::Destroy(&rig->gameObject());
-    RemovePlayerModels();
+    PlayerRig::RemoveGunAndModels();
+    PlayerRig::RemoveCameraRig();
     if (Player) Player->SetActive(false);
     HideEveryThing();
     eng::Log::Info("before ad called coroutine");
@@ -267,8 +230,7 @@ void GameManager::FailMenu() {
     // The player dies once; a hostage lost at the same time does not open a second fail screen.
     if (failStarted_) return;
     failStarted_ = true;
-    DestroyFirstWithTag("gun");
-    RemovePlayerModels();
+    PlayerRig::RemoveGunAndModels();
     if (Player) Player->SetActive(false);
     StartSequence(Fail());
 }
@@ -276,8 +238,7 @@ void GameManager::FailMenu() {
 eng::Sequence GameManager::Fail() {
     HideEveryThing();
     co_await eng::Seconds(kLeadIn);
-    if (eng::GameObject* cam = eng::FindWithTag("MainCamera"))
-        if (eng::Transform* rig = cam->transform.parent()) eng::Destroy(&rig->gameObject());
+    PlayerRig::RemoveCameraRig();
     ShowAdUnderCover();
     co_await eng::Seconds(kCover);
     if (loadingPanel) loadingPanel->SetActive(false);
@@ -288,19 +249,6 @@ void GameManager::ShowAdUnderCover() {
     if (loadingPanel) loadingPanel->SetActive(true);
     // The call returns at once; the cover stays for its fixed time whether or not an ad shows.
     if (kv_AdsController* ads = kv_AdsController::Instance()) ads->ShowInterstitial();
-}
-
-void GameManager::RemovePlayerModels() {
-    DestroyFirstNamed("Player Character Model");
-    DestroyFirstNamed("Player Character Model(Clone)");
-}
-
-void GameManager::DestroyFirstWithTag(const char* tag) {
-    if (eng::GameObject* o = eng::FindWithTag(tag)) eng::Destroy(o);
-}
-
-void GameManager::DestroyFirstNamed(const char* name) {
-    if (eng::GameObject* o = eng::FindByName(name)) eng::Destroy(o);
 }
 
 // ---- the HUD root ----

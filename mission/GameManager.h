@@ -95,10 +95,7 @@ private:
     void PlaceAndArmPlayer();
     void ShowWeaponIcon();
     void ApplyChapterPresets();
-    void RemovePlayerModels();
     void ShowAdUnderCover();
-    static void DestroyFirstWithTag(const char* tag);
-    static void DestroyFirstNamed(const char* name);
 
     bool setUp_ = false;
     bool clearStarted_ = false;

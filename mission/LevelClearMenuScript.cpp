@@ -6,6 +6,7 @@
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "mission/SceneLoaderLookup.h"
+#include "state/Cash.h"
 #include "state/Constants.h"
 #include "state/MissionsPanelScript.h"
 
@@ -38,7 +39,7 @@ void LevelClearMenuScript::FirstFrame() {
         eng::Log::Warning("no bonus for level " + std::to_string(Constants::selectedLevel));
         return;
     }
-    store.SetInt("TotalCash", eng::SaturatingAdd(store.GetInt("TotalCash"), *bonus));
+    Cash::Add(*bonus);
     if (bonusCashText) bonusCashText->text = std::to_string(*bonus);
 }
 

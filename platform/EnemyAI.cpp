@@ -55,6 +55,7 @@ void EnemyAI::Fields(eng::FieldMap& f) {
     f("searchTime", searchTime);
     f("hearingRange", hearingRange);
     f("corpseTime", corpseTime);
+    f("hunt", hunt);
     f("shotSound", shotSound);
     f("painSound", painSound);
     f("deathSound", deathSound);
@@ -231,6 +232,11 @@ void EnemyAI::Frame() {
             if (!self) return;
         }
         return;
+    }
+    if (hunt && player) {
+        lastSeen_ = now;
+        lastKnown_ = player->transform().position();
+        hunting_ = true;
     }
     if (player && now - lastSeen_ <= memory) {
         state_ = State::Chase;

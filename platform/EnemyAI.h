@@ -46,6 +46,9 @@ public:
     float eyeHeight = 1.6f;
     // Seconds the enemy keeps chasing after it last saw the player.
     float memory = 6;
+    // A hunter always knows where the living player is and closes in on the player until it
+    // sees the player within attack range (survival waves); otherwise it patrols until it sees.
+    bool hunt = false;
     // Seconds it then searches round the place it lost the player before it patrols again.
     float searchTime = 10;
     // How far off it hears the player's shots (and comes to look).

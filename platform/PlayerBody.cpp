@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/gui.h"
-#include "engine/physics/physics.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/time.h"
@@ -12,7 +11,6 @@
 #include "engine/world.h"
 #include "platform/ImpactEffects.h"
 #include "platform/ScreenFade.h"
-#include "platform/Sounds.h"
 #include "platform/WeaponSet.h"
 #include "platform/hooks.h"
 
@@ -32,7 +30,6 @@ void PlayerBody::Fields(eng::FieldMap& f) {
     f("painColor", painColor);
     f("afterDeathDelay", afterDeathDelay);
     f("deathFade", deathFade);
-    f("footstepSound", footstepSound);
 }
 
 void PlayerBody::Handlers(eng::HandlerMap& h) {
@@ -111,19 +108,6 @@ void PlayerBody::ShowHitSide(HitSide side) {
 
 double PlayerBody::SinceHitFrom(HitSide side) const {
     return eng::Time::realtimeSinceStartup() - hitSideAt_[static_cast<size_t>(side)];
-}
-
-void PlayerBody::Frame() {
-    if (dead_ || eng::Time::deltaTime() <= 0) return;
-    auto* body = gameObject().GetComponent<eng::CharacterBody>();
-    if (!body || !body->isGrounded()) return;
-    eng::Vec3 v = body->velocity();
-    float speed = std::sqrt(v.x * v.x + v.z * v.z);
-    const double now = eng::Time::time();
-    if (speed < 0.8f || now < nextStep_) return;
-    // Steps come quicker the faster the walk.
-    nextStep_ = now + std::clamp(1.8 / speed, 0.28, 0.6);
-    PlaySoundAt(footstepSound, transform().position(), 0.5f);
 }
 
 void PlayerBody::DrawGui(eng::Gui& gui) {

@@ -3,7 +3,6 @@
 // object tagged "Player".
 #pragma once
 
-#include "engine/assets.h"
 #include "engine/component.h"
 #include "engine/math.h"
 #include "platform/damage.h"
@@ -32,16 +31,12 @@ public:
     float afterDeathDelay = 1.5f;
     // Faded in to black by the after-death step, when set.
     eng::Ref<ScreenFade> deathFade;
-    // Heard at every step while the body walks on the ground.
-    eng::ClipRef footstepSound{"footstep", nullptr};
 
     void Fields(eng::FieldMap& f) override;
     void Handlers(eng::HandlerMap& h) override;
     // Sets the time scale to 1 (a scene reloaded from the pause menu starts stopped) and feeds
     // the starting hit points to the health bar.
     void FirstFrame() override;
-    // Footsteps while walking.
-    void Frame() override;
     // The hit sides as arcs round the middle of the screen, fading over a second.
     void DrawGui(eng::Gui& gui) override;
 
@@ -81,7 +76,6 @@ private:
     bool dead_ = false;
     bool afterDeathDone_ = false;
     double hitSideAt_[4] = {-1e9, -1e9, -1e9, -1e9};
-    double nextStep_ = 0;
 };
 
 }  // namespace plat

@@ -24,11 +24,9 @@ void InputMapper::ReleaseAll() {
         Input::SetButton("Fire1", false);
         Input::SetMouseButton(0, false);
     }
-    if (fire2_) {
-        Input::SetButton("Fire2", false);
-        Input::SetMouseButton(1, false);
-    }
-    jump_ = crouch_ = fire1_ = fire2_ = false;
+    if (run_) Input::SetButton("Fire2", false);
+    if (aim_) Input::SetMouseButton(1, false);
+    jump_ = crouch_ = fire1_ = run_ = aim_ = false;
     if (uiHasPress_) ui_.Cancel();
     uiHasPress_ = false;
     for (auto& [id, f] : fingers_) {
@@ -68,6 +66,12 @@ void InputMapper::Key(SDL_Keycode key, bool down) {
         case SDLK_c:
             if (crouch_ != down) Input::SetButton("Crouch", down);
             crouch_ = down;
+            break;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            // Running is the "Fire2" button of the movement controller.
+            if (run_ != down) Input::SetButton("Fire2", down);
+            run_ = down;
             break;
         case SDLK_ESCAPE:
             if (down) {
@@ -117,9 +121,9 @@ void InputMapper::MouseButton(int button, bool down, Vec2 point, bool fromTouch)
             }
         }
     } else if (button == SDL_BUTTON_RIGHT && !fromTouch) {
-        if (down != fire2_) {
-            fire2_ = down;
-            Input::SetButton("Fire2", down);
+        // Aiming is the right pointer button itself; "Fire2" is the run key.
+        if (down != aim_) {
+            aim_ = down;
             Input::SetMouseButton(1, down);
         }
     }
@@ -143,7 +147,7 @@ void InputMapper::Handle(const SDL_Event& e, const UiScale& scale) {
                 ui_.Move(p, delta);
             }
             // The view turns in mouse-look mode, or while a button is held off the UI.
-            bool looking = mouseLook_ || ((fire1_ || fire2_) && !uiHasPress_);
+            bool looking = mouseLook_ || ((fire1_ || aim_) && !uiHasPress_);
             if (looking && !fromTouch) {
                 mouseDx_ += static_cast<float>(e.motion.xrel);
                 mouseDy_ += static_cast<float>(e.motion.yrel);
@@ -217,8 +221,8 @@ void InputMapper::Handle(const SDL_Event& e, const UiScale& scale) {
 
 void InputMapper::BeginFrame() {
     // Screen y grows downwards; "Mouse Y" grows upwards.
-    Input::SetAxis("Mouse X", mouseDx_ * kMouseAxisPerPixel);
-    Input::SetAxis("Mouse Y", -mouseDy_ * kMouseAxisPerPixel);
+    Input::SetAxis("Mouse X", mouseDx_ * Input::kMouseAxisPerPixel);
+    Input::SetAxis("Mouse Y", -mouseDy_ * Input::kMouseAxisPerPixel);
     mouseDx_ = mouseDy_ = 0;
     Input::SetAxis("Mouse ScrollWheel", wheel_);
     wheel_ = 0;

@@ -14,9 +14,6 @@ class UiView;
 
 class InputMapper {
 public:
-    // Mouse motion in pixels to the "Mouse X" / "Mouse Y" axes.
-    static constexpr float kMouseAxisPerPixel = 0.1f;
-
     explicit InputMapper(UiView& ui) : ui_(ui) {}
 
     // One window event. `scale` maps window pixels to the reference screen.
@@ -38,7 +35,9 @@ private:
     UiView& ui_;
     bool left_ = false, right_ = false, up_ = false, down_ = false;
     bool jump_ = false, crouch_ = false;
-    bool fire1_ = false, fire2_ = false;
+    bool fire1_ = false;
+    bool run_ = false;         // Shift: "Fire2"
+    bool aim_ = false;         // the right pointer button
     bool uiHasPress_ = false;  // the left button went down on the UI
     bool mouseLook_ = false;
     float mouseDx_ = 0, mouseDy_ = 0;

@@ -117,7 +117,8 @@ void UiView::Layout() {
                 if (it.button || it.slider || (it.scroll && widget < 0)) widget = self;
                 it.widget = widget;
                 // A clear image or an empty text is not something the player points at.
-                bool visibleImage = it.image && it.image->color.a > 0.001f;
+                bool visibleImage =
+                    it.image && it.image->raycastTarget && it.image->color.a > 0.001f;
                 bool visibleText = it.text && !it.text->text.empty();
                 it.hitTarget = visibleImage || visibleText || it.button || it.slider || it.scroll;
                 for (auto& c : o.components())

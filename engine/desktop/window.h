@@ -1,8 +1,9 @@
 // The game in a desktop window: SDL2 opens it and feeds keyboard, mouse, touch and audio; OpenGL
 // draws the 3D view from the main camera; Dear ImGui draws the UI widgets and the GUI labels.
 //
-// Controls: WASD or the arrow keys move ("Horizontal", "Vertical"), Space jumps, C crouches, the
-// left mouse button fires ("Fire1"), the right one aims ("Fire2"), Escape is the phone's back key.
+// Controls: WASD or the arrow keys move ("Horizontal", "Vertical"), Shift runs ("Fire2"), Space
+// jumps, C crouches, the left mouse button fires ("Fire1"), the right one aims (pointer button
+// 1), Escape is the phone's back key.
 // The mouse turns the view ("Mouse X", "Mouse Y") while a mouse button is held down off the UI, or
 // all the time in mouse-look mode, which Tab toggles and Escape leaves. Clicks on UI buttons and
 // sliders go to the widget, not to "Fire1".

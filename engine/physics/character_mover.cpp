@@ -11,6 +11,7 @@ namespace eng {
 namespace {
 
 constexpr float kSkin = 0.01f;       // gap a character keeps to what it touches
+constexpr float kGroundSnap = 2 * kSkin;  // how far down a grounded body looks for its floor
 constexpr int kSlideIterations = 5;  // sweeps of one slide before it gives up in a corner
 constexpr int kDepenetrateIterations = 4;
 constexpr float kMinMove = 1e-6f;         // shorter moves (and horizontal parts) are no move
@@ -163,7 +164,7 @@ Vec3 PhysicsWorld::Slide(ColliderState& cs, Vec3 pos, Vec3 move, float cosSlope,
 // down again; that try stands only when it lands on a floor at most the step offset above
 // where it stood (`grounded` false otherwise).
 Vec3 PhysicsWorld::Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float stepOffset,
-                        float cosSlope, bool& grounded) {
+                        float cosSlope, float snap, bool& grounded) {
     const Vec3 up = Vec3::Up();
     const Vec3 horizontal{displacement.x, 0, displacement.z};
     const float vertical = displacement.y;
@@ -180,6 +181,16 @@ Vec3 PhysicsWorld::Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float st
     if (vertical > 0) pos = Slide(cs, pos, up * vertical, cosSlope, Phase::Up, grounded);
     const float down = lifted + std::max(0.0f, -vertical);
     if (stepOffset <= 0) {
+        // A body on the ground looks a little further down than it moves, so that a small
+        // downward part (less than the skin it keeps) still finds the floor it stands on.
+        if (vertical <= 0 && snap > down) {
+            bool found = false;
+            Vec3 probed = Slide(cs, pos, up * -snap, cosSlope, Phase::Down, found);
+            if (found) {
+                grounded = true;
+                return probed;
+            }
+        }
         if (down > 0) pos = Slide(cs, pos, up * -down, cosSlope, Phase::Down, grounded);
         return pos;
     }
@@ -212,8 +223,10 @@ void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
     // step offset (a wall, a slope too steep, a ledge) is done again without the lift.
     bool step = ch.grounded_ && ch.stepOffset > 0 &&
                 Vec3{displacement.x, 0, displacement.z}.Length() > kMinMove;
-    Vec3 end = Walk(*cs, pos, displacement, step ? ch.stepOffset : 0, cosSlope, grounded);
-    if (step && !grounded) end = Walk(*cs, pos, displacement, 0, cosSlope, grounded);
+    const float snap = ch.grounded_ ? kGroundSnap : 0;
+    Vec3 end =
+        Walk(*cs, pos, displacement, step ? ch.stepOffset : 0, cosSlope, snap, grounded);
+    if (step && !grounded) end = Walk(*cs, pos, displacement, 0, cosSlope, snap, grounded);
 
     Vec3 delta = end - start;
     Transform& t = ch.transform();

@@ -208,7 +208,7 @@ private:
     enum class Phase { Horizontal, Up, Down };
     Vec3 Slide(ColliderState& cs, Vec3 pos, Vec3 move, float cosSlope, Phase phase, bool& grounded);
     Vec3 Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float stepOffset, float cosSlope,
-              bool& grounded);
+              float snap, bool& grounded);
 
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};

@@ -223,6 +223,64 @@ TEST_F(ConsoleTest, KeyEscapeGoesDownInTheNextFrameOnly) {
     EXPECT_EQ(Probe()->backKeyFrames, (std::vector<long long>{now + 1}));
 }
 
+TEST_F(ConsoleTest, InputCommandsHoldAxesAndButtonsAndPlayPointerAndTouches) {
+    Console("input axis Vertical -1\ninput axis \"Mouse X\" 0.5\ninput button Jump down\nframes 1");
+    EXPECT_EQ(eng::Input::GetAxisRaw("Vertical"), -1);
+    EXPECT_EQ(eng::Input::GetAxis("Mouse X"), 0.5f);
+    EXPECT_TRUE(eng::Input::GetButtonDown("Jump"));
+    Console("frames 3");
+    EXPECT_EQ(eng::Input::GetAxisRaw("Vertical"), -1) << "held until changed";
+    EXPECT_TRUE(eng::Input::GetButton("Jump"));
+    EXPECT_FALSE(eng::Input::GetButtonDown("Jump"));
+    Console("input button Jump up\ninput axis Mouse X 0\nframes 1");
+    EXPECT_TRUE(eng::Input::GetButtonUp("Jump"));
+    EXPECT_FALSE(eng::Input::GetButton("Jump"));
+
+    // A press holds for exactly one frame.
+    Console("input button Crouch press\nframes 1");
+    EXPECT_TRUE(eng::Input::GetButtonDown("Crouch"));
+    EXPECT_TRUE(eng::Input::GetButton("Crouch"));
+    Console("frames 1");
+    EXPECT_FALSE(eng::Input::GetButton("Crouch"));
+    EXPECT_TRUE(eng::Input::GetButtonUp("Crouch"));
+
+    // The pointer moves, and the mouse axes carry the motion for one frame (screen y is down).
+    eng::Vec2 before = eng::Input::mousePosition();
+    Console("input mouse 20 -10\nframes 1");
+    EXPECT_FLOAT_EQ(eng::Input::GetAxis("Mouse X"), 2);
+    EXPECT_FLOAT_EQ(eng::Input::GetAxis("Mouse Y"), 1);
+    EXPECT_EQ(eng::Input::mousePosition(), (before + eng::Vec2{20, -10}));
+    Console("frames 1");
+    EXPECT_EQ(eng::Input::GetAxis("Mouse X"), 0);
+
+    // Touch events of one finger come a frame each; a finger stays down until it ends.
+    Console("input touch 1 began 100 200\ninput touch 1 moved 130 190\nframes 1");
+    ASSERT_EQ(eng::Input::touchCount(), 1);
+    EXPECT_EQ(eng::Input::GetTouch(0).phase, eng::TouchPhase::Began);
+    EXPECT_EQ(eng::Input::GetTouch(0).fingerId, 1);
+    Console("frames 1");
+    EXPECT_EQ(eng::Input::GetTouch(0).phase, eng::TouchPhase::Moved);
+    EXPECT_EQ(eng::Input::GetTouch(0).deltaPosition, (eng::Vec2{30, -10}));
+    Console("input touch 2 began 900 300\nframes 1");
+    ASSERT_EQ(eng::Input::touchCount(), 2);
+    EXPECT_EQ(eng::Input::GetTouch(0).phase, eng::TouchPhase::Stationary);
+    EXPECT_EQ(eng::Input::GetTouch(0).deltaPosition, (eng::Vec2{}));
+    EXPECT_EQ(eng::Input::GetTouch(1).phase, eng::TouchPhase::Began);
+    Console("input touch 1 ended 130 190\ninput touch 2 ended 900 300\nframes 1");
+    EXPECT_EQ(eng::Input::GetTouch(0).phase, eng::TouchPhase::Ended);
+    Console("frames 1");
+    EXPECT_EQ(eng::Input::touchCount(), 0);
+    EXPECT_EQ(BadLine("input touch 1 moved 1 1"), "touch 1 is not down");
+}
+
+TEST_F(ConsoleTest, PrintTransformShowsWorldPositionAndYaw) {
+    BuildScene(R"({"objects": [{"name": "Rig", "transform": {"position": [1, 2, 3],
+        "rotation": [0, 90, 0]}, "children": [{"name": "Arm", "transform":
+        {"position": [0, 0, 2], "rotation": [10, -45.004, 0]}}]}]})");
+    EXPECT_EQ(Console("print transform Arm\nprint transform Nobody"),
+              (V{"transform Arm position=(3 2 3) yaw=45", "transform Nobody absent"}));
+}
+
 TEST_F(ConsoleTest, CommentsAndBlankLinesAreSkipped) {
     long long before = eng::Time::frameCount();
     EXPECT_EQ(Console("# a comment\n"
@@ -289,6 +347,30 @@ TEST_F(ConsoleTest, BadLinesSayWhy) {
         {"print field TestProbeConsole.nope", "TestProbeConsole has no field 'nope'"},
         {"print field TestNoClass.x", "no class 'TestNoClass'"},
         {"print field TestProbeRecord.nope", "TestProbeRecord has no field 'nope'"},
+        {"print transform", "usage: print transform NAME"},
+        {"input",
+         "usage: input axis NAME VALUE | input button NAME down|up|press | "
+         "input mouse DX DY | input touch ID began|moved|ended X Y"},
+        {"input key W",
+         "usage: input axis NAME VALUE | input button NAME down|up|press | "
+         "input mouse DX DY | input touch ID began|moved|ended X Y"},
+        {"input axis Vertical", "usage: input axis NAME VALUE"},
+        {"input axis Sideways 1", "no input axis 'Sideways'"},
+        {"input axis Vertical 1.5", "'1.5' is not a value of axis Vertical (-1 to 1)"},
+        {"input axis Horizontal left", "'left' is not a value of axis Horizontal (-1 to 1)"},
+        {"input axis Mouse X nan", "'nan' is not a value of axis Mouse X"},
+        {"input button Jump", "usage: input button NAME down|up|press"},
+        {"input button Duck down", "no input button 'Duck'"},
+        {"input button Jump hold", "a button goes down, up or press, not 'hold'"},
+        {"input mouse 3", "usage: input mouse DX DY (pixels)"},
+        {"input mouse 3 far", "usage: input mouse DX DY (pixels)"},
+        {"input touch 0 began 10",
+         "usage: input touch ID began|moved|ended X Y (ID 0 to 9, pixels)"},
+        {"input touch -1 began 1 2",
+         "usage: input touch ID began|moved|ended X Y (ID 0 to 9, pixels)"},
+        {"input touch 0 tapped 1 2", "a touch began, moved or ended, not 'tapped'"},
+        {"input touch 0 moved 1 2", "touch 0 is not down"},
+        {"input touch 3 ended 1 2", "touch 3 is not down"},
     };
     for (auto& [line, reason] : cases)
         EXPECT_EQ(BadLine(line), reason) << line;

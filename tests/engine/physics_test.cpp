@@ -503,6 +503,22 @@ TEST_F(PhysicsCharacterTest, IsStoppedByWallsAndSlidesAlongThem) {
     EXPECT_NEAR(feet().z, 1, 0.02f);
 }
 
+TEST_F(PhysicsCharacterTest, StaysGroundedWalkingWithADownwardPartSmallerThanItsSkin) {
+    body().Move({0, -1, 0});
+    ASSERT_TRUE(body().isGrounded());
+    for (float down : {0.0f, 0.0005f, 0.005f, 0.02f}) {
+        for (int i = 0; i < 20; ++i) {
+            body().Move({-0.05f, -down, 0});
+            EXPECT_TRUE(body().isGrounded()) << "down " << down << " move " << i;
+        }
+        EXPECT_NEAR(feet().y, 0, 0.02f) << down;
+    }
+    // Off the edge of the floor (at x = -20) it falls as before.
+    Obj("Player").transform.SetPosition({-19.5f, 0.01f, 0});
+    body().Move({-1, -0.005f, 0});
+    EXPECT_FALSE(body().isGrounded());
+}
+
 TEST_F(PhysicsCharacterTest, ReportsTheVelocityOfItsLastMove) {
     Step();
     body().Move({0, -1, 0});

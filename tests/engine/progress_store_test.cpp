@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -223,6 +225,7 @@ TEST_F(ProgressStoreTest, DamagedTailIsCutOffWithAWarning) {
         std::function<std::string(std::string file, uintmax_t first)> damage;
         int32_t expected;  // X and Y after reopening
         bool lastFrameKept;
+        bool damaged = false;  // not a write cut short: a copy is kept before the repair
     };
     const Case cases[] = {
         {"last record cut after 1 byte",
@@ -236,7 +239,7 @@ TEST_F(ProgressStoreTest, DamagedTailIsCutOffWithAWarning) {
              f.back() ^= 0x01;
              return f;
          },
-         1, false},
+         1, false, true},
         {"garbage after the last record",
          [](std::string f, uintmax_t) { return f + std::string("\x05\0\0\0garbage", 11); }, 2,
          true},
@@ -246,7 +249,8 @@ TEST_F(ProgressStoreTest, DamagedTailIsCutOffWithAWarning) {
         fs::remove_all(dir_);
         eng::Trace::ClearRecorded();
         auto [first, second] = WriteTwoFrames(dir_);
-        WriteFile(StoreFile(), c.damage(ReadFile(StoreFile()), first));
+        const std::string damaged = c.damage(ReadFile(StoreFile()), first);
+        WriteFile(StoreFile(), damaged);
         {
             ProgressStore s;
             ASSERT_TRUE(s.Open(dir_));
@@ -255,7 +259,14 @@ TEST_F(ProgressStoreTest, DamagedTailIsCutOffWithAWarning) {
             ASSERT_EQ(Warnings().size(), 1u);
             EXPECT_NE(Warnings()[0].find("dropped"), std::string::npos) << Warnings()[0];
             EXPECT_NE(Warnings()[0].find("progress.store"), std::string::npos) << Warnings()[0];
-            EXPECT_EQ(fs::file_size(StoreFile()), c.lastFrameKept ? second : first);
+            if (c.damaged) {
+                EXPECT_NE(Warnings()[0].find("progress.store.damaged-1"), std::string::npos)
+                    << Warnings()[0];
+                EXPECT_EQ(ReadFile(dir_ / "progress.store.damaged-1"), damaged);
+            } else {
+                EXPECT_EQ(fs::file_size(StoreFile()), c.lastFrameKept ? second : first);
+                EXPECT_FALSE(fs::exists(dir_ / "progress.store.damaged-1"));
+            }
             s.SetInt("Z", 3);  // appended where the damage was cut off
         }
         ProgressStore s;
@@ -274,12 +285,25 @@ TEST_F(ProgressStoreTest, EveryDamagedByteOfARecordIsCaught) {
         std::string bad = good;
         bad[i] ^= 0x10;
         WriteFile(StoreFile(), bad);
+        fs::remove(dir_ / "progress.store.damaged-1");
+        {
+            ProgressStore s;
+            ASSERT_TRUE(s.Open(dir_));
+            // The whole frame goes, never half of it.
+            EXPECT_EQ(s.GetInt("X"), 1);
+            EXPECT_EQ(s.GetInt("Y"), 1);
+            // A length that now runs past the end reads as a write cut short; any other damage
+            // is kept in a copy first.
+            if (fs::exists(dir_ / "progress.store.damaged-1"))
+                EXPECT_EQ(ReadFile(dir_ / "progress.store.damaged-1"), bad);
+            else
+                EXPECT_EQ(fs::file_size(StoreFile()), first);
+        }
+        eng::Trace::ClearRecorded();
         ProgressStore s;
         ASSERT_TRUE(s.Open(dir_));
-        // The whole frame goes, never half of it.
+        EXPECT_TRUE(Warnings().empty()) << "the repair left a sound file";
         EXPECT_EQ(s.GetInt("X"), 1);
-        EXPECT_EQ(s.GetInt("Y"), 1);
-        EXPECT_EQ(fs::file_size(StoreFile()), first);
     }
 }
 
@@ -482,6 +506,178 @@ TEST_F(ProgressStoreTest, KilledWriterLeavesWholeFrames) {
         lastSize = size;
     }
     EXPECT_GE(compactions, 3);
+}
+
+// Builds a store until a compaction has just rewritten it: the file is then only a snapshot.
+std::map<std::string, int32_t> CompactedStore(const fs::path& dir) {
+    std::map<std::string, int32_t> keys = {{"TotalCash", 99999},
+                                           {"UnlockedLevels", 12},
+                                           {"TotalGranades", 4},
+                                           {"PrimaryWeaponIndex", 3}};
+    for (int i = 0; i < 20; ++i)
+        keys["PlayerLock" + std::to_string(i)] = i % 2;
+    ProgressStore s;
+    EXPECT_TRUE(s.Open(dir));
+    for (auto& [k, v] : keys)
+        s.SetInt(k, v);
+    s.Commit();
+    const std::string padding(2000, 'p');
+    for (int frame = 1;; ++frame) {
+        auto before = fs::file_size(dir / "progress.store");
+        s.SetInt(padding, frame);
+        s.Commit();
+        if (fs::file_size(dir / "progress.store") < before) {
+            keys[padding] = frame;
+            return keys;
+        }
+    }
+}
+
+TEST_F(ProgressStoreTest, OneBadByteInASnapshotCostsAtMostTheKeyItTouched) {
+    const auto keys = CompactedStore(dir_);
+    const std::string good = ReadFile(StoreFile());
+    // Every byte of the header and of the first parts, then a sample of the others.
+    for (size_t i = 0; i < good.size(); i += i < 64 ? 1 : 29) {
+        SCOPED_TRACE("byte " + std::to_string(i));
+        for (auto& entry : fs::directory_iterator(dir_))
+            if (entry.path().filename() != "progress.lock") fs::remove(entry.path());
+        eng::Trace::ClearRecorded();
+        std::string bad = good;
+        bad[i] ^= 0x04;
+        WriteFile(StoreFile(), bad);
+        ProgressStore s;
+        ASSERT_TRUE(s.Open(dir_));
+        int lost = 0;
+        for (auto& [k, v] : keys) {
+            if (!s.HasKey(k))
+                ++lost;
+            else
+                EXPECT_EQ(s.GetInt(k), v) << "a value is never invented";
+        }
+        if (i < 12) {
+            // A damaged header: the file is not recognised, and kept whole beside the store.
+            ASSERT_EQ(Warnings().size(), 1u);
+            EXPECT_EQ(ReadFile(dir_ / "progress.store.foreign-1"), bad);
+            continue;
+        }
+        EXPECT_LE(lost, 1) << "only the part holding the damaged byte goes";
+        ASSERT_EQ(Warnings().size(), 1u);
+        EXPECT_NE(Warnings()[0].find("progress.store.damaged-1"), std::string::npos)
+            << Warnings()[0];
+        EXPECT_EQ(ReadFile(dir_ / "progress.store.damaged-1"), bad);
+    }
+}
+
+// CRC-32 as the store computes it, to write a file of the first format by hand.
+uint32_t Crc(const std::string& bytes) {
+    uint32_t c = ~0u;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return ~c;
+}
+std::string Le32(uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[size_t(i)] = char(v >> (8 * i));
+    return s;
+}
+
+TEST_F(ProgressStoreTest, AFileOfTheFirstFormatIsReadAndUpgraded) {
+    std::string payload = Le32(2) + Le32(9) + "TotalCash" + Le32(5000) + Le32(1) + "A" + Le32(-3);
+    std::string record = Le32(uint32_t(payload.size())) +
+                         Le32(Crc(Le32(uint32_t(payload.size())) + payload)) + payload;
+    fs::create_directories(dir_);
+    WriteFile(StoreFile(), "BRASTPRG" + Le32(1) + record);
+    {
+        ProgressStore s;
+        ASSERT_TRUE(s.Open(dir_));
+        EXPECT_EQ(s.GetInt("TotalCash"), 5000);
+        EXPECT_EQ(s.GetInt("A"), -3);
+        s.SetInt("B", 1);
+    }
+    EXPECT_EQ(ReadFile(StoreFile()).substr(8, 4), Le32(2));
+    ProgressStore s;
+    ASSERT_TRUE(s.Open(dir_));
+    EXPECT_EQ(s.All(), (std::vector<std::pair<std::string, int32_t>>{
+                           {"A", -3}, {"B", 1}, {"TotalCash", 5000}}));
+    EXPECT_TRUE(Warnings().empty());
+}
+
+std::vector<std::string> Errors() {
+    std::vector<std::string> out;
+    for (auto& line : eng::Trace::Recorded())
+        if (line.starts_with("log error: ")) out.push_back(line);
+    return out;
+}
+
+TEST_F(ProgressStoreTest, AStoreThatCouldNotBeCreatedIsTriedAgainAtEachCommit) {
+    // A file where the data folder should be stands for a disk that refuses to create it.
+    WriteFile(root_ / "blocked", "x");
+    const fs::path dir = root_ / "blocked" / "data";
+    {
+        ProgressStore s;
+        EXPECT_FALSE(s.Open(dir));
+        s.SetInt("TotalCash", 3000);
+        s.Commit();
+        s.Commit();
+        EXPECT_EQ(s.GetInt("TotalCash"), 3000);
+        fs::remove(root_ / "blocked");  // space again
+        s.SetInt("CurrentLevel", 2);
+        s.Commit();
+        EXPECT_TRUE(s.IsOpen());
+    }
+    ASSERT_EQ(Errors().size(), 1u) << "one line when it fails, none at the end";
+    EXPECT_NE(Errors()[0].find("tried again"), std::string::npos) << Errors()[0];
+    ProgressStore s;
+    ASSERT_TRUE(s.Open(dir));
+    EXPECT_EQ(s.GetInt("TotalCash"), 3000) << "what was written before it worked is saved too";
+    EXPECT_EQ(s.GetInt("CurrentLevel"), 2);
+}
+
+TEST_F(ProgressStoreTest, ProgressNeverSavedIsSaidWhenTheGameEnds) {
+    WriteFile(root_ / "blocked", "x");
+    {
+        ProgressStore s;
+        EXPECT_FALSE(s.Open(root_ / "blocked" / "data"));
+        s.SetInt("TotalCash", 3000);
+        s.Commit();
+        eng::Trace::ClearRecorded();
+    }
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("none of this run's progress was saved"), std::string::npos)
+        << Errors()[0];
+    // A store that saved everything says nothing.
+    eng::Trace::ClearRecorded();
+    {
+        ProgressStore s;
+        ASSERT_TRUE(s.Open(dir_));
+        s.SetInt("K", 1);
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ProgressStoreTest, AFileSizeLimitFailsTheWriteInsteadOfKillingTheGame) {
+    int code = RunInChild([&] {
+        ProgressStore s;
+        if (!s.Open(dir_)) return 1;
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        rlimit small = limit;
+        small.rlim_cur = fs::file_size(dir_ / "progress.store") + 100;
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 2;
+        s.SetInt(std::string(500, 'k'), 1);
+        s.Commit();  // over the limit: fails, kept pending
+        if (Errors().empty()) return 3;
+        setrlimit(RLIMIT_FSIZE, &limit);  // the limit lifted: the next commit saves it
+        s.Commit();
+        s.Close();
+        ProgressStore again;
+        return again.Open(dir_) && again.GetInt(std::string(500, 'k')) == 1 ? 0 : 4;
+    });
+    EXPECT_EQ(code, 0);
 }
 
 TEST(ProgressStoreDefaults, DefaultDataDirFollowsTheEnvironment) {

@@ -116,6 +116,11 @@ TEST_F(InventoryTest, CashChangedElsewhereWhileOpenIsWhatAPurchaseCharges) {
     Store("TotalCash", 250);
     InventoryManager::Instance->RewardForWatchVideo();
     EXPECT_EQ(Stored("TotalCash"), 350);
+    // The reward stops at the largest balance, exactly, and the display shows that.
+    Store("TotalCash", 2147483600);
+    InventoryManager::Instance->RewardForWatchVideo();
+    EXPECT_EQ(Stored("TotalCash"), 2147483647);
+    EXPECT_EQ(TextOf("InventoryCashText"), "2147483647");
     Store("TotalCash", 90);
     InventoryManager::Instance->UpdateCashStatus();
     EXPECT_EQ(TextOf("InventoryCashText"), "90");

@@ -45,6 +45,12 @@ TEST_F(LevelClearTest, ClearingTheFrontierUnlocksTheNextLevelAndPaysItsBonus) {
     }
 }
 
+TEST_F(LevelClearTest, TheBonusStopsAtTheLargestBalance) {
+    KnowTheBonusTable();
+    Clear(3, 3, 2, 2147483400);  // its bonus is 500
+    EXPECT_EQ(Stored("TotalCash"), 2147483647);
+}
+
 TEST_F(LevelClearTest, ReplayingAnEarlierLevelPaysAgainAndUnlocksNothing) {
     KnowTheBonusTable();
     Clear(2, 2, 6, 100);

@@ -39,6 +39,7 @@ TEST_F(EntryTest, LoadingScreenLoadsTheSceneOfThePlayMode) {
         Constants::sceneToLoad = index;
         Open("Menus/Loading");
         EXPECT_EQ(world().activeSceneIndex(), index);
+        Step();  // the scene starts: the survival scene's wave sequencer sets its play mode
     }
     // A play mode without a scene leaves the loading screen up and says why.
     Constants::sceneToLoad = 9;

@@ -307,6 +307,17 @@ TEST_F(InputMapperTest, KeysDriveTheMoveAxesAndButtons) {
     EXPECT_EQ(Input::GetAxis("Horizontal"), 0);  // left and right together cancel
     EXPECT_FALSE(Input::GetButton("Jump"));
     EXPECT_TRUE(Input::GetButton("Crouch"));
+    // Shift runs: the "Fire2" button; the right pointer button aims and is not "Fire2".
+    Key(SDLK_LSHIFT, true);
+    Mouse(SDL_BUTTON_RIGHT, true, kNothing);
+    Frame();
+    EXPECT_TRUE(Input::GetButton("Fire2"));
+    EXPECT_TRUE(Input::GetMouseButton(1));
+    Key(SDLK_LSHIFT, false);
+    Frame();
+    EXPECT_FALSE(Input::GetButton("Fire2"));
+    EXPECT_TRUE(Input::GetMouseButton(1));
+    Mouse(SDL_BUTTON_RIGHT, false, kNothing);
 }
 
 TEST_F(InputMapperTest, EscapeIsTheBackKeyForOneFrame) {
@@ -346,7 +357,7 @@ TEST_F(InputMapperTest, TheMouseTurnsTheViewOnlyWhileAButtonIsHeldOffTheUi) {
     Mouse(SDL_BUTTON_RIGHT, true, kNothing);
     Motion(kNothing, Vec2{10, -20});
     Frame();
-    EXPECT_TRUE(Input::GetButton("Fire2"));
+    EXPECT_TRUE(Input::GetMouseButton(1));
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 1);
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), 2);  // moving up looks up
     Frame();

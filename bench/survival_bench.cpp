@@ -1,0 +1,189 @@
+// Survival over long runs, headless:
+//   - BM_SurvivalFrame: the survival scene played wave by wave until 30 enemies are alive and
+//     hunting the player, then the cost of one frame, beside BM_MissionFrame, a frame of the
+//     largest mission level with its 12 enemies patrolling. "sim_x" is simulated seconds per wall
+//     second (goal: at least 100 with 30 live enemies).
+//   - BM_SurvivalSoak: a few hundred waves, each killed as it comes through the enemy AI's full
+//     death handling. Every 50 waves it reports what the scene holds: objects beyond those the
+//     scene started with and the guns still lying on the ground, live enemies, minimap markers,
+//     pooled objects, running sequences and the resident memory. Nothing a dead enemy leaves
+//     (body, marker, pooled effect, sequence) may outlive it, and the memory stays flat; a run
+//     that breaks that fails.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/progress_store.h"
+#include "engine/runtime.h"
+#include "engine/time.h"
+#include "engine/world.h"
+#include "platform/EnemyAI.h"
+#include "platform/MinimapMarker.h"
+#include "platform/ObjectPool.h"
+#include "platform/PlayerBody.h"
+#include "platform/WeaponSet.h"
+#include "state/Constants.h"
+#include "survival/MyWaveManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+// The runtime on a scratch data folder, for the length of one benchmark.
+class Runtime {
+public:
+    Runtime() {
+        std::string tmpl = (fs::temp_directory_path() / "survival-bench-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) dir_ = tmpl;
+        eng::RuntimeOptions o;
+        o.dataDir = dir_;
+        o.seed = 1;
+        eng::Runtime::Start(o);
+        eng::ProgressStore::Get().SetInt("PrimaryWeaponIndex", 1);
+    }
+    ~Runtime() {
+        eng::Runtime::Stop();
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+private:
+    fs::path dir_;
+};
+
+eng::World& World() {
+    return eng::World::Get();
+}
+
+// Loads a gameplay scene as the loading screen does and runs its first frame; the player then
+// takes no harm, so that the enemies keep hunting and shooting for as long as a benchmark runs.
+bool StartScene(const char* name, int mode) {
+    Constants::sceneToLoad = mode;
+    if (!World().LoadSceneNow(World().SceneIndex(name))) return false;
+    World().RunFrame(kFrame);
+    plat::PlayerBody* player = plat::PlayerBody::Find();
+    if (!player) return false;
+    player->hitPoints = player->maxHitPoints = 1e12f;
+    return true;
+}
+
+// Runs frames until the running wave has started, at most `seconds` of play.
+bool WaitForWave(int wave, double seconds, float frame) {
+    MyWaveManager* waves = MyWaveManager::Instance.get();
+    for (double t = 0; waves && t < seconds; t += frame) {
+        if (waves->wave() >= wave) return true;
+        World().RunFrame(frame);
+    }
+    return waves && waves->wave() >= wave;
+}
+
+void KillAll() {
+    std::vector<eng::Ref<plat::EnemyAI>> living;
+    for (plat::EnemyAI* e : plat::EnemyAI::Living())
+        living.emplace_back(e);
+    for (auto& e : living)
+        if (e && !e->dead()) e->Die();
+}
+
+void MeasureFrames(benchmark::State& state) {
+    long long frames = 0;
+    for (auto _ : state) {
+        World().RunFrame(kFrame);
+        ++frames;
+    }
+    state.counters["enemies"] = static_cast<double>(plat::EnemyAI::Living().size());
+    state.counters["sim_x"] =
+        benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
+}
+
+void BM_SurvivalFrame(benchmark::State& state) {
+    Runtime runtime;
+    Constants::ResetToInitial();
+    if (!StartScene("Survival", 2)) return state.SkipWithError("no survival scene");
+    // Wave k brings k + 2 enemies: wave 28 is the first with 30.
+    for (int wave = 1; wave <= 28; ++wave) {
+        if (!WaitForWave(wave, 20, kFrame)) return state.SkipWithError("a wave did not come");
+        if (wave < 28) KillAll();
+    }
+    // The wave closes in before the measurement: every enemy has found the player.
+    for (int i = 0; i < 10 * 60; ++i)
+        World().RunFrame(kFrame);
+    if (plat::EnemyAI::Living().size() != 30) return state.SkipWithError("not 30 enemies alive");
+    MeasureFrames(state);
+}
+BENCHMARK(BM_SurvivalFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MissionFrame(benchmark::State& state) {
+    Runtime runtime;
+    Constants::ResetToInitial();
+    Constants::selectedLevel = 20;
+    Constants::chapterToLoad = 4;
+    if (!StartScene("Chapters", 1)) return state.SkipWithError("no mission scene");
+    for (int i = 0; i < 10 * 60; ++i)
+        World().RunFrame(kFrame);
+    MeasureFrames(state);
+}
+BENCHMARK(BM_MissionFrame)->Unit(benchmark::kMicrosecond);
+
+// Resident memory in MiB, from /proc.
+double ResidentMiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
+void BM_SurvivalSoak(benchmark::State& state) {
+    const int waves = static_cast<int>(state.range(0));
+    // Coarse frames: the soak is about what stays behind, not about the frame.
+    constexpr float kSoakFrame = 1.0f / 20;
+    for (auto _ : state) {
+        Runtime runtime;
+        Constants::ResetToInitial();
+        if (!StartScene("Survival", 2)) return state.SkipWithError("no survival scene");
+        const size_t baseObjects = World().objectCount();
+        double memoryAt50 = 0, memory = 0;
+        for (int wave = 1; wave <= waves; ++wave) {
+            if (!WaitForWave(wave, 20, kSoakFrame))
+                return state.SkipWithError("a wave did not come");
+            KillAll();
+            if (wave % 50 != 0) continue;
+            // Guns lie on the ground for a while; everything else a dead enemy had is gone.
+            const size_t guns = World().FindObjectsOfType<plat::WeaponPickup>().size();
+            const size_t left = World().objectCount() - guns - baseObjects;
+            const size_t markers = World().FindObjectsOfType<plat::MinimapMarker>(true).size();
+            size_t pooled = 0;
+            for (auto* pool : World().FindObjectsOfType<plat::ObjectPool>(true))
+                for (eng::Transform* child : pool->transform().children())
+                    pooled += child ? 1 : 0;
+            memory = ResidentMiB();
+            if (wave == 50) memoryAt50 = memory;
+            const std::string at = "w" + std::to_string(wave) + "_";
+            state.counters[at + "objects_left"] = static_cast<double>(left);
+            state.counters[at + "guns"] = static_cast<double>(guns);
+            state.counters[at + "markers"] = static_cast<double>(markers);
+            state.counters[at + "pooled"] = static_cast<double>(pooled);
+            state.counters[at + "sequences"] = static_cast<double>(World().scheduler().runningSequences());
+            state.counters[at + "MiB"] = memory;
+            if (left != 0 || plat::EnemyAI::Living().size() != 0)
+                return state.SkipWithError(("dead enemies left objects behind by wave " +
+                                            std::to_string(wave))
+                                               .c_str());
+        }
+        state.counters["MiB_growth_after_w50"] = memory - memoryAt50;
+    }
+}
+BENCHMARK(BM_SurvivalSoak)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,68 @@
+#include "mission/PlayerRig.h"
+
+#include <string>
+
+#include "engine/progress_store.h"
+#include "engine/world.h"
+#include "platform/WeaponSet.h"
+#include "state/Constants.h"
+
+namespace {
+
+// The player owns weapon number `slot`: the first gun is everyone's, the others are bought
+// ("PlayerLock" + inventory index).
+bool Owns(int slot) {
+    if (slot < 1 || slot >= plat::WeaponSet::kGrenadeSlot) return false;
+    return slot == 1 ||
+           eng::ProgressStore::Get().GetInt("PlayerLock" + std::to_string(slot - 1)) == 1;
+}
+
+// Marks weapon `slot` carried, only when the player owns it: a stored choice the player never
+// made (a briefing's stand-in for "none chosen") never hands out a gun that was not bought.
+void Carry(plat::WeaponSet& set, int slot) {
+    if (!Owns(slot)) return;
+    if (plat::Weapon* w =
+            slot >= 0 && slot < plat::WeaponSet::kSlots ? set.WeaponAt(slot) : nullptr)
+        w->carried = true;
+}
+
+void DestroyFirstWithTag(const char* tag) {
+    if (eng::GameObject* o = eng::FindWithTag(tag)) eng::Destroy(o);
+}
+
+void DestroyFirstNamed(const char* name) {
+    if (eng::GameObject* o = eng::FindByName(name)) eng::Destroy(o);
+}
+
+}  // namespace
+
+void PlayerRig::ArmFromStore() {
+    auto& store = eng::ProgressStore::Get();
+    const int primary = store.GetInt("PrimaryWeaponIndex");
+    const int secondary = store.GetInt("SecondaryWeaponIndex");
+    eng::GameObject* weaponsObject = eng::FindByName("FPS Weapons");
+    plat::WeaponSet* weapons =
+        weaponsObject ? weaponsObject->GetComponent<plat::WeaponSet>() : nullptr;
+    if (weapons)
+        if (plat::Weapon* grenade = weapons->WeaponAt(plat::WeaponSet::kGrenadeSlot))
+            grenade->ammo = store.GetInt("TotalGranades");
+    Constants::currentWeapon = primary;
+    if (weapons) {
+        Carry(*weapons, primary);
+        Carry(*weapons, secondary);
+        // Without an owned primary the player still has the first gun in hand.
+        if (!Owns(primary)) Carry(*weapons, 1);
+        weapons->firstWeapon = primary;
+    }
+}
+
+void PlayerRig::RemoveGunAndModels() {
+    DestroyFirstWithTag("gun");
+    DestroyFirstNamed("Player Character Model");
+    DestroyFirstNamed("Player Character Model(Clone)");
+}
+
+void PlayerRig::RemoveCameraRig() {
+    if (eng::GameObject* cam = eng::FindWithTag("MainCamera"))
+        if (eng::Transform* rig = cam->transform.parent()) eng::Destroy(&rig->gameObject());
+}

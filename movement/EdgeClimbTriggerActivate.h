@@ -1,0 +1,14 @@
+// Switches on another box collider (a ledge to stand on, say) when anything enters its own
+// trigger volume. It never switches it off again.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/physics/physics.h"
+
+class EdgeClimbTriggerActivate : public eng::Component {
+public:
+    eng::Ref<eng::BoxCollider> triggerToActivate;
+
+    void Fields(eng::FieldMap& f) override;
+    void TriggerEnter(eng::Collider& other) override;
+};

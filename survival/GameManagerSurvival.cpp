@@ -1,0 +1,139 @@
+#include "survival/GameManagerSurvival.h"
+
+#include <string>
+
+#include "engine/application.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "frontend/AudioManager.h"
+#include "mission/PlayerRig.h"
+#include "state/Constants.h"
+
+BRASTION_COMPONENT(GameManagerSurvival)
+
+namespace {
+
+constexpr float kAspect = 1.7777778f;
+constexpr float kMusicVolume = 0.045f;
+constexpr double kCover = 1.5;
+
+std::vector<eng::Ref<eng::GameObject>> Refs(const std::vector<eng::GameObject*>& objects) {
+    return {objects.begin(), objects.end()};
+}
+
+}  // namespace
+
+void GameManagerSurvival::Fields(eng::FieldMap& f) {
+    f("Environment", Environment);
+    f("Cam", Cam);
+    f("xx", xx);
+    f("yy", yy);
+    f("Player", Player);
+    f("PlayerSpawner", PlayerSpawner);
+    f("hudMenu", hudMenu);
+    f("agents", agents);
+    f("targetsToDestroy", targetsToDestroy);
+    f("hostages", hostages);
+    f("rockets", rockets);
+    f("hudMenuWeaponImage", hudMenuWeaponImage);
+    f("playerObj", playerObj);
+    f("loadingPanel", loadingPanel);
+}
+
+void GameManagerSurvival::Handlers(eng::HandlerMap& h) {
+    h("UpdateGunStatus", &GameManagerSurvival::UpdateGunStatus);
+    h("FailMenu", &GameManagerSurvival::FailMenu);
+    h("HideEveryThing", &GameManagerSurvival::HideEveryThing);
+    h("ShowEveryThing", &GameManagerSurvival::ShowEveryThing);
+}
+
+GameManagerSurvival* GameManagerSurvival::Tagged() {
+    eng::GameObject* o = eng::FindWithTag("GameManagerSurvival");
+    return o ? o->GetComponent<GameManagerSurvival>() : nullptr;
+}
+
+// ---- loading ----
+
+void GameManagerSurvival::Created() {
+    if (playerObj) playerObj->SetActive(true);
+    if (eng::GameObject* icon = eng::FindWithTag("WeaponImage"))
+        hudMenuWeaponImage = icon->GetComponent<eng::Image>();
+}
+
+void GameManagerSurvival::Enabled() {
+    // The player is armed once per run, not again if the controller is switched off and on.
+    if (armed_) return;
+    armed_ = true;
+    Player = eng::FindWithTag("Player");
+    PlayerRig::ArmFromStore();
+}
+
+void GameManagerSurvival::FirstFrame() {
+    Instance = this;
+    eng::Screen::SetResolution(xx, yy, true);
+    if (Cam) Cam->aspect = kAspect;
+    if (AudioManager* sounds = AudioManager::Instance.get())
+        sounds->SetBgMusicVolume("mainmenu", kMusicVolume);
+    else
+        eng::Log::Warning("no sound registry: the survival music volume stays as it is");
+    if (Environment) Environment->SetActive(true);
+    hudMenu = eng::FindWithTag("HudMenu");
+    agents = Refs(eng::FindAllWithTag("Flesh"));
+    UpdateGunStatus();
+
+    targetsToDestroy = Refs(eng::FindAllWithTag("Explodeable"));
+    std::vector<eng::GameObject*> found = eng::FindAllWithTag("npcMove");
+    if (!found.empty()) hostages = Refs(found);
+
+    Constants::allEnemiesDead = false;
+    Constants::allHostagesSaved = false;
+    Constants::allTargetsDestroyed = false;
+    Constants::allPickupsCollected = false;
+    Constants::enemiesLeft = static_cast<int>(agents.size());
+    Constants::targetsToDestroy = static_cast<int>(targetsToDestroy.size());
+    if (!found.empty()) Constants::hostagesLeft = static_cast<int>(hostages.size());
+}
+
+// ---- the HUD weapon icon ----
+
+void GameManagerSurvival::UpdateGunStatus() {
+    if (!hudMenuWeaponImage) return;
+    // Icons exist for weapon numbers 1 to 11; any other number leaves the icon as it is.
+    const int weapon = Constants::currentWeapon;
+    if (weapon < 1 || weapon > static_cast<int>(Constants::gunsImagesArray.size())) {
+        eng::Log::Warning("no HUD icon for weapon " + std::to_string(weapon));
+        return;
+    }
+    hudMenuWeaponImage->sprite = Constants::gunsImagesArray[static_cast<size_t>(weapon - 1)];
+}
+
+// ---- the end of the run ----
+
+void GameManagerSurvival::FailMenu() {
+    // The player dies once; a second report must not open a second fail screen.
+    if (failStarted_) return;
+    failStarted_ = true;
+    PlayerRig::RemoveGunAndModels();
+    if (Player) Player->SetActive(false);
+    StartSequence(Fail());
+}
+
+eng::Sequence GameManagerSurvival::Fail() {
+    HideEveryThing();
+    PlayerRig::RemoveCameraRig();
+    if (loadingPanel) loadingPanel->SetActive(true);
+    co_await eng::Seconds(kCover);
+    if (loadingPanel) loadingPanel->SetActive(false);
+    eng::Instantiate("Menus/LevelFailMenu");
+}
+
+// ---- the HUD root ----
+
+void GameManagerSurvival::HideEveryThing() {
+    if (hudMenu && hudMenu->activeSelf()) hudMenu->SetActive(false);
+}
+
+void GameManagerSurvival::ShowEveryThing() {
+    if (hudMenu && !hudMenu->activeSelf()) hudMenu->SetActive(true);
+}

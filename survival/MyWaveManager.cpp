@@ -1,0 +1,96 @@
+#include "survival/MyWaveManager.h"
+
+#include <string>
+
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/world.h"
+#include "frontend/AudioManager.h"
+#include "hud/kv_AdsController.h"
+#include "state/Cash.h"
+#include "state/Constants.h"
+
+BRASTION_COMPONENT(MyWaveManager)
+
+namespace {
+
+constexpr float kFirstWaveDelay = 5;
+constexpr float kNextWaveDelay = 12;
+constexpr double kCoverAfter = 3;
+constexpr double kCoverFor = 2.5;
+
+}  // namespace
+
+void MyWaveManager::Fields(eng::FieldMap& f) {
+    f("FakeLoading", FakeLoading);
+    f("SpawnerNodes", SpawnerNodes);
+    f("EnemyTemplate", EnemyTemplate);
+    f("enemies", enemies);
+    f("totalEnemies", totalEnemies);
+    f("waveNumber", waveNumber);
+}
+
+void MyWaveManager::Handlers(eng::HandlerMap& h) {
+    h("StartWave", &MyWaveManager::StartWave);
+    h("CheckEnemiesStatus", &MyWaveManager::CheckEnemiesStatus);
+}
+
+void MyWaveManager::Created() {
+    if (FakeLoading) FakeLoading->SetActive(false);
+}
+
+void MyWaveManager::FirstFrame() {
+    Constants::sceneToLoad = 2;
+    Instance = this;
+    std::vector<eng::GameObject*> nodes = eng::FindAllWithTag("EnemySpawner");
+    SpawnerNodes.assign(nodes.begin(), nodes.end());
+    if (SpawnerNodes.empty()) eng::Log::Warning("no enemy spawner: the waves bring no enemies");
+    Invoke(&MyWaveManager::StartWave, kFirstWaveDelay);
+    totalEnemies = enemies;
+}
+
+void MyWaveManager::StartWave() {
+    ++waveNumber;
+    // TODO(hud): the start message through the HUD's dialogue.
+    AudioManager::PlayNamed("wavestarted");
+    enemies = totalEnemies;
+
+    // Markers removed since the first frame are passed over; several enemies may share one.
+    std::vector<eng::GameObject*> nodes;
+    for (auto& n : SpawnerNodes)
+        if (n) nodes.push_back(n.get());
+    if (nodes.empty()) return;
+    if (EnemyTemplate.empty()) {
+        eng::Log::Error("no enemy template: wave " + std::to_string(waveNumber) + " is empty");
+        return;
+    }
+    const eng::Quat rotation = transform().rotation();
+    for (int i = 0; i < enemies; ++i) {
+        eng::GameObject* at =
+            nodes[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(nodes.size())))];
+        eng::Instantiate(EnemyTemplate, at->transform.position(), rotation);
+    }
+}
+
+void MyWaveManager::CheckEnemiesStatus() {
+    --enemies;
+    if (enemies > 0) return;
+    // A death reported when the count is already 0 ends the wave again: it pays again and
+    // schedules one more wave start.
+    ++totalEnemies;
+    // TODO(hud): the end message through the HUD's dialogue.
+    AudioManager::PlayNamed("waveended");
+    Cash::Add(WavePay(waveNumber));
+    StartSequence(WaveLoading());
+    Invoke(&MyWaveManager::StartWave, kNextWaveDelay);
+}
+
+eng::Sequence MyWaveManager::WaveLoading() {
+    co_await eng::Seconds(kCoverAfter);
+    if (FakeLoading) FakeLoading->SetActive(true);
+    // The call returns at once; the cover stays its fixed time whether or not an ad shows.
+    if (kv_AdsController* ads = kv_AdsController::Instance()) ads->ShowInterstitial();
+    co_await eng::Seconds(kCoverFor);
+    if (FakeLoading) FakeLoading->SetActive(false);
+}

@@ -1,0 +1,54 @@
+// Drives the enemy waves of the survival scene. The first wave starts 5 seconds after the
+// scene's first frame; wave k spawns k + 2 enemies at random spawner markers, and when the last
+// of them is reported dead the sequencer announces the end, pays 100 x k + 500 cash, covers the
+// screen for an interstitial between 3 and 5.5 seconds later and starts the next wave 12
+// seconds after the end. Waves never stop: a run ends only with the player's death.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/component.h"
+#include "engine/sequence.h"
+
+class MyWaveManager : public eng::Component {
+public:
+    // The running sequencer, set on its first frame; the enemy-death report reaches it here.
+    static inline eng::Ref<MyWaveManager> Instance;
+
+    // Cover panel shown between waves while an advertisement may play; hidden on creation.
+    eng::Ref<eng::GameObject> FakeLoading;
+    // Every object tagged "EnemySpawner", found on the first frame: the spawn points.
+    std::vector<eng::Ref<eng::GameObject>> SpawnerNodes;
+    // The enemy spawned for each place in a wave.
+    eng::TemplateRef EnemyTemplate;
+
+private:
+    // Enemies of the running wave not yet reported dead; before the first wave, its size.
+    int enemies = 3;
+    // Size of the next wave to start.
+    int totalEnemies = 0;
+    // Number of the wave started last; the first wave is 1.
+    int waveNumber = 0;
+
+public:
+    void Fields(eng::FieldMap& f) override;
+    void Handlers(eng::HandlerMap& h) override;
+    void Created() override;
+    void FirstFrame() override;
+
+    // Starts the next wave: its message and sound, then its enemies.
+    void StartWave();
+    // Counts one enemy of the running wave dead; at 0 the wave ends.
+    void CheckEnemiesStatus();
+    // The between-waves sequence: the cover panel and the interstitial (scaled time).
+    eng::Sequence WaveLoading();
+
+    int enemiesLeft() const { return enemies; }
+    int nextWaveSize() const { return totalEnemies; }
+    int wave() const { return waveNumber; }
+
+    // The cash wave `wave` pays when it ends.
+    static int64_t WavePay(int wave) { return 100 * static_cast<int64_t>(wave) + 500; }
+};

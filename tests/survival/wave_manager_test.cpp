@@ -1,0 +1,186 @@
+// The wave sequencer: when waves start and how large they are, what a wave's end pays and shows,
+// the cover panel between waves, and the repeated ends of deaths reported at a count of 0.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "engine/world.h"
+#include "survival_world.h"
+
+namespace survival_test {
+namespace {
+
+class WaveManagerTest : public SurvivalWorld {
+protected:
+    bool CoverShown() {
+        eng::GameObject* cover = world().FindIncludingInactive("FakeLoading");
+        return cover && cover->activeInHierarchy();
+    }
+    // Enemies not belonging to a wave, as a designer might place them in the scene.
+    void PlaceEnemies(int n) {
+        for (int i = 0; i < n; ++i)
+            world().Instantiate(eng::TemplateRef{"Survival/Enemy"}, {0, 0, 20}, {});
+        Step();
+    }
+};
+
+TEST_F(WaveManagerTest, WavesStartGrowAndPayOnTheirTimeline) {
+    store().SetInt("TotalCash", 1000);
+    StartSurvival();
+    ASSERT_NE(waves(), nullptr);
+    EXPECT_EQ(Constants::sceneToLoad, 2);
+    EXPECT_FALSE(CoverShown()) << "the cover is hidden when the sequencer is created";
+    EXPECT_EQ(waves()->SpawnerNodes.size(), 10u);
+
+    Wait(4.95);
+    EXPECT_EQ(Enemies(), 0);
+    EXPECT_EQ(waves()->wave(), 0);
+    EXPECT_EQ(waves()->enemiesLeft(), 3);
+    Wait(0.1);
+    EXPECT_TRUE(Traced("sound: wavestarted"));
+    EXPECT_EQ(waves()->wave(), 1);
+    EXPECT_EQ(Enemies(), 3);
+    // Every enemy stands on a spawner marker, turned as the sequencer is.
+    for (eng::GameObject* e : world().FindAllWithTag("Flesh")) {
+        bool onMarker = false;
+        for (auto& node : waves()->SpawnerNodes)
+            onMarker |= eng::Distance(node->transform.position(), e->transform.position()) < 0.5f;
+        EXPECT_TRUE(onMarker) << e->name;
+    }
+
+    Console("enemy-death 2");
+    EXPECT_EQ(Cash(), 1000);
+    EXPECT_FALSE(Traced("sound: waveended"));
+    Console("enemy-death");
+    EXPECT_EQ(Cash(), 1600);
+    EXPECT_TRUE(Traced("sound: waveended"));
+    EXPECT_EQ(waves()->nextWaveSize(), 4);
+
+    // The cover from 3 to 5.5 seconds after the end, with the interstitial.
+    ClearTrace();
+    Wait(2.95);
+    EXPECT_FALSE(CoverShown());
+    Wait(0.1);
+    EXPECT_TRUE(CoverShown());
+    EXPECT_TRUE(Traced("log info: Show interstitial called"));
+    Wait(2.4);
+    EXPECT_TRUE(CoverShown());
+    Wait(0.1);
+    EXPECT_FALSE(CoverShown());
+
+    // Wave 2 twelve seconds after the end, one enemy larger; it pays 700.
+    Wait(6.4);
+    EXPECT_EQ(waves()->wave(), 1);
+    EXPECT_FALSE(Traced("sound: wavestarted"));
+    Wait(0.1);
+    EXPECT_EQ(waves()->wave(), 2);
+    EXPECT_EQ(Enemies(), 4);
+    Console("enemy-death all");
+    EXPECT_EQ(Cash(), 2300);
+    EXPECT_EQ(waves()->nextWaveSize(), 5);
+}
+
+// Deaths before the first wave count down its starting size of 3. One or two leave no trace:
+// the first wave's start sets the count again. A third ends "wave 0": it pays 500, makes every
+// later wave one larger and schedules an extra wave start.
+TEST_F(WaveManagerTest, DeathsBeforeTheFirstWaveCountDownItsStartingSize) {
+    struct Case {
+        int deaths, paid, firstWave, wavesAt12s;
+    };
+    for (const Case c : {Case{1, 0, 3, 1}, Case{2, 0, 3, 1}, Case{3, 500, 4, 2}}) {
+        SCOPED_TRACE(std::to_string(c.deaths) + " deaths");
+        store().SetInt("TotalCash", 0);
+        StartSurvival();
+        PlaceEnemies(c.deaths);
+        Console("enemy-death all");
+        EXPECT_EQ(Cash(), c.paid);
+        Wait(5);
+        EXPECT_EQ(waves()->wave(), 1);
+        EXPECT_EQ(Enemies(), c.firstWave);
+        Wait(7.1);
+        EXPECT_EQ(waves()->wave(), c.wavesAt12s);
+        EXPECT_EQ(Enemies(), c.firstWave * c.wavesAt12s);
+    }
+}
+
+// A death reported when the count is already 0 ends the wave again: it pays once more, grows
+// the next wave once more, runs another cover and schedules another start; the two starts then
+// bring two waves, each with its own number.
+TEST_F(WaveManagerTest, ADeathAtACountOfZeroEndsTheWaveAgain) {
+    store().SetInt("TotalCash", 0);
+    StartSurvival();
+    Wait(5.05);
+    Console("enemy-death all");
+    EXPECT_EQ(Cash(), 600);
+    Wait(1);
+    PlaceEnemies(1);
+    Console("enemy-death");
+    EXPECT_EQ(Cash(), 1200);
+    EXPECT_EQ(CountTraced("sound: waveended"), 2);
+    EXPECT_EQ(waves()->enemiesLeft(), -1);
+    EXPECT_EQ(waves()->nextWaveSize(), 5);
+
+    Wait(11);  // 12 s after the first end
+    EXPECT_EQ(waves()->wave(), 2);
+    EXPECT_EQ(Enemies(), 5);
+    Wait(1.1);  // 12 s after the second
+    EXPECT_EQ(waves()->wave(), 3);
+    EXPECT_EQ(Enemies(), 10);
+    EXPECT_EQ(CountTraced("log info: Show interstitial called"), 2);
+}
+
+TEST_F(WaveManagerTest, PlayStoppedBetweenWavesDelaysTheNextByAsLong) {
+    StartSurvival();
+    Wait(5.05);
+    Console("enemy-death all");
+    Wait(4);
+    eng::Time::SetTimeScale(0);
+    Wait(20);
+    EXPECT_EQ(waves()->wave(), 1);
+    eng::Time::SetTimeScale(1);
+    Wait(7.9);
+    EXPECT_EQ(waves()->wave(), 1);
+    Wait(0.2);
+    EXPECT_EQ(waves()->wave(), 2);
+}
+
+// The last payments of a very long run: the balance stops at the largest value.
+TEST_F(WaveManagerTest, AWaveEndNearTheLargestBalanceStopsThere) {
+    const int max = std::numeric_limits<int32_t>::max();
+    store().SetInt("TotalCash", max - 100);
+    StartSurvival();
+    Wait(5.05);
+    Console("enemy-death all");
+    EXPECT_EQ(Cash(), max);
+    Wait(12.1);
+    Console("enemy-death all");
+    EXPECT_EQ(Cash(), max);
+}
+
+// Without spawner markers a wave is announced and never ends; without an enemy template the
+// same, with the reason in the log.
+TEST_F(WaveManagerTest, AWaveWithNowhereToSpawnIsAnnouncedAndNeverEnds) {
+    for (const char* scene : {R"({"objects": [{"name": "W", "components": [
+            {"type": "MyWaveManager", "EnemyTemplate": "Survival/Enemy"}]}]})",
+                              R"({"objects": [{"name": "S", "tag": "EnemySpawner"},
+            {"name": "W", "components": [{"type": "MyWaveManager"}]}]})"}) {
+        StartSurvival();
+        world().Destroy(world().Find("WaveManager"));
+        world().Destroy(world().Find("Spawners"));
+        Step();
+        ClearTrace();
+        BuildScene(scene);
+        Step();
+        Wait(5.05);
+        EXPECT_TRUE(Traced("sound: wavestarted"));
+        EXPECT_EQ(Enemies(), 0);
+        EXPECT_EQ(waves()->enemiesLeft(), 3);
+        Wait(30);
+        EXPECT_FALSE(Traced("sound: waveended"));
+        EXPECT_EQ(waves()->wave(), 1);
+    }
+}
+
+}  // namespace
+}  // namespace survival_test

@@ -1,0 +1,225 @@
+#!/usr/bin/env python3
+"""Writes the survival scene and the templates of its enemies.
+
+    python3 tools/make_survival.py [--check] [ASSETS_DIR]
+
+Output, under ASSETS_DIR (default: the repository's assets/):
+
+    scenes/Survival.json              the survival scene (rewritten)
+    templates/Survival/Enemy.json     the enemy every wave spawns
+    templates/Survival/RifleItem.json the gun a killed survival enemy leaves behind
+
+The survival scene is this script's output: change it here, not in its file. What both gameplay
+scenes share (the player rig, the HUD, the cover panel, the effects, the object pool, the ads
+bootstrap and the scene loader) is authored once, in the mission scene (scenes/Chapters.json),
+and copied from there: after changing those objects in the mission scene, run this script again.
+Only the mission scene's own objects are left out: its controller and its environment.
+
+The arena is a walled square with the player's start in the middle behind a broken ring of
+sandbags, cover (crates, walls, sandbags) and explosive drums spread over it, and spawner markers
+("EnemySpawner") round its edge, where the wave sequencer spawns its enemies. The enemies hunt:
+they know where the player is and run at the player until they can shoot.
+
+`--check` writes nothing and exits 1 when a committed file differs from what the script would
+write (the test suite runs it that way).
+
+The output is deterministic: the layout comes from a random generator with a fixed seed.
+"""
+
+import json
+import math
+import os
+import random
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_levels  # noqa: E402  (shares the level builders and the file format)
+from make_levels import box, cover, vec  # noqa: E402
+
+HALF = 32  # half the side of the arena
+SPAWN = (0.0, 0.0)  # the player's start
+# The mission scene's own objects; everything else of it is shared with the survival scene.
+MISSION_ONLY = {"GameManager", "Environment"}
+
+# Where the waves come in: the corners, the middles of the sides and between them.
+SPAWNERS = [(x, z) for x in (-27, 0, 27) for z in (-27, 0, 27) if (x, z) != (0, 0)] + [
+    (-14, 28), (14, -28)]
+
+ENEMY = "Survival/Enemy"
+DROP = "Survival/RifleItem"
+# The rifle a killed survival enemy drops: weapon number, rounds, colour (as the mission's).
+DROP_GUN = make_levels.GUN_ITEMS["RifleItem"]
+DROP_SECONDS = 45
+LANE = 3.2  # half the width of the lanes kept free of cover  # a dropped gun nobody picks up goes after this long
+
+
+def enemy_template():
+    """A mission enemy of middling strength that hunts instead of patrolling, and whose
+    dropped gun goes away after a while, so that endless waves leave nothing behind."""
+    e = make_levels.enemy(10, 1, (0, 0), 0, [], "RifleItem")
+    e["name"] = "Enemy"
+    del e["transform"]
+    for c in e["components"]:
+        if c["type"] == "EnemyAI":
+            del c["waypoints"]
+            c["hunt"] = True
+        elif c["type"] == "EnemyCharacterController":
+            c["gunItem"] = DROP
+            c["gunObj"] = "@Gun"
+    return e
+
+
+def drop_template():
+    weapon, ammo, color = DROP_GUN
+    item = make_levels.gun_item("RifleItem", weapon, ammo, color)
+    item["components"].append({"type": "Lifetime", "seconds": DROP_SECONDS})
+    return item
+
+
+def place_ring(rng, layout, taken, count, rmin, rmax, gap):
+    """`count` points between radius `rmin` and `rmax` of the start, `gap` from everything
+    and clear of the lanes from the spawners to the start."""
+    out = []
+    for _ in range(count):
+        for _ in range(2000):
+            a = rng.uniform(0, 2 * math.pi)
+            d = rng.uniform(rmin, rmax)
+            p = (SPAWN[0] + d * math.cos(a), SPAWN[1] + d * math.sin(a))
+            if abs(p[0]) < HALF - 3 and abs(p[1]) < HALF - 3 and all(
+                    math.dist(p, q) >= gap for q in taken) and layout.clear_of_legs(p, LANE):
+                taken.append(p)
+                out.append(p)
+                break
+        else:
+            raise RuntimeError("no room left in the arena")
+    return out
+
+
+def arena(shared_environment):
+    rng = random.Random(2002)
+    layout = make_levels.Layout(rng, HALF)  # `cover` draws its kinds from the layout's source
+    # Hunters run straight at the player: no cover stands in their way from a spawner to the
+    # start, where they would stop behind it, out of sight.
+    layout.legs = [(tuple(map(float, s)), SPAWN) for s in SPAWNERS]
+    taken = [SPAWN] + [tuple(map(float, s)) for s in SPAWNERS]
+
+    # A broken ring of sandbags round the start: cover to fight from, with gaps to get out.
+    ring = []
+    for k in range(6):
+        a = 2 * math.pi * (k + 0.5) / 6
+        p = (SPAWN[0] + 6 * math.cos(a), SPAWN[1] + 6 * math.sin(a))
+        yaw = -math.degrees(a) + 90
+        ring.append(box(f"Sandbags{k + 1}", (p[0], 0.45, p[1]), (2.6, 0.9, 0.8),
+                        [0.6, 0.55, 0.4, 1], (0, r_deg(yaw), 0)))
+        taken.append(p)
+
+    covers = [cover(layout, k, p)
+              for k, p in enumerate(place_ring(rng, layout, taken, 24, 11, HALF - 4, 5.0), 1)]
+    drums = [{"name": f"ExplosiveDrum{k}", "template": "Props/ExplosiveDrum",
+              "transform": {"position": vec(p[0], make_levels.DRUM_HEIGHT / 2, p[1])}}
+             for k, p in enumerate(place_ring(rng, layout, taken, 8, 9, HALF - 5, 3.5), 1)]
+
+    wall_color = [0.42, 0.4, 0.37, 1]
+    h = HALF
+    children = list(shared_environment) + [
+        box("Ground", (0, -0.5, 0), (2 * h + 2, 1, 2 * h + 2), [0.38, 0.37, 0.3, 1]),
+        {"name": "Walls", "children": [
+            box("North", (0, 2, h + 0.5), (2 * h + 2, 4, 1), wall_color),
+            box("South", (0, 2, -h - 0.5), (2 * h + 2, 4, 1), wall_color),
+            box("East", (h + 0.5, 2, 0), (1, 4, 2 * h), wall_color),
+            box("West", (-h - 0.5, 2, 0), (1, 4, 2 * h), wall_color),
+        ]},
+        {"name": "Ring", "children": ring},
+        {"name": "Cover", "children": covers},
+        {"name": "Drums", "children": drums},
+    ]
+    return {"name": "Environment", "active": False, "children": children}
+
+
+def spawners():
+    """The markers stand outside the environment: the wave sequencer looks them up on its first
+    frame, which may come before the controller's, which shows the environment."""
+    return {"name": "Spawners", "children": [
+        {"name": f"EnemySpawner{k}", "tag": "EnemySpawner", "transform": {"position": vec(x, 0, z)}}
+        for k, (x, z) in enumerate(SPAWNERS, 1)]}
+
+
+def r_deg(d):
+    return make_levels.r(d % 360, 1)
+
+
+def panel(name, text):
+    """A full-screen black cover with a line of text, as the mission scene's loading panel."""
+    return {"name": name, "active": True, "components": [
+        {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [1280, 720]},
+        {"type": "Image", "color": [0, 0, 0, 1]},
+    ], "children": [{"name": f"{name}Text", "components": [
+        {"type": "RectTransform", "anchoredPosition": [0, -300], "sizeDelta": [400, 40]},
+        {"type": "Text", "text": text, "fontSize": 28},
+    ]}]}
+
+
+def scene(chapters):
+    objects = chapters["objects"]
+    environment = next((o for o in objects if o.get("name") == "Environment"), {})
+    shared = [json.loads(json.dumps(o)) for o in objects if o.get("name") not in MISSION_ONLY]
+    for o in shared:
+        if o.get("name") == "PlayerObj":
+            # Survival places no player: the rig starts where the scene puts it.
+            o["transform"] = {"position": vec(SPAWN[0], 0, SPAWN[1] - 2), "rotation": [0, 0, 0]}
+    # The sky, light and ground beyond the walls are the mission scene's.
+    outside = [c for c in environment.get("children", [])]
+    return {"objects": [arena(outside), spawners()] + shared + [
+        panel("FakeLoading", "Loading..."),
+        {"name": "WaveManager", "transform": {"position": [0, 0, 0], "rotation": [0, 180, 0]},
+         "components": [{"type": "MyWaveManager", "FakeLoading": "@FakeLoading",
+                         "EnemyTemplate": ENEMY}]},
+        {"name": "GameManagerSurvival", "tag": "GameManagerSurvival", "components": [
+            {"type": "GameManagerSurvival", "Environment": "@Environment",
+             "Cam": "@PlayerObj/CameraRig/Main Camera", "playerObj": "@PlayerObj",
+             "loadingPanel": "@LoadingPanel"}]},
+    ]}
+
+
+def outputs(assets):
+    with open(os.path.join(assets, "scenes", "Chapters.json"), encoding="utf-8") as f:
+        chapters = json.load(f)
+    templates = os.path.join(assets, "templates")
+    return [
+        (os.path.join(assets, "scenes", "Survival.json"), scene(chapters)),
+        (os.path.join(templates, ENEMY + ".json"), enemy_template()),
+        (os.path.join(templates, DROP + ".json"), drop_template()),
+    ]
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    assets = args[0] if args else os.path.join(here, "..", "assets")
+    stale = []
+    for path, doc in outputs(assets):
+        if not check:
+            make_levels.write(path, doc)
+            continue
+        tmp = path + ".check"
+        make_levels.write(tmp, doc)
+        with open(tmp, "rb") as a:
+            fresh = a.read()
+        os.remove(tmp)
+        try:
+            with open(path, "rb") as b:
+                same = b.read() == fresh
+        except FileNotFoundError:
+            same = False
+        if not same:
+            stale.append(os.path.relpath(path, assets))
+    if stale:
+        print("make_survival: out of date (run python3 tools/make_survival.py): "
+              + ", ".join(stale), file=sys.stderr)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
