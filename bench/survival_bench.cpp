@@ -172,12 +172,12 @@ void BM_SurvivalSoak(benchmark::State& state) {
             state.counters[at + "guns"] = static_cast<double>(guns);
             state.counters[at + "markers"] = static_cast<double>(markers);
             state.counters[at + "pooled"] = static_cast<double>(pooled);
-            state.counters[at + "sequences"] = static_cast<double>(World().scheduler().runningSequences());
+            state.counters[at + "sequences"] =
+                static_cast<double>(World().scheduler().runningSequences());
             state.counters[at + "MiB"] = memory;
             if (left != 0 || plat::EnemyAI::Living().size() != 0)
-                return state.SkipWithError(("dead enemies left objects behind by wave " +
-                                            std::to_string(wave))
-                                               .c_str());
+                return state.SkipWithError(
+                    ("dead enemies left objects behind by wave " + std::to_string(wave)).c_str());
         }
         state.counters["MiB_growth_after_w50"] = memory - memoryAt50;
     }

@@ -7,15 +7,6 @@
 
 BRASTION_COMPONENT(BoxEmitter)
 
-void BoxEmitter::Fields(eng::FieldMap& f) {
-    f("boxes", boxes);
-    f("emitter", emitter);
-}
-
-void BoxEmitter::Handlers(eng::HandlerMap& h) {
-    h("EmitBox", &BoxEmitter::EmitBox);
-}
-
 void BoxEmitter::EmitBox() {
     if (boxes.empty()) {
         eng::Log::Warning("BoxEmitter on " + gameObject().name + ": no box templates");

@@ -13,8 +13,8 @@ public:
     // The point around which boxes appear.
     eng::Ref<eng::GameObject> emitter;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(BoxEmitter, boxes, emitter)
+    BRASTION_HANDLERS(BoxEmitter, EmitBox)
     void PointerDown(const eng::PointerEvent&) override { EmitBox(); }
 
     // One box: a random template at the emitter plus (i, 0, k), i and k from -4 to 3.

@@ -5,14 +5,6 @@
 
 BRASTION_COMPONENT(CameraShaker)
 
-void CameraShaker::Fields(eng::FieldMap& f) {
-    f("initialPosition", initialPosition);
-    f("shake", shake);
-    f("keepInitialPosition", keepInitialPosition);
-    f("shakeDecay", shakeDecay);
-    f("isShaking", isShaking);
-}
-
 void CameraShaker::FirstFrame() {
     initialPosition = transform().position();
 }

@@ -21,7 +21,8 @@ private:
     bool isShaking = false;
 
 public:
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(CameraShaker, initialPosition, shake, keepInitialPosition, shakeDecay,
+                    isShaking)
     void FirstFrame() override;
     void Frame() override;
 

@@ -5,10 +5,6 @@
 
 BRASTION_COMPONENT(ClearScene)
 
-void ClearScene::Handlers(eng::HandlerMap& h) {
-    h("RemoveOldObjects", &ClearScene::RemoveOldObjects);
-}
-
 void ClearScene::RemoveOldObjects() {
     for (eng::GameObject* o : eng::FindAllWithTag("box"))
         eng::Destroy(o);

@@ -6,7 +6,7 @@
 
 class ClearScene : public eng::Component {
 public:
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_HANDLERS(ClearScene, RemoveOldObjects)
     void PointerUp(const eng::PointerEvent&) override { RemoveOldObjects(); }
 
     // Destroys every object tagged "box", then every object tagged "shrapnel".

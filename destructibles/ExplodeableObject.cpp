@@ -27,29 +27,6 @@ plat::ImpactEffects* PlayerEffects() {
 
 }  // namespace
 
-void ExplodeableObject::Fields(eng::FieldMap& f) {
-    f("effectsComponent", effectsComponent);
-    f("hitPoints", hitPoints);
-    f("initialHitPoints", initialHitPoints);
-    f("explosionDamage", explosionDamage);
-    f("damageDelay", damageDelay);
-    f("explosionDamageAmt", explosionDamageAmt);
-    f("blastForce", blastForce);
-    f("radius", radius);
-    f("blastMask", blastMask);
-    f("detonated", detonated);
-    f("audioPlayed", audioPlayed);
-    f("healthBar", healthBar);
-    f("aSource", aSource);
-    f("hitCollider", hitCollider);
-    f("hitRigidbody", hitRigidbody);
-}
-
-void ExplodeableObject::Handlers(eng::HandlerMap& h) {
-    h("ApplyDamage", &ExplodeableObject::ApplyDamage);
-    h("ResetExplosiveObject", &ExplodeableObject::ResetExplosiveObject);
-}
-
 void ExplodeableObject::FirstFrame() {
     myTransform = &transform();
     initialHitPoints = hitPoints;

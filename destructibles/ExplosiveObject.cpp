@@ -29,29 +29,6 @@ constexpr double kSoundPoll = 0.2;
 
 }  // namespace
 
-void ExplosiveObject::Fields(eng::FieldMap& f) {
-    f("effectsComponent", effectsComponent);
-    f("hitPoints", hitPoints);
-    f("initialHitPoints", initialHitPoints);
-    f("explosionDamage", explosionDamage);
-    f("damageDelay", damageDelay);
-    f("explosionDamageAmt", explosionDamageAmt);
-    f("blastForce", blastForce);
-    f("radius", radius);
-    f("blastMask", blastMask);
-    f("detonated", detonated);
-    f("audioPlayed", audioPlayed);
-    f("objectPoolIndex", objectPoolIndex);
-    f("aSource", aSource);
-    f("hitCollider", hitCollider);
-    f("hitRigidbody", hitRigidbody);
-}
-
-void ExplosiveObject::Handlers(eng::HandlerMap& h) {
-    h("ApplyDamage", &ExplosiveObject::ApplyDamage);
-    h("ResetExplosiveObject", &ExplosiveObject::ResetExplosiveObject);
-}
-
 void ExplosiveObject::FirstFrame() {
     myTransform = &transform();
     initialHitPoints = hitPoints;

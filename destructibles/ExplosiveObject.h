@@ -50,8 +50,10 @@ public:
     eng::Ref<eng::Collider> hitCollider;
     eng::Ref<eng::Rigidbody> hitRigidbody;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(ExplosiveObject, effectsComponent, hitPoints, initialHitPoints, explosionDamage,
+                    damageDelay, explosionDamageAmt, blastForce, radius, blastMask, detonated,
+                    audioPlayed, objectPoolIndex, aSource, hitCollider, hitRigidbody)
+    BRASTION_HANDLERS(ExplosiveObject, ApplyDamage, ResetExplosiveObject)
     void FirstFrame() override;
 
     // Takes damage; triggers the blast when the hit points reach 0.

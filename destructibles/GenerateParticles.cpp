@@ -9,11 +9,6 @@
 
 BRASTION_COMPONENT(GenerateParticles)
 
-void GenerateParticles::Fields(eng::FieldMap& f) {
-    f("particles", particles);
-    f("particleChance", particleChance);
-}
-
 void GenerateParticles::FirstFrame() {
     if (particleChance < 0) {
         eng::Log::Warning(

@@ -11,6 +11,6 @@ public:
     eng::TemplateRef particles;
     int particleChance = 0;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(GenerateParticles, particles, particleChance)
     void FirstFrame() override;
 };

@@ -7,11 +7,6 @@
 
 BRASTION_COMPONENT(LightDecay)
 
-void LightDecay::Fields(eng::FieldMap& f) {
-    f("lightTime", lightTime);
-    f("lightDecay", lightDecay);
-}
-
 void LightDecay::Frame() {
     eng::Light* light = gameObject().GetComponent<eng::Light>();
     if (!light) return;

@@ -16,6 +16,6 @@ private:
 public:
     static constexpr float kOut = 0.05f;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(LightDecay, lightTime, lightDecay)
     void Frame() override;
 };

@@ -7,13 +7,6 @@
 
 BRASTION_COMPONENT(Lightflicker)
 
-void Lightflicker::Fields(eng::FieldMap& f) {
-    f("minFlickerIntensity", minFlickerIntensity);
-    f("maxFlickerIntensity", maxFlickerIntensity);
-    f("mylight", mylight);
-    f("randomintensity", randomintensity);
-}
-
 void Lightflicker::FirstFrame() {
     randomintensity = eng::Random::Range(0.0f, 6.0f);
 }

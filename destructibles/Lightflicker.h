@@ -17,7 +17,8 @@ private:
     float randomintensity = 0;
 
 public:
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(Lightflicker, minFlickerIntensity, maxFlickerIntensity, mylight,
+                    randomintensity)
     void FirstFrame() override;
     void Frame() override;
 };

@@ -8,10 +8,6 @@
 
 BRASTION_COMPONENT(TargetHealthBar)
 
-void TargetHealthBar::Fields(eng::FieldMap& f) {
-    f("width", width);
-}
-
 void TargetHealthBar::FirstFrame() {
     base_ = transform().localPosition;
 }

@@ -11,7 +11,7 @@ public:
     // Length of the full bar in world units.
     float width = 2;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(TargetHealthBar, width)
     void FirstFrame() override;
     void LateFrame() override;
 

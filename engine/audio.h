@@ -21,16 +21,8 @@ public:
     bool spatial = false;
     float minDistance = 2;
     float maxDistance = 60;
-    void Fields(FieldMap& f) override {
-        f("clip", clip);
-        f("volume", volume);
-        f("pitch", pitch);
-        f("loop", loop);
-        f("playOnAwake", playOnAwake);
-        f("spatial", spatial);
-        f("minDistance", minDistance);
-        f("maxDistance", maxDistance);
-    }
+    BRASTION_FIELDS(AudioSource, clip, volume, pitch, loop, playOnAwake, spatial, minDistance,
+                    maxDistance)
     void Enabled() override;
     void Disabled() override;
     void Destroyed() override;

@@ -54,12 +54,9 @@ public:
     void CancelInvokes();
 
     // The fields a scene sets and the operations buttons call, as declared once for the class
-    // (BRASTION_FIELDS / BRASTION_HANDLERS); empty tables when it declares none.
-    const FieldTable& fieldTable() const;
-    const HandlerTable& handlerTable() const;
-    // The older per-instance lists; by default they list the declared tables.
-    virtual void Fields(FieldMap& f);
-    virtual void Handlers(HandlerMap& h);
+    // (BRASTION_FIELDS / BRASTION_HANDLERS); empty when it declares none.
+    const FieldTable& fieldTable() const { return tables_->fields; }
+    const HandlerTable& handlerTable() const { return tables_->handlers; }
 
     // Hooks, named after the moments the game's behaviour is described in.
     virtual void Created() {}
@@ -100,7 +97,7 @@ private:
     void ScheduleInvoke(std::function<void()> fn, float delay);
 
     GameObject* owner_ = nullptr;
-    const Reflect::Tables* tables_ = nullptr;  // set when added, from the class
+    const Reflect::Tables* tables_ = &Reflect::Of<Component>();  // the class's, set when added
     const char* typeName_ = "";
     uint32_t hooks_ = 0;
     bool enabled_ = true;
@@ -123,23 +120,6 @@ constexpr uint32_t HookMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::DrawGui), void (Component::*)(Gui&)>)
         m |= kHookDrawGui;
     return m;
-}
-
-inline const FieldTable& Component::fieldTable() const {
-    static const FieldTable none;
-    return tables_ && tables_->fields ? *tables_->fields : none;
-}
-inline const HandlerTable& Component::handlerTable() const {
-    static const HandlerTable none;
-    return tables_ && tables_->handlers ? *tables_->handlers : none;
-}
-inline void Component::Fields(FieldMap& f) {
-    for (const FieldInfo* field : fieldTable().all())
-        f.Bind(*field, static_cast<Component*>(this));
-}
-inline void Component::Handlers(HandlerMap& h) {
-    for (const HandlerInfo* handler : handlerTable().all())
-        h.Bind(*handler);
 }
 
 }  // namespace eng

@@ -20,7 +20,7 @@ namespace {
 struct Tables {
     std::map<std::string, Console::Command> commands;
     std::map<std::string, Console::Command> prints;
-    std::map<std::string, std::function<void(FieldMap&)>> records;
+    std::map<std::string, const FieldTable*> records;
 };
 Tables& T() {
     static Tables t;
@@ -66,18 +66,21 @@ private:
     Component* component_;
 };
 
-// Sets a field of a component from text; false with the reason when it has no such field or
-// the text does not fit.
-bool SetField(Component& c, const std::string& cls, const std::string& field,
+// The declared field `field` of class `cls`; nullptr with the reason when it has none.
+const FieldInfo* FindField(const FieldTable& table, const std::string& cls,
+                           const std::string& field, std::string& error) {
+    const FieldInfo* f = table.Find(field);
+    if (!f) error = cls + " has no field '" + field + "'";
+    return f;
+}
+
+// Sets a field of a component (or, `self` null, of a record) from text; false with the reason
+// when it has no such field or the text does not fit.
+bool SetField(const FieldTable& table, void* self, const std::string& cls, const std::string& field,
               const std::string& value, std::string& error) {
-    FieldMap fm;
-    c.Fields(fm);
-    FieldCodec* codec = fm.Find(field);
-    if (!codec) {
-        error = cls + " has no field '" + field + "'";
-        return false;
-    }
-    if (!codec->Parse(value)) {
+    const FieldInfo* f = FindField(table, cls, field, error);
+    if (!f) return false;
+    if (!f->Parse(self, value)) {
         error = "'" + value + "' does not fit " + cls + "." + field;
         return false;
     }
@@ -161,15 +164,12 @@ bool CmdCall(Console::Context& ctx, const std::vector<std::string>& a, std::stri
     Component* c = FirstLive(*type);
     if (!c) {
         // Nothing to act on; the method must still exist for the line to be good.
-        DetachedInstance probe(*type);
-        HandlerMap hm(probe.component());
-        probe.component().Handlers(hm);
-        const HandlerMap::Entry* h = hm.Find(method);
+        const HandlerInfo* h = type->tables->handlers.Find(method);
         if (!h) {
             error = cls + " has no handler '" + method + "'";
             return false;
         }
-        if (a.size() == 2 && !h->takesArgument) {
+        if (a.size() == 2 && !h->takesArgument()) {
             error = cls + "." + method + " takes no argument";
             return false;
         }
@@ -177,9 +177,7 @@ bool CmdCall(Console::Context& ctx, const std::vector<std::string>& a, std::stri
         return true;
     }
     if (a.size() == 2) {
-        HandlerMap hm(*c);
-        c->Handlers(hm);
-        if (const HandlerMap::Entry* h = hm.Find(method); h && !h->takesArgument) {
+        if (const HandlerInfo* h = c->handlerTable().Find(method); h && !h->takesArgument()) {
             error = cls + "." + method + " takes no argument";
             return false;
         }
@@ -249,17 +247,8 @@ bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::strin
     std::string value;
     for (size_t i = 1; i < a.size(); ++i)
         value += (i > 1 ? " " : "") + a[i];
-    bool ok = false;
-    if (Console::ForEachRecordField(cls, [&](const FieldMap& fm) {
-            FieldCodec* codec = fm.Find(field);
-            if (!codec) {
-                error = cls + " has no field '" + field + "'";
-                return;
-            }
-            ok = codec->Parse(value);
-            if (!ok) error = "'" + value + "' does not fit " + cls + "." + field;
-        }))
-        return ok;
+    if (const FieldTable* record = Console::FindRecord(cls))
+        return SetField(*record, nullptr, cls, field, value, error);
     const ComponentType* type = ComponentRegistry::Find(cls);
     if (!type) {
         error = "no class '" + cls + "'";
@@ -271,11 +260,12 @@ bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::strin
     if (!c) {
         // Nothing to act on; the field must still exist and the value fit.
         DetachedInstance probe(*type);
-        if (!SetField(probe.component(), cls, field, value, error)) return false;
+        Component* self = &probe.component();
+        if (!SetField(type->tables->fields, self, cls, field, value, error)) return false;
         ctx.Note("set", "no live " + cls);
         return true;
     }
-    return SetField(*c, cls, field, value, error);
+    return SetField(c->fieldTable(), c, cls, field, value, error);
 }
 
 // ---- print forms ----
@@ -292,16 +282,6 @@ bool NameOf(const Args& a, const char* usage, std::string& name, std::string& er
     for (size_t i = 0; i < a.size(); ++i)
         name += (i ? " " : "") + a[i];
     name = Unquote(name);
-    return true;
-}
-
-bool PrintConstants(Console::Context& ctx, const Args& a, std::string& error) {
-    if (!Need(a, 0, 0, "print constants", error)) return false;
-    if (!Console::ForEachRecordField("Constants", [&](const FieldMap& fm) {
-            for (auto& e : fm.entries())
-                ctx.Print("Constants." + e.name + " = " + e.codec->Print());
-        }))
-        ctx.Note("print", "no session record");
     return true;
 }
 
@@ -370,17 +350,11 @@ bool PrintField(Console::Context& ctx, const Args& a, std::string& error) {
         error = "print field needs CLASS.FIELD";
         return false;
     }
-    bool ok = true;
-    if (Console::ForEachRecordField(cls, [&](const FieldMap& fm) {
-            FieldCodec* codec = fm.Find(field);
-            if (!codec) {
-                ok = false;
-                error = cls + " has no field '" + field + "'";
-                return;
-            }
-            ctx.Print("field " + a[0] + " = " + codec->Print());
-        }))
-        return ok;
+    if (const FieldTable* record = Console::FindRecord(cls)) {
+        const FieldInfo* f = FindField(*record, cls, field, error);
+        if (f) ctx.Print("field " + a[0] + " = " + f->Print(nullptr));
+        return f != nullptr;
+    }
     const ComponentType* type = ComponentRegistry::Find(cls);
     if (!type) {
         error = "no class '" + cls + "'";
@@ -389,24 +363,14 @@ bool PrintField(Console::Context& ctx, const Args& a, std::string& error) {
     Component* c = FirstLive(*type);
     if (!c) {
         // Nothing to print; the field must still exist.
-        DetachedInstance probe(*type);
-        FieldMap fm;
-        probe.component().Fields(fm);
-        if (!fm.Find(field)) {
-            error = cls + " has no field '" + field + "'";
-            return false;
-        }
+        if (!FindField(type->tables->fields, cls, field, error)) return false;
         ctx.Note("print", "no live " + cls);
         return true;
     }
-    FieldMap fm;
-    c->Fields(fm);
-    FieldCodec* codec = fm.Find(field);
-    if (!codec) {
-        error = cls + " has no field '" + field + "'";
-        return false;
-    }
-    ctx.Print("field " + a[0] + " = " + codec->Print());
+    const FieldInfo* f = FindField(c->fieldTable(), cls, field, error);
+    if (!f) return false;
+    Component* self = c;
+    ctx.Print("field " + a[0] + " = " + f->Print(self));
     return true;
 }
 
@@ -536,8 +500,8 @@ bool PrintTransform(Console::Context& ctx, const Args& a, std::string& error) {
     Vec3 p = o->transform.position();
     std::string yaw = Rounded(o->transform.eulerAngles().y, 100);
     if (yaw == "360") yaw = "0";
-    ctx.Print("transform " + name + " position=(" + Rounded(p.x, 1000) + " " +
-              Rounded(p.y, 1000) + " " + Rounded(p.z, 1000) + ") yaw=" + yaw);
+    ctx.Print("transform " + name + " position=(" + Rounded(p.x, 1000) + " " + Rounded(p.y, 1000) +
+              " " + Rounded(p.z, 1000) + ") yaw=" + yaw);
     return true;
 }
 
@@ -569,7 +533,6 @@ void RegisterBuiltins() {
     c.emplace("input", CmdInput);
     c.emplace("call", CmdCall);
     auto& p = T().prints;
-    p.emplace("constants", PrintConstants);
     p.emplace("store", PrintStore);
     p.emplace("scene", PrintScene);
     p.emplace("timescale", PrintTimescale);
@@ -602,25 +565,13 @@ void Console::RegisterPrint(const std::string& what, Command command) {
     T().prints[what] = std::move(command);
 }
 
-void Console::RegisterRecord(const std::string& name, std::function<void(FieldMap&)> fields) {
-    T().records[name] = std::move(fields);
-}
-
 void Console::RegisterRecord(const std::string& name, const FieldTable& fields) {
-    T().records[name] = [&fields](FieldMap& f) {
-        for (const FieldInfo* field : fields.all())
-            f.Bind(*field, nullptr);
-    };
+    T().records[name] = &fields;
 }
 
-bool Console::ForEachRecordField(const std::string& name,
-                                 const std::function<void(const FieldMap&)>& fn) {
+const FieldTable* Console::FindRecord(const std::string& name) {
     auto it = T().records.find(name);
-    if (it == T().records.end()) return false;
-    FieldMap fm;
-    it->second(fm);
-    fn(fm);
-    return true;
+    return it == T().records.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> Console::Split(std::string_view line) {

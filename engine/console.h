@@ -32,11 +32,9 @@ public:
     // `print WHAT ...` forms added by other layers.
     static void RegisterPrint(const std::string& what, Command command);
     // A process-wide record of fields: `set NAME.FIELD VALUE` and `print field NAME.FIELD`.
-    static void RegisterRecord(const std::string& name, std::function<void(FieldMap&)> fields);
-    // The same for a record of static fields declared once (BRASTION_FIELD_LIST).
+    // Its fields are static members (BRASTION_FIELD_LIST); the table outlives the console.
     static void RegisterRecord(const std::string& name, const FieldTable& fields);
-    static bool ForEachRecordField(const std::string& name,
-                                   const std::function<void(const FieldMap&)>& fn);
+    static const FieldTable* FindRecord(const std::string& name);
 
     // Runs a script; returns the exit code (0, or 2 after a bad line, reported on `err`).
     static int Run(std::istream& script, std::ostream& out, std::ostream& err, int fps);

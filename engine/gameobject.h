@@ -80,14 +80,22 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-const char* RegisteredTypeName(const std::type_info& t);
+// The registered name of a class and its declared tables (those of Component, none, and the
+// mangled name for a class that is not registered). The tables are built where the class
+// registers, in its own .cpp, where every class its references name is complete.
+struct RegisteredClass {
+    const char* name;
+    const Reflect::Tables* tables;
+};
+RegisteredClass LookUpRegistered(const std::type_info& t);
 
 template <class T>
 T* GameObject::AddComponent() {
     auto c = std::make_unique<T>();
     T* raw = c.get();
-    c->tables_ = &Reflect::Of<T>();
-    AttachComponent(std::move(c), RegisteredTypeName(typeid(T)), HookMaskOf<T>());
+    RegisteredClass registered = LookUpRegistered(typeid(T));
+    c->tables_ = registered.tables;
+    AttachComponent(std::move(c), registered.name, HookMaskOf<T>());
     return raw;
 }
 

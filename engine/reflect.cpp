@@ -190,8 +190,14 @@ bool Load(const json& j, ButtonAction& v, const LoadContext& ctx, std::string& e
         return false;
     }
     std::string cls = a.call.substr(0, a.call.find('.'));
-    if (!ComponentRegistry::Find(cls)) {
+    std::string method = a.call.substr(a.call.find('.') + 1);
+    const ComponentType* type = ComponentRegistry::Find(cls);
+    if (!type) {
         err = "call '" + a.call + "' names an unknown class";
+        return false;
+    }
+    if (!type->tables->handlers.Find(method)) {
+        err = "call '" + a.call + "': " + cls + " has no handler '" + method + "'";
         return false;
     }
     if (j.contains("target")) {
@@ -424,47 +430,6 @@ bool ParseRef(std::string_view s, RefBase& v, RefResolver resolve) {
 GameObject* const* HandlerArgTrait<GameObject*>::Get(const HandlerArg& a, GameObject*& scratch) {
     if (auto* r = std::get_if<Ref<GameObject>>(&a)) return &(scratch = r->get());
     if (std::holds_alternative<std::monostate>(a)) return &(scratch = nullptr);
-    return nullptr;
-}
-
-namespace {
-class BoundCodec final : public FieldCodec {
-public:
-    BoundCodec(const FieldInfo& f, void* self) : field_(f), self_(self) {}
-    bool Load(const json& j, const LoadContext& c, std::string& e) override {
-        return field_.Load(self_, j, c, e);
-    }
-    std::string Print() const override { return field_.Print(self_); }
-    bool Parse(std::string_view s) override { return field_.Parse(self_, s); }
-
-private:
-    const FieldInfo& field_;
-    void* self_;
-};
-}  // namespace
-
-void FieldMap::Bind(const FieldInfo& field, void* self) {
-    entries_.push_back({std::string(field.name()), std::make_unique<BoundCodec>(field, self)});
-}
-
-void HandlerMap::Bind(const HandlerInfo& handler) {
-    Component* self = &self_;
-    entries_.push_back({std::string(handler.name()),
-                        [self, &handler](const HandlerArg& a, std::string& err) {
-                            return handler.Call(*self, a, err);
-                        },
-                        handler.takesArgument()});
-}
-
-FieldCodec* FieldMap::Find(std::string_view name) const {
-    for (auto& e : entries_)
-        if (e.name == name) return e.codec.get();
-    return nullptr;
-}
-
-const HandlerMap::Entry* HandlerMap::Find(std::string_view name) const {
-    for (auto& e : entries_)
-        if (e.name == name) return &e;
     return nullptr;
 }
 

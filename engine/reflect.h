@@ -92,15 +92,6 @@ template <class T>
 Object* ResolveAs(GameObject& o);
 }  // namespace fields
 
-// One field: how to load it from a scene file, print it and set it from text.
-class FieldCodec {
-public:
-    virtual ~FieldCodec() = default;
-    virtual bool Load(const nlohmann::json& j, const LoadContext& ctx, std::string& err) = 0;
-    virtual std::string Print() const = 0;
-    virtual bool Parse(std::string_view text) = 0;
-};
-
 template <class T>
 struct FieldTraits {
     static bool Load(const nlohmann::json& j, T& v, const LoadContext& c, std::string& e) {
@@ -262,6 +253,10 @@ private:
 using FieldTable = DeclaredTable<FieldInfo>;
 
 namespace detail {
+// T, made to depend on U so that what names it waits for U.
+template <class T, class U>
+using Dependent = std::conditional_t<sizeof(U*) != 0, T, T>;
+
 // The instance of class C behind the type-erased `self` of a field or a handler.
 template <class C>
 C& SelfAs(void* self) {
@@ -440,27 +435,29 @@ struct Reflect {
         T::BrastionHandlerTable();
     };
 
-    // The declared fields of T (of its nearest base with a declaration), nullptr without one.
+    // The declared fields of T (of its nearest base with a declaration); empty without one.
     template <class T>
-    static const FieldTable* Fields() {
+    static const FieldTable& Fields() {
         if constexpr (kHasFields<T>) {
-            return &T::BrastionFieldTable();
+            return T::BrastionFieldTable();
         } else {
-            return nullptr;
+            static const FieldTable none;
+            return none;
         }
     }
     template <class T>
-    static const HandlerTable* Handlers() {
+    static const HandlerTable& Handlers() {
         if constexpr (kHasHandlers<T>) {
-            return &T::BrastionHandlerTable();
+            return T::BrastionHandlerTable();
         } else {
-            return nullptr;
+            static const HandlerTable none;
+            return none;
         }
     }
     // Both, once per class: what a component of class T points at.
     struct Tables {
-        const FieldTable* fields;
-        const HandlerTable* handlers;
+        const FieldTable& fields;
+        const HandlerTable& handlers;
     };
     template <class T>
     static const Tables& Of() {
@@ -469,63 +466,19 @@ struct Reflect {
     }
 };
 
-class FieldMap;
-
-// A plain record with its own field list (`void Fields(FieldMap&)`), loaded from a JSON object.
+// A plain record with declared fields (BRASTION_FIELDS), loaded from a JSON object.
 template <class T>
-concept FieldRecord = !std::is_base_of_v<Object, T> &&
-                      (requires(T t, FieldMap& f) { t.Fields(f); } || Reflect::kHasFields<T>);
+concept FieldRecord = !std::is_base_of_v<Object, T> && Reflect::kHasFields<T>;
 
 template <FieldRecord T>
 struct FieldTraits<T> {
-    static bool Load(const nlohmann::json& j, T& v, const LoadContext& c, std::string& e);
-    static std::string Print(const T& v);
-    static bool Parse(std::string_view, T&) { return false; }
-};
-
-template <class T>
-class TypedFieldCodec final : public FieldCodec {
-public:
-    explicit TypedFieldCodec(T& v) : v_(v) {}
-    bool Load(const nlohmann::json& j, const LoadContext& c, std::string& e) override {
-        return FieldTraits<T>::Load(j, v_, c, e);
-    }
-    std::string Print() const override { return FieldTraits<T>::Print(v_); }
-    bool Parse(std::string_view s) override { return FieldTraits<T>::Parse(s, v_); }
-
-private:
-    T& v_;
-};
-
-// The fields of one component instance, in declaration order.
-class FieldMap {
-public:
-    template <class T>
-    void operator()(std::string_view name, T& value) {
-        entries_.push_back({std::string(name), std::make_unique<TypedFieldCodec<T>>(value)});
-    }
-    // A declared field of the instance `self` (see FieldInfo).
-    void Bind(const FieldInfo& field, void* self);
-    struct Entry {
-        std::string name;
-        std::unique_ptr<FieldCodec> codec;
-    };
-    const std::vector<Entry>& entries() const { return entries_; }
-    FieldCodec* Find(std::string_view name) const;
-
-private:
-    std::vector<Entry> entries_;
-};
-
-template <FieldRecord T>
-bool FieldTraits<T>::Load(const nlohmann::json& j, T& v, const LoadContext& c, std::string& e) {
-    if (!fields::IsObject(j)) {
-        e = "expected an object";
-        return false;
-    }
-    T out{};
-    if constexpr (Reflect::kHasFields<T>) {
-        const FieldTable& table = *Reflect::Fields<T>();
+    static bool Load(const nlohmann::json& j, T& v, const LoadContext& c, std::string& e) {
+        if (!fields::IsObject(j)) {
+            e = "expected an object";
+            return false;
+        }
+        T out{};
+        const FieldTable& table = Reflect::Fields<T>();
         for (const std::string& key : fields::ObjectKeys(j)) {
             const FieldInfo* f = table.Find(key);
             if (!f) {
@@ -537,155 +490,21 @@ bool FieldTraits<T>::Load(const nlohmann::json& j, T& v, const LoadContext& c, s
                 return false;
             }
         }
-    } else {
-        FieldMap fm;
-        out.Fields(fm);
-        for (const std::string& key : fields::ObjectKeys(j)) {
-            FieldCodec* codec = fm.Find(key);
-            if (!codec) {
-                e = "no field '" + key + "'";
-                return false;
-            }
-            if (!codec->Load(fields::ObjectAt(j, key), c, e)) {
-                e = key + ": " + e;
-                return false;
-            }
-        }
+        v = std::move(out);
+        return true;
     }
-    v = std::move(out);
-    return true;
-}
-
-template <FieldRecord T>
-std::string FieldTraits<T>::Print(const T& v) {
-    if constexpr (Reflect::kHasFields<T>) {
+    // "{a=1 b=2}"
+    static std::string Print(const T& v) {
         std::string s = "{";
-        const auto& all = Reflect::Fields<T>()->all();
+        const auto& all = Reflect::Fields<T>().all();
         for (size_t i = 0; i < all.size(); ++i) {
             if (i) s += ' ';
             s += std::string(all[i]->name()) + "=" + all[i]->Print(&v);
         }
         return s + "}";
-    } else {
-        FieldMap fm;
-        const_cast<T&>(v).Fields(fm);
-        std::string s = "{";
-        for (size_t i = 0; i < fm.entries().size(); ++i) {
-            if (i) s += ' ';
-            s += fm.entries()[i].name + "=" + fm.entries()[i].codec->Print();
-        }
-        return s + "}";
     }
-}
-
-// The public operations of one component instance (the old form; see HandlerTable).
-class HandlerMap {
-public:
-    struct Entry {
-        std::string name;
-        std::function<bool(const HandlerArg&, std::string& err)> call;
-        bool takesArgument = true;  // false: an operation without a parameter
-    };
-    template <class C>
-    void operator()(std::string_view name, void (C::*m)());
-    template <class C>
-    void operator()(std::string_view name, void (C::*m)(int));
-    template <class C>
-    void operator()(std::string_view name, void (C::*m)(float));
-    template <class C>
-    void operator()(std::string_view name, void (C::*m)(std::string));
-    template <class C>
-    void operator()(std::string_view name, void (C::*m)(const std::string&));
-    template <class C>
-    void operator()(std::string_view name, void (C::*m)(GameObject*));
-
-    // A declared handler of this instance (see HandlerInfo).
-    void Bind(const HandlerInfo& handler);
-    explicit HandlerMap(Component& self) : self_(self) {}
-    const std::vector<Entry>& entries() const { return entries_; }
-    const Entry* Find(std::string_view name) const;
-
-private:
-    template <class C>
-    C& Self() {
-        return static_cast<C&>(self_);
-    }
-    Component& self_;
-    std::vector<Entry> entries_;
+    static bool Parse(std::string_view, T&) { return false; }
 };
-
-template <class C>
-void HandlerMap::operator()(std::string_view name, void (C::*m)()) {
-    entries_.push_back({std::string(name),
-                        [this, m](const HandlerArg&, std::string&) {
-                            (Self<C>().*m)();
-                            return true;
-                        },
-                        false});
-}
-template <class C>
-void HandlerMap::operator()(std::string_view name, void (C::*m)(int)) {
-    entries_.push_back({std::string(name), [this, m](const HandlerArg& a, std::string& err) {
-                            if (auto* i = std::get_if<int>(&a)) {
-                                (Self<C>().*m)(*i);
-                                return true;
-                            }
-                            err = "expects an int argument";
-                            return false;
-                        }});
-}
-template <class C>
-void HandlerMap::operator()(std::string_view name, void (C::*m)(float)) {
-    entries_.push_back({std::string(name), [this, m](const HandlerArg& a, std::string& err) {
-                            if (auto* f = std::get_if<float>(&a)) {
-                                (Self<C>().*m)(*f);
-                                return true;
-                            }
-                            if (auto* i = std::get_if<int>(&a)) {
-                                (Self<C>().*m)(static_cast<float>(*i));
-                                return true;
-                            }
-                            err = "expects a number argument";
-                            return false;
-                        }});
-}
-template <class C>
-void HandlerMap::operator()(std::string_view name, void (C::*m)(std::string)) {
-    entries_.push_back({std::string(name), [this, m](const HandlerArg& a, std::string& err) {
-                            if (auto* s = std::get_if<std::string>(&a)) {
-                                (Self<C>().*m)(*s);
-                                return true;
-                            }
-                            err = "expects a string argument";
-                            return false;
-                        }});
-}
-template <class C>
-void HandlerMap::operator()(std::string_view name, void (C::*m)(const std::string&)) {
-    entries_.push_back({std::string(name), [this, m](const HandlerArg& a, std::string& err) {
-                            if (auto* s = std::get_if<std::string>(&a)) {
-                                (Self<C>().*m)(*s);
-                                return true;
-                            }
-                            err = "expects a string argument";
-                            return false;
-                        }});
-}
-template <class C>
-void HandlerMap::operator()(std::string_view name, void (C::*m)(GameObject*)) {
-    entries_.push_back({std::string(name), [this, m](const HandlerArg& a, std::string& err) {
-                            if (auto* r = std::get_if<Ref<GameObject>>(&a)) {
-                                (Self<C>().*m)(r->get());
-                                return true;
-                            }
-                            if (std::holds_alternative<std::monostate>(a)) {
-                                (Self<C>().*m)(nullptr);
-                                return true;
-                            }
-                            err = "expects an object argument";
-                            return false;
-                        }});
-}
 
 }  // namespace eng
 
@@ -696,21 +515,26 @@ void HandlerMap::operator()(std::string_view name, void (C::*m)(GameObject*)) {
 //   static const eng::FieldTable table(nullptr, BRASTION_FIELD_LIST(Session, level, lives));
 #define BRASTION_FIELD_LIST(C, ...) BRASTION_EACH(BRASTION_FIELD_ENTRY_, C, __VA_ARGS__)
 
-#define BRASTION_DERIVED_FIELDS(C, Base, ...)                                                      \
-    friend struct ::eng::Reflect;                                                                  \
-    static const ::eng::FieldTable& BrastionFieldTable() {                                         \
-        static const ::eng::FieldTable table(                                                      \
-            ::eng::Reflect::Fields<Base>(), BRASTION_EACH(BRASTION_FIELD_ENTRY_, C, __VA_ARGS__)); \
-        return table;                                                                              \
+// The tables are member templates so that only the class's own .cpp (where it registers and its
+// references are complete) builds them, not every file that includes its header.
+#define BRASTION_DERIVED_FIELDS(C, Base, ...)                                 \
+    friend struct ::eng::Reflect;                                             \
+    template <class Self_ = C>                                                \
+    static const ::eng::FieldTable& BrastionFieldTable() {                    \
+        static const ::eng::FieldTable table(                                 \
+            &::eng::Reflect::Fields<::eng::detail::Dependent<Base, Self_>>(), \
+            BRASTION_EACH(BRASTION_FIELD_ENTRY_, Self_, __VA_ARGS__));        \
+        return table;                                                         \
     }
 #define BRASTION_FIELDS(C, ...) BRASTION_DERIVED_FIELDS(C, void, __VA_ARGS__)
 
-#define BRASTION_DERIVED_HANDLERS(C, Base, ...)                      \
-    friend struct ::eng::Reflect;                                    \
-    static const ::eng::HandlerTable& BrastionHandlerTable() {       \
-        static const ::eng::HandlerTable table(                      \
-            ::eng::Reflect::Handlers<Base>(),                        \
-            BRASTION_EACH(BRASTION_HANDLER_ENTRY_, C, __VA_ARGS__)); \
-        return table;                                                \
+#define BRASTION_DERIVED_HANDLERS(C, Base, ...)                                 \
+    friend struct ::eng::Reflect;                                               \
+    template <class Self_ = C>                                                  \
+    static const ::eng::HandlerTable& BrastionHandlerTable() {                  \
+        static const ::eng::HandlerTable table(                                 \
+            &::eng::Reflect::Handlers<::eng::detail::Dependent<Base, Self_>>(), \
+            BRASTION_EACH(BRASTION_HANDLER_ENTRY_, Self_, __VA_ARGS__));        \
+        return table;                                                           \
     }
 #define BRASTION_HANDLERS(C, ...) BRASTION_DERIVED_HANDLERS(C, void, __VA_ARGS__)

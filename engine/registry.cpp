@@ -34,9 +34,9 @@ const std::deque<ComponentType>& ComponentRegistry::All() {
     return Types();
 }
 
-const char* RegisteredTypeName(const std::type_info& t) {
-    const ComponentType* ct = ComponentRegistry::Find(t);
-    return ct ? ct->name.c_str() : t.name();
+RegisteredClass LookUpRegistered(const std::type_info& t) {
+    if (const ComponentType* ct = ComponentRegistry::Find(t)) return {ct->name.c_str(), ct->tables};
+    return {t.name(), &Reflect::Of<Component>()};
 }
 
 }  // namespace eng

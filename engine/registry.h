@@ -1,6 +1,6 @@
 // The component classes a scene file may name. A class registers itself in its .cpp:
 //
-//   BRASTION_COMPONENT(GameManager)
+//   BRASTION_COMPONENT(Door)
 #pragma once
 
 #include <deque>
@@ -17,7 +17,8 @@ struct ComponentType {
     std::string name;
     std::type_index type;
     Component* (*add)(GameObject&);
-    bool (*is)(const Component&);  // true for this class and classes derived from it
+    bool (*is)(const Component&);   // true for this class and classes derived from it
+    const Reflect::Tables* tables;  // its declared fields and handlers
 };
 
 class ComponentRegistry {
@@ -33,7 +34,8 @@ bool RegisterComponent(const char* name) {
     ComponentRegistry::Register(
         {name, std::type_index(typeid(T)),
          [](GameObject& o) -> Component* { return o.AddComponent<T>(); },
-         [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }});
+         [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; },
+         &Reflect::Of<T>()});
     return true;
 }
 

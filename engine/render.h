@@ -15,10 +15,7 @@ public:
     float fieldOfView = 60;
     float aspect = 16.0f / 9.0f;
     float nearClip = 0.1f, farClip = 500;
-    void Fields(FieldMap& f) override {
-        f("fieldOfView", fieldOfView);
-        f("aspect", aspect);
-    }
+    BRASTION_FIELDS(Camera, fieldOfView, aspect)
     // The camera of the first active object tagged "MainCamera".
     static Camera* main();
 };
@@ -28,11 +25,7 @@ public:
     float intensity = 1;
     float range = 10;
     Color color{1, 0.9f, 0.7f, 1};
-    void Fields(FieldMap& f) override {
-        f("intensity", intensity);
-        f("range", range);
-        f("color", color);
-    }
+    BRASTION_FIELDS(Light, intensity, range, color)
 };
 
 // A coloured shape the window draws at the object's transform.
@@ -41,11 +34,7 @@ public:
     std::string shape = "box";  // box, sphere, capsule
     Vec3 size = Vec3::One();
     Color color{0.6f, 0.6f, 0.6f, 1};
-    void Fields(FieldMap& f) override {
-        f("shape", shape);
-        f("size", size);
-        f("color", color);
-    }
+    BRASTION_FIELDS(Renderer, shape, size, color)
 };
 
 // A burst of particles that plays for `duration` seconds of game time, then stops.
@@ -55,12 +44,7 @@ public:
     bool loop = false;
     bool playOnAwake = true;
     Color color{1, 0.6f, 0.2f, 1};
-    void Fields(FieldMap& f) override {
-        f("duration", duration);
-        f("loop", loop);
-        f("playOnAwake", playOnAwake);
-        f("color", color);
-    }
+    BRASTION_FIELDS(ParticleSystem, duration, loop, playOnAwake, color)
     void Enabled() override {
         if (playOnAwake) Play();
     }
@@ -80,7 +64,7 @@ private:
 class Animator : public Component {
 public:
     std::string defaultState = "Idle";
-    void Fields(FieldMap& f) override { f("defaultState", defaultState); }
+    BRASTION_FIELDS(Animator, defaultState)
     void Created() override { state_ = defaultState; }
 
     void SetFloat(const std::string& name, float v) {

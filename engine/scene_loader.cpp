@@ -295,18 +295,18 @@ public:
 
     bool LoadFields(std::string& err) {
         for (auto& p : pending_) {
-            FieldMap fm;
-            p.component->Fields(fm);
+            const FieldTable& fields = p.component->fieldTable();
+            void* self = p.component;
             const std::string type = p.component->typeName();
             for (auto& [key, value] : p.node->items()) {
                 if (key == "type" || key == "enabled") continue;
-                FieldCodec* codec = fm.Find(key);
-                if (!codec) {
+                const FieldInfo* field = fields.Find(key);
+                if (!field) {
                     err = label_ + ": " + p.where + ": " + type + " has no field '" + key + "'";
                     return false;
                 }
                 std::string e;
-                if (!codec->Load(value, *this, e)) {
+                if (!field->Load(self, value, *this, e)) {
                     err = label_ + ": " + p.where + ": " + type + "." + key + ": " + e;
                     return false;
                 }

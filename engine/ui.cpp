@@ -28,15 +28,13 @@ bool RectTransform::Contains(Vec2 p) const {
 }
 
 bool CallHandler(Component& c, std::string_view method, const HandlerArg& arg, std::string& err) {
-    HandlerMap hm(c);
-    c.Handlers(hm);
-    const HandlerMap::Entry* h = hm.Find(method);
+    const HandlerInfo* h = c.handlerTable().Find(method);
     if (!h) {
         err = std::string(c.typeName()) + " has no handler '" + std::string(method) + "'";
         return false;
     }
     std::string why;
-    if (!h->call(arg, why)) {
+    if (!h->Call(c, arg, why)) {
         err = std::string(c.typeName()) + "." + std::string(method) + " " + why;
         return false;
     }

@@ -10,8 +10,8 @@
 #include "engine/registry.h"
 #include "engine/time.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "platform/WeaponTable.h"
+#include "state/AudioManager.h"
 #include "state/Cash.h"
 #include "state/ScrollViewAutoScroll.h"
 
@@ -36,59 +36,6 @@ void SetShown(eng::GameObject* o, bool on) {
     if (o) o->SetActive(on);
 }
 }  // namespace
-
-void InventoryManager::Fields(eng::FieldMap& f) {
-    f("_TotalCash", _TotalCash);
-    f("isPrimary", isPrimary);
-    f("isSecondary", isSecondary);
-    f("Index", Index);
-    f("OldIndex", OldIndex);
-    f("isBuy", isBuy);
-    f("TotalCash", TotalCash);
-    f("_NameText", _NameText);
-    f("_PriceText", _PriceText);
-    f("btnBuy", btnBuy);
-    f("LockImage", LockImage);
-    f("BuyImage", BuyImage);
-    f("NextImage", NextImage);
-    f("_DialoguePanel", _DialoguePanel);
-    f("totalGranadesText", totalGranadesText);
-    f("totalMedikitsText", totalMedikitsText);
-    f("PrimaryButton", PrimaryButton);
-    f("SecondaryButton", SecondaryButton);
-    f("primarySprite", primarySprite);
-    f("secondarySprite", secondarySprite);
-    f("primaryDefaultSprite", primaryDefaultSprite);
-    f("secondaryDefaultSprite", secondaryDefaultSprite);
-    f("damageBar", damageBar);
-    f("fireRateBar", fireRateBar);
-    f("clipSizeBar", clipSizeBar);
-    f("reloadTimeBar", reloadTimeBar);
-    f("fillRatio", fillRatio);
-    f("isWeaponPriority", isWeaponPriority);
-    f("Highlighter", Highlighter);
-    f("StoreElements", StoreElements);
-}
-
-void InventoryManager::Handlers(eng::HandlerMap& h) {
-    h("Next", &InventoryManager::Next);
-    h("Previous", &InventoryManager::Previous);
-    h("ShowGun", &InventoryManager::ShowGun);
-    h("Buy", &InventoryManager::Buy);
-    h("SetPrimaryWeapon", &InventoryManager::SetPrimaryWeapon);
-    h("SetSecondaryWeapon", &InventoryManager::SetSecondaryWeapon);
-    h("ShowMedikitPanel", &InventoryManager::ShowMedikitPanel);
-    h("ShowGrandesPanel", &InventoryManager::ShowGrandesPanel);
-    h("HideMedikitPanel", &InventoryManager::HideMedikitPanel);
-    h("HideGrandesPanel", &InventoryManager::HideGrandesPanel);
-    h("ShowStore", &InventoryManager::ShowStore);
-    h("Play", &InventoryManager::Play);
-    h("BackToMenu", &InventoryManager::BackToMenu);
-    h("BackToMenuAfterWait", &InventoryManager::BackToMenuAfterWait);
-    h("AddCashWatchVideo", &InventoryManager::AddCashWatchVideo);
-    h("RewardForWatchVideo", &InventoryManager::RewardForWatchVideo);
-    h("UpdateCashStatus", &InventoryManager::UpdateCashStatus);
-}
 
 void InventoryManager::FirstFrame() {
     Instance = this;

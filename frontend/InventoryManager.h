@@ -25,16 +25,8 @@ public:
         float ClipSize = 0;
         float ReloadTime = 0;
 
-        void Fields(eng::FieldMap& f) {
-            f("_Name", _Name);
-            f("_Price", _Price);
-            f("_Element", _Element);
-            f("GunImage", GunImage);
-            f("Damage", Damage);
-            f("FireRate", FireRate);
-            f("ClipSize", ClipSize);
-            f("ReloadTime", ReloadTime);
-        }
+        BRASTION_FIELDS(_StoreElementProperties, _Name, _Price, _Element, GunImage, Damage,
+                        FireRate, ClipSize, ReloadTime)
     };
 
     static inline eng::Ref<InventoryManager> Instance;
@@ -60,8 +52,16 @@ public:
     eng::Ref<eng::Image> Highlighter;
     std::vector<_StoreElementProperties> StoreElements;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(InventoryManager, _TotalCash, isPrimary, isSecondary, Index, OldIndex, isBuy,
+                    TotalCash, _NameText, _PriceText, btnBuy, LockImage, BuyImage, NextImage,
+                    _DialoguePanel, totalGranadesText, totalMedikitsText, PrimaryButton,
+                    SecondaryButton, primarySprite, secondarySprite, primaryDefaultSprite,
+                    secondaryDefaultSprite, damageBar, fireRateBar, clipSizeBar, reloadTimeBar,
+                    fillRatio, isWeaponPriority, Highlighter, StoreElements)
+    BRASTION_HANDLERS(InventoryManager, Next, Previous, ShowGun, Buy, SetPrimaryWeapon,
+                      SetSecondaryWeapon, ShowMedikitPanel, ShowGrandesPanel, HideMedikitPanel,
+                      HideGrandesPanel, ShowStore, Play, BackToMenu, BackToMenuAfterWait,
+                      AddCashWatchVideo, RewardForWatchVideo, UpdateCashStatus)
     void FirstFrame() override;
     // The stat bars grow to the shown weapon's values over one second after every change.
     void LateFrame() override;

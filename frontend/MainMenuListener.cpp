@@ -5,29 +5,14 @@
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "frontend/StoreListing.h"
 #include "hud/kv_AdsController.h"
+#include "state/AudioManager.h"
 
 BRASTION_COMPONENT(MainMenuListener)
 
 namespace {
 constexpr int kFirstRunCash = 3000;
-}
-
-void MainMenuListener::Handlers(eng::HandlerMap& h) {
-    h("Play", &MainMenuListener::Play);
-    h("Inventory", &MainMenuListener::Inventory);
-    h("Store", &MainMenuListener::Store);
-    h("RateUs", &MainMenuListener::RateUs);
-    h("MoreGames", &MainMenuListener::MoreGames);
-    h("Quit", &MainMenuListener::Quit);
-    h("Settings", &MainMenuListener::Settings);
-    h("PrivacyPolicy", &MainMenuListener::PrivacyPolicy);
-    h("Yes", &MainMenuListener::Yes);
-    h("No", &MainMenuListener::No);
-    h("ShowAd", &MainMenuListener::ShowAd);
-    h("UpdateCashStatus", &MainMenuListener::UpdateCashStatus);
 }
 
 void MainMenuListener::FirstFrame() {

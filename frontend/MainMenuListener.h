@@ -14,12 +14,9 @@ public:
     eng::Ref<eng::GameObject> SettingsPanel;  // part of the menu's layout
     eng::Ref<eng::Text> totalCash;
 
-    void Fields(eng::FieldMap& f) override {
-        f("ExitPanel", ExitPanel);
-        f("SettingsPanel", SettingsPanel);
-        f("totalCash", totalCash);
-    }
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(MainMenuListener, ExitPanel, SettingsPanel, totalCash)
+    BRASTION_HANDLERS(MainMenuListener, Play, Inventory, Store, RateUs, MoreGames, Quit, Settings,
+                      PrivacyPolicy, Yes, No, ShowAd, UpdateCashStatus)
     void Created() override { Instance = this; }
     // Writes the first-run cash and shows it.
     void FirstFrame() override;

@@ -4,8 +4,8 @@
 
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "frontend/StoreListing.h"
+#include "state/AudioManager.h"
 
 BRASTION_COMPONENT(MoreGamesListner)
 

@@ -5,11 +5,7 @@
 
 class MoreGamesListner : public eng::Component {
 public:
-    void Handlers(eng::HandlerMap& h) override {
-        h("CloseMoreGames", &MoreGamesListner::CloseMoreGames);
-        h("MoreGameOne", &MoreGamesListner::MoreGameOne);
-        h("MoreGameTwo", &MoreGamesListner::MoreGameTwo);
-    }
+    BRASTION_HANDLERS(MoreGamesListner, CloseMoreGames, MoreGameOne, MoreGameTwo)
     void CloseMoreGames();
     void MoreGameOne();
     void MoreGameTwo();

@@ -5,6 +5,6 @@
 
 class PrivacyPoilicyListiner : public eng::Component {
 public:
-    void Handlers(eng::HandlerMap& h) override { h("Accept", &PrivacyPoilicyListiner::Accept); }
+    BRASTION_HANDLERS(PrivacyPoilicyListiner, Accept)
     void Accept();
 };

@@ -5,10 +5,7 @@
 
 class QuitMenuListiner : public eng::Component {
 public:
-    void Handlers(eng::HandlerMap& h) override {
-        h("Yes", &QuitMenuListiner::Yes);
-        h("No", &QuitMenuListiner::No);
-    }
+    BRASTION_HANDLERS(QuitMenuListiner, Yes, No)
     void Yes();
     void No();
 };

@@ -3,16 +3,9 @@
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
+#include "state/AudioManager.h"
 
 BRASTION_COMPONENT(SettingsMenuListener)
-
-void SettingsMenuListener::Handlers(eng::HandlerMap& h) {
-    h("SetQuality", &SettingsMenuListener::SetQuality);
-    h("SetVolume", &SettingsMenuListener::SetVolume);
-    h("Close", &SettingsMenuListener::Close);
-    h("CloseAfterWait", &SettingsMenuListener::CloseAfterWait);
-}
 
 void SettingsMenuListener::SetQuality(int qualityIndex) {
     if (qualityIndex < 0 || qualityIndex >= kQualityLevels) {

@@ -13,8 +13,8 @@ public:
 
     std::string audioMixer;  // the mixer the panel belongs to; part of the layout
 
-    void Fields(eng::FieldMap& f) override { f("audioMixer", audioMixer); }
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(SettingsMenuListener, audioMixer)
+    BRASTION_HANDLERS(SettingsMenuListener, SetQuality, SetVolume, Close, CloseAfterWait)
 
     void SetQuality(int qualityIndex);
     void SetVolume(float volume);

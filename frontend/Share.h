@@ -12,14 +12,8 @@ public:
     std::string subject = "Brastion";
     std::string body;  // the game's own listing address, made when the component is created
 
-    void Fields(eng::FieldMap& f) override {
-        f("subject", subject);
-        f("body", body);
-    }
-    void Handlers(eng::HandlerMap& h) override {
-        h("OnAndroidTextSharingClick", &Share::OnAndroidTextSharingClick);
-        h("RateUs", &Share::RateUs);
-    }
+    BRASTION_FIELDS(Share, subject, body)
+    BRASTION_HANDLERS(Share, OnAndroidTextSharingClick, RateUs)
     void Created() override;
 
     void OnAndroidTextSharingClick();

@@ -14,18 +14,6 @@ constexpr const char* kTemplate = "AdsController";
 kv_AdsController::kv_AdsController() = default;
 kv_AdsController::~kv_AdsController() = default;
 
-void kv_AdsController::Fields(eng::FieldMap& f) {
-    f("firstNetworkAppId", firstNetworkAppId);
-    f("interstitialAdUnit", interstitialAdUnit);
-    f("secondNetworkGameId", secondNetworkGameId);
-    f("testMode", testMode);
-}
-
-void kv_AdsController::Handlers(eng::HandlerMap& h) {
-    h("ShowInterstitial", &kv_AdsController::ShowInterstitial);
-    h("ShowInterstitialQuiet", &kv_AdsController::ShowInterstitialQuiet);
-}
-
 kv_AdsController* kv_AdsController::Instance() {
     if (kv_AdsController* live = instance_.get()) return live;
     // A service in the loaded scenes that has not come to life as the one service yet.

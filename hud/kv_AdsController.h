@@ -28,8 +28,9 @@ public:
     kv_AdsController();
     ~kv_AdsController() override;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(kv_AdsController, firstNetworkAppId, interstitialAdUnit, secondNetworkGameId,
+                    testMode)
+    BRASTION_HANDLERS(kv_AdsController, ShowInterstitial, ShowInterstitialQuiet)
     void Created() override;
 
     // Shows the second network's advertisement when one is ready, else the first network's

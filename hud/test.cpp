@@ -5,10 +5,6 @@
 
 BRASTION_COMPONENT(test)
 
-void test::Handlers(eng::HandlerMap& h) {
-    h("PlayAd", &test::PlayAd);
-}
-
 void test::PlayAd() {
     if (kv_AdsController* ads = kv_AdsController::Instance()) ads->ShowInterstitialQuiet();
 }

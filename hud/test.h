@@ -5,6 +5,6 @@
 
 class test : public eng::Component {
 public:
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_HANDLERS(test, PlayAd)
     void PlayAd();
 };

@@ -6,11 +6,6 @@
 
 BRASTION_COMPONENT(CameraRigFollow)
 
-void CameraRigFollow::Fields(eng::FieldMap& f) {
-    f("target", target);
-    f("offset", offset);
-}
-
 void CameraRigFollow::Follow() {
     eng::GameObject* body = target.get();
     // A body taken out of play leaves the rig where it last was.

@@ -14,7 +14,7 @@ public:
     // height goes on the camera inside the rig, so that it is measured from the body's feet.
     eng::Vec3 offset;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(CameraRigFollow, target, offset)
     void FirstFrame() override { Follow(); }
     void LateFrame() override { Follow(); }
 

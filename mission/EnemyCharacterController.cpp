@@ -6,16 +6,6 @@
 
 BRASTION_COMPONENT(EnemyCharacterController)
 
-void EnemyCharacterController::Fields(eng::FieldMap& f) {
-    f("gunItem", gunItem);
-    f("gunObj", gunObj);
-    f("gunInst", gunInst);
-}
-
-void EnemyCharacterController::Handlers(eng::HandlerMap& h) {
-    h("DropGun", &EnemyCharacterController::DropGun);
-}
-
 void EnemyCharacterController::DropGun() {
     eng::GameObject* gun = gunObj.get();
     if (!gun) return;

@@ -11,8 +11,8 @@ public:
     // The gun model in the enemy's hands.
     eng::Ref<eng::GameObject> gunObj;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(EnemyCharacterController, gunItem, gunObj, gunInst)
+    BRASTION_HANDLERS(EnemyCharacterController, DropGun)
 
     // Hides the held gun and puts a gun item at its world pose, not parented to the enemy, so the
     // item stays when the body is removed. Nothing happens without a gun model.

@@ -7,9 +7,10 @@
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "hud/kv_AdsController.h"
 #include "mission/PlayerRig.h"
+#include "platform/WeaponSet.h"
+#include "state/AudioManager.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(GameManager)
@@ -36,33 +37,6 @@ int* LevelEntry(std::span<int> table, int level) {
 }
 
 }  // namespace
-
-void GameManager::Fields(eng::FieldMap& f) {
-    f("Environment", Environment);
-    f("Cam", Cam);
-    f("xx", xx);
-    f("yy", yy);
-    f("Levels", Levels);
-    f("explodeables", explodeables);
-    f("Player", Player);
-    f("PlayerObj", PlayerObj);
-    f("PlayerSpawner", PlayerSpawner);
-    f("hudMenu", hudMenu);
-    f("agents", agents);
-    f("targetsToDestroy", targetsToDestroy);
-    f("hostages", hostages);
-    f("rockets", rockets);
-    f("loadingPanel", loadingPanel);
-    f("hudMenuWeaponImage", hudMenuWeaponImage);
-}
-
-void GameManager::Handlers(eng::HandlerMap& h) {
-    h("UpdateStatus", &GameManager::UpdateStatus);
-    h("UpdateGunStatus", &GameManager::UpdateGunStatus);
-    h("FailMenu", &GameManager::FailMenu);
-    h("HideEveryThing", &GameManager::HideEveryThing);
-    h("ShowEveryThing", &GameManager::ShowEveryThing);
-}
 
 GameManager* GameManager::Tagged() {
     eng::GameObject* o = eng::FindWithTag("GameManager");

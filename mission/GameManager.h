@@ -63,8 +63,11 @@ public:
     static constexpr const char* kSpawnerTags[4] = {"RocketSpawner", "25mmSpawner", "RadarSpawner",
                                                     "TruckSpawner"};
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(GameManager, Environment, Cam, xx, yy, Levels, explodeables, Player, PlayerObj,
+                    PlayerSpawner, hudMenu, agents, targetsToDestroy, hostages, rockets,
+                    loadingPanel, hudMenuWeaponImage)
+    BRASTION_HANDLERS(GameManager, UpdateStatus, UpdateGunStatus, FailMenu, HideEveryThing,
+                      ShowEveryThing)
     void Created() override;
     void Enabled() override;
     void FirstFrame() override;

@@ -12,12 +12,6 @@
 
 BRASTION_COMPONENT(LevelClearMenuScript)
 
-void LevelClearMenuScript::Handlers(eng::HandlerMap& h) {
-    h("Restart", &LevelClearMenuScript::Restart);
-    h("Menu", &LevelClearMenuScript::Menu);
-    h("Next", &LevelClearMenuScript::Next);
-}
-
 void LevelClearMenuScript::FirstFrame() {
     auto& store = eng::ProgressStore::Get();
     int current = store.GetInt("CurrentLevel");

@@ -14,11 +14,8 @@ public:
     eng::Ref<eng::Text> bonusCashText;
     eng::Ref<eng::GameObject> loadingPanel;
 
-    void Fields(eng::FieldMap& f) override {
-        f("bonusCashText", bonusCashText);
-        f("loadingPanel", loadingPanel);
-    }
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(LevelClearMenuScript, bonusCashText, loadingPanel)
+    BRASTION_HANDLERS(LevelClearMenuScript, Restart, Menu, Next)
     void FirstFrame() override;
 
     void Restart();

@@ -7,12 +7,6 @@
 
 BRASTION_COMPONENT(LevelFailMenuScript)
 
-void LevelFailMenuScript::Handlers(eng::HandlerMap& h) {
-    h("Restart", &LevelFailMenuScript::Restart);
-    h("Menu", &LevelFailMenuScript::Menu);
-    h("ShowStore", &LevelFailMenuScript::ShowStore);
-}
-
 void LevelFailMenuScript::Restart() {
     eng::Destroy(eng::FindWithTag("FailedMenu"));
     eng::Instantiate("Menus/Loading");

@@ -9,8 +9,8 @@ class LevelFailMenuScript : public eng::Component {
 public:
     eng::Ref<eng::GameObject> loadingPanel;
 
-    void Fields(eng::FieldMap& f) override { f("loadingPanel", loadingPanel); }
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(LevelFailMenuScript, loadingPanel)
+    BRASTION_HANDLERS(LevelFailMenuScript, Restart, Menu, ShowStore)
 
     void Restart();
     void Menu();

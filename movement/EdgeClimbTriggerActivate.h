@@ -9,6 +9,6 @@ class EdgeClimbTriggerActivate : public eng::Component {
 public:
     eng::Ref<eng::BoxCollider> triggerToActivate;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(EdgeClimbTriggerActivate, triggerToActivate)
     void TriggerEnter(eng::Collider& other) override;
 };

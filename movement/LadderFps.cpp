@@ -16,11 +16,6 @@ playercontroller* PlayerOf(eng::Collider& other) {
 }
 }  // namespace
 
-void LadderFps::Fields(eng::FieldMap& f) {
-    f("ladderTop", ladderTop);
-    f("ladderBottom", ladderBottom);
-}
-
 void LadderFps::FirstFrame() {
     myrotation = transform().rotation();
     eng::GameObject* top = ladderTop.get();

@@ -29,7 +29,7 @@ private:
     float wantedX = 0;
 
 public:
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(LadderFps, ladderTop, ladderBottom)
     void FirstFrame() override;
     void TriggerStay(eng::Collider& other) override;
     void TriggerExit(eng::Collider& other) override;

@@ -8,16 +8,6 @@
 
 BRASTION_COMPONENT(camerarotate)
 
-void camerarotate::Fields(eng::FieldMap& f) {
-    f("degreesPerRecoil", degreesPerRecoil);
-    f("maximumKick", maximumKick);
-    f("recovery", recovery);
-}
-
-void camerarotate::Handlers(eng::HandlerMap& h) {
-    h("dorecoil", &camerarotate::dorecoil);
-}
-
 void camerarotate::dorecoil(float recoil) {
     if (!(recoil > 0)) return;
     kick_ = std::min(maximumKick, kick_ + recoil * degreesPerRecoil);

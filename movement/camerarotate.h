@@ -10,8 +10,8 @@ public:
     float maximumKick = 6;           // degrees
     float recovery = 8;              // share of the kick lost per second, as a rate
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(camerarotate, degreesPerRecoil, maximumKick, recovery)
+    BRASTION_HANDLERS(camerarotate, dorecoil)
     void Frame() override;
 
     // Kicks the view up by `recoil` × `degreesPerRecoil`, up to `maximumKick` in all.

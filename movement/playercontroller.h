@@ -100,8 +100,20 @@ public:
     eng::Ref<weaponselector> inventory;
     float nextcheck = 0;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(playercontroller, respondstoInput, mycamera, reference, jumpHeight,
+                    jumpinterval, nextjump, maxhitpoints, hitpoints, regen, healthtext, hurtsounds,
+                    painflashtexture, alpha, recoilCamera, gravity, rotatespeed, speed, normalspeed,
+                    runspeed, crouchspeed, crouchHeight, crouching, normalHeight,
+                    camerahighposition, cameralowposition, cameranewpositionY, cameranewposition,
+                    cameranextposition, dampTime, moveAmount, smoothSpeed, forward, moveDirection,
+                    right, movespeed, localvelocity, climbladder, ladderRotation, ladderposition,
+                    ladderforward, climbdirection, climbspeed, canclimb, addVector, running, canrun,
+                    myAudioSource, myAudioSource2, walkloop, runloop, crouchloop, climbloop,
+                    jumpclip, landclip, targetDirection, canrun2, hideselectedweapon,
+                    targetVelocity, falldamage, airTime, falltreshold, prevGrounded, Deadplayer,
+                    weaponroot, weaponanimator, head, headanimator, mask, controller, rotatescript,
+                    inventory, nextcheck)
+    BRASTION_HANDLERS(playercontroller, Damage, crouchcheck)
     void Created() override;
     void FirstFrame() override;
     void Frame() override;

@@ -10,16 +10,6 @@
 
 BRASTION_COMPONENT(playerrotate)
 
-void playerrotate::Fields(eng::FieldMap& f) {
-    f("climbing", climbing);
-    f("ladderforward", ladderforward);
-    f("viewCamera", viewCamera);
-    f("sensitivity", sensitivity);
-    f("touchSensitivity", touchSensitivity);
-    f("minimumPitch", minimumPitch);
-    f("maximumPitch", maximumPitch);
-}
-
 eng::Vec2 playerrotate::LookDrag() {
     eng::Vec2 drag;
     bool held = false;

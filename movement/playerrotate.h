@@ -16,7 +16,8 @@ public:
     float touchSensitivity = 0.2f;  // degrees per pixel of a finger's drag
     float minimumPitch = -80, maximumPitch = 80;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(playerrotate, climbing, ladderforward, viewCamera, sensitivity,
+                    touchSensitivity, minimumPitch, maximumPitch)
     void LateFrame() override;
 
     float pitch() const { return pitch_; }

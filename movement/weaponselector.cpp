@@ -5,11 +5,6 @@
 
 BRASTION_COMPONENT(weaponselector)
 
-void weaponselector::Fields(eng::FieldMap& f) {
-    f("hideweapons", hideweapons);
-    f("weapons", weapons);
-}
-
 void weaponselector::LateFrame() {
     eng::GameObject* root = weapons.get();
     if (!root) return;

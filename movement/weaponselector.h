@@ -12,7 +12,7 @@ public:
     // The weapon root ("FPS Weapons").
     eng::Ref<eng::GameObject> weapons;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(weaponselector, hideweapons, weapons)
     void LateFrame() override;
 
     bool weaponsHidden() const { return hidden_; }

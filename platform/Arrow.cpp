@@ -8,11 +8,6 @@ namespace plat {
 
 BRASTION_COMPONENT(Arrow)
 
-void Arrow::Fields(eng::FieldMap& f) {
-    f("stuck", stuck);
-    f("falling", falling);
-}
-
 void Arrow::StickTo(eng::GameObject& target, eng::Vec3 point, eng::Vec3 direction) {
     eng::Transform& t = transform();
     t.SetParent(&target.transform, true);

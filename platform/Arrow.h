@@ -16,7 +16,7 @@ public:
     // Freed from what it was stuck in; it falls like any loose body.
     bool falling = false;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(Arrow, stuck, falling)
 
     // Sticks the arrow into `target` at `point`, pointing along `direction` (a zero direction
     // keeps its rotation): parented under the target, kinematic, its box collider a trigger.

@@ -34,10 +34,6 @@ constexpr float kLift = 0.005f;
 
 }  // namespace
 
-void BulletMark::Fields(eng::FieldMap& f) {
-    f("holder", holder);
-}
-
 void BulletMark::Created() {
     if (!holder) holder = &gameObject();
 }

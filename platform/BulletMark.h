@@ -18,7 +18,7 @@ public:
     // when unset.
     eng::Ref<eng::GameObject> holder;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(BulletMark, holder)
     void Created() override;
 
     eng::GameObject& holderObject() const { return holder ? *holder : gameObject(); }

@@ -11,13 +11,6 @@ namespace plat {
 
 BRASTION_COMPONENT(CameraControl)
 
-void CameraControl::Fields(eng::FieldMap& f) {
-    f("playerObj", playerObj);
-    f("weaponRoot", weaponRoot);
-    f("sensitivity", sensitivity);
-    f("look", look);
-}
-
 void CameraControl::LateFrame() {
     if (!look) return;
     float dx = eng::Input::GetAxis("Mouse X") * sensitivity;

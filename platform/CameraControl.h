@@ -17,7 +17,7 @@ public:
     // usually does it.
     bool look = false;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(CameraControl, playerObj, weaponRoot, sensitivity, look)
     void LateFrame() override;
 
     // The player body of `playerObj`, or nullptr.

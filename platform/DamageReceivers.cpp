@@ -40,11 +40,6 @@ DamageInfo MakeInfo(float amount, eng::Vec3 attackDir, eng::Vec3 attackerPos,
 
 // ---- CharacterDamage ----
 
-void CharacterDamage::Fields(eng::FieldMap& f) {
-    f("hitPoints", hitPoints);
-    f("removeDelay", removeDelay);
-}
-
 void CharacterDamage::ApplyDamage(float amount, eng::Vec3 attackDir, eng::Vec3 attackerPos,
                                   eng::GameObject* attacker, bool fromPlayer, bool explosion) {
     ReceiveDamage(MakeInfo(amount, attackDir, attackerPos, attacker, fromPlayer, explosion));
@@ -88,10 +83,6 @@ void CharacterDamage::ReportHostageDeath() {
 
 // ---- LocationDamage ----
 
-void LocationDamage::Fields(eng::FieldMap& f) {
-    f("multiplier", multiplier);
-}
-
 void LocationDamage::ApplyDamage(float amount, eng::Vec3 attackDir, eng::Vec3 attackerPos,
                                  eng::GameObject* attacker, bool fromPlayer, bool explosion) {
     ReceiveDamage(MakeInfo(amount, attackDir, attackerPos, attacker, fromPlayer, explosion));
@@ -116,12 +107,6 @@ bool LocationDamage::IsStanding() const {
 }
 
 // ---- BreakableObject ----
-
-void BreakableObject::Fields(eng::FieldMap& f) {
-    f("hitPoints", hitPoints);
-    f("brokenTemplate", brokenTemplate);
-    f("breakSound", breakSound);
-}
 
 void BreakableObject::ApplyDamage(float amount) {
     if (broken_ || amount <= 0) return;
@@ -148,13 +133,6 @@ void HangingProp::ApplyDamage(float amount) {
 }
 
 // ---- LandMine ----
-
-void LandMine::Fields(eng::FieldMap& f) {
-    f("explosionDamage", explosionDamage);
-    f("radius", radius);
-    f("blastForce", blastForce);
-    f("explosionEffect", explosionEffect);
-}
 
 void LandMine::TriggerEnter(eng::Collider& other) {
     eng::GameObject& o = other.gameObject();

@@ -17,7 +17,7 @@ class CharacterDamage : public DamageReceiver {
 public:
     float hitPoints = 100;
     float removeDelay = 0;  // seconds; negative keeps the dead body
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(CharacterDamage, hitPoints, removeDelay)
     // The explosion's form: amount, attack direction, attacker position and object, whether the
     // player dealt it and whether it is an explosion.
     void ApplyDamage(float amount, eng::Vec3 attackDir, eng::Vec3 attackerPos,
@@ -38,7 +38,7 @@ private:
 class LocationDamage : public DamageReceiver {
 public:
     float multiplier = 1;
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(LocationDamage, multiplier)
     void ApplyDamage(float amount, eng::Vec3 attackDir, eng::Vec3 attackerPos,
                      eng::GameObject* attacker, bool fromPlayer, bool explosion);
     void ReceiveDamage(const DamageInfo& info) override;
@@ -52,7 +52,7 @@ public:
     float hitPoints = 50;
     eng::TemplateRef brokenTemplate;
     eng::ClipRef breakSound;
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(BreakableObject, hitPoints, brokenTemplate, breakSound)
     void ApplyDamage(float amount);
     void ReceiveDamage(const DamageInfo& info) override { ApplyDamage(info.amount); }
     bool IsStanding() const override { return !broken_; }
@@ -83,7 +83,7 @@ public:
     float radius = 4;
     float blastForce = 10;
     eng::TemplateRef explosionEffect{"Effects/Explosion"};
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(LandMine, explosionDamage, radius, blastForce, explosionEffect)
     void TriggerEnter(eng::Collider& other) override;
     void ApplyDamage(float amount);
     void ReceiveDamage(const DamageInfo& info) override;

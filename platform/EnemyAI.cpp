@@ -39,33 +39,6 @@ bool IsPlayerPart(eng::GameObject& o) {
 
 }  // namespace
 
-void EnemyAI::Fields(eng::FieldMap& f) {
-    f("hitPoints", hitPoints);
-    f("waypoints", waypoints);
-    f("walkSpeed", walkSpeed);
-    f("runSpeed", runSpeed);
-    f("sightRange", sightRange);
-    f("fieldOfView", fieldOfView);
-    f("attackRange", attackRange);
-    f("fireInterval", fireInterval);
-    f("shotDamage", shotDamage);
-    f("hitChance", hitChance);
-    f("eyeHeight", eyeHeight);
-    f("memory", memory);
-    f("searchTime", searchTime);
-    f("hearingRange", hearingRange);
-    f("corpseTime", corpseTime);
-    f("hunt", hunt);
-    f("shotSound", shotSound);
-    f("painSound", painSound);
-    f("deathSound", deathSound);
-    f("footstepSound", footstepSound);
-}
-
-void EnemyAI::Handlers(eng::HandlerMap& h) {
-    h("Die", &EnemyAI::Die);
-}
-
 eng::Vec3 EnemyAI::Eye() const {
     return transform().position() + eng::Vec3::Up() * eyeHeight;
 }
@@ -310,11 +283,9 @@ void EnemyAI::Die() {
             listener->OnAIDeath();
             continue;
         }
-        eng::HandlerMap handlers(*c);
-        c->Handlers(handlers);
-        if (const auto* e = handlers.Find("OnAIDeath")) {
+        if (const eng::HandlerInfo* h = c->handlerTable().Find("OnAIDeath")) {
             std::string error;
-            e->call({}, error);
+            h->Call(*c, {}, error);
         }
     }
     if (!self) return;
@@ -358,11 +329,6 @@ std::vector<EnemyAI*> EnemyAI::Living() {
 }
 
 // ---- HitBox ----
-
-void HitBox::Fields(eng::FieldMap& f) {
-    f("multiplier", multiplier);
-    f("enemy", enemy);
-}
 
 EnemyAI* HitBox::owner() const {
     if (EnemyAI* e = enemy.get()) return e;

@@ -60,8 +60,11 @@ public:
     eng::ClipRef deathSound{"enemydeath", nullptr};
     eng::ClipRef footstepSound{"footstep", nullptr};
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(EnemyAI, hitPoints, waypoints, walkSpeed, runSpeed, sightRange, fieldOfView,
+                    attackRange, fireInterval, shotDamage, hitChance, eyeHeight, memory,
+                    searchTime, hearingRange, corpseTime, hunt, shotSound, painSound, deathSound,
+                    footstepSound)
+    BRASTION_HANDLERS(EnemyAI, Die)
     void Frame() override;
 
     // Damage from a hit box, a character-damage component or a blast; alerts the enemy and kills
@@ -116,7 +119,7 @@ public:
     float multiplier = 1;
     // The enemy; when unset, the nearest EnemyAI on this object or a parent.
     eng::Ref<EnemyAI> enemy;
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(HitBox, multiplier, enemy)
     void ApplyDamage(float amount);
     void ReceiveDamage(const DamageInfo& info) override;
     bool IsStanding() const override;

@@ -16,12 +16,6 @@ BRASTION_COMPONENT(RescueTrigger)
 
 // ---- Hostage ----
 
-void Hostage::Fields(eng::FieldMap& f) {
-    f("walkSpeed", walkSpeed);
-    f("runSpeed", runSpeed);
-    f("arriveDistance", arriveDistance);
-}
-
 void Hostage::Frame() {
     if (!following_) return;
     if (!alive()) {
@@ -63,14 +57,6 @@ bool Hostage::alive() const {
 }
 
 // ---- RescueTrigger ----
-
-void RescueTrigger::Fields(eng::FieldMap& f) {
-    f("hostage", hostage);
-    f("goal", goal);
-    f("run", run);
-    f("followSounds", followSounds);
-    f("nextTrigger", nextTrigger);
-}
 
 void RescueTrigger::TriggerEnter(eng::Collider& other) {
     if (PlayerBody* b = other.gameObject().GetComponentInParent<PlayerBody>()) PlayerInside(*b);

@@ -21,7 +21,7 @@ public:
     float runSpeed = 3.5f;
     float arriveDistance = 0.3f;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(Hostage, walkSpeed, runSpeed, arriveDistance)
     void Frame() override;
 
     // Walks (or runs) to `goal`; following until it gets there.
@@ -46,7 +46,7 @@ public:
     // The next trigger of the route; it is armed (its object activated) when this one fires.
     eng::Ref<RescueTrigger> nextTrigger;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(RescueTrigger, hostage, goal, run, followSounds, nextTrigger)
     void TriggerEnter(eng::Collider& other) override;
     void TriggerStay(eng::Collider& other) override;
 

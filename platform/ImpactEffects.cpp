@@ -7,14 +7,6 @@ namespace plat {
 
 BRASTION_COMPONENT(ImpactEffects)
 
-void ImpactEffects::Fields(eng::FieldMap& f) {
-    f("hitEffect", hitEffect);
-    f("explosionEffect", explosionEffect);
-    f("largeExplosionEffect", largeExplosionEffect);
-    f("bulletMark", bulletMark);
-    f("lifetime", lifetime);
-}
-
 eng::GameObject* ImpactEffects::SpawnHit(eng::Vec3 point, eng::Vec3 normal) {
     eng::Quat r = normal.SqrLength() > 0 ? eng::Quat::LookRotation(normal) : eng::Quat{};
     return Spawn(hitEffect, point, r);

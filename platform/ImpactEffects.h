@@ -17,7 +17,8 @@ public:
     eng::TemplateRef bulletMark{"Effects/BulletMark"};
     float lifetime = 3;  // seconds (scaled) an effect stays
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(ImpactEffects, hitEffect, explosionEffect, largeExplosionEffect, bulletMark,
+                    lifetime)
 
     // Each returns the effect object, or nullptr when the template is unset or cannot be built.
     eng::GameObject* SpawnHit(eng::Vec3 point, eng::Vec3 normal);

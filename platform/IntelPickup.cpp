@@ -12,11 +12,6 @@ namespace plat {
 
 BRASTION_COMPONENT(IntelPickup)
 
-void IntelPickup::Fields(eng::FieldMap& f) {
-    f("removeOnUse", removeOnUse);
-    f("pickupSound", pickupSound);
-}
-
 void IntelPickup::TriggerEnter(eng::Collider& other) {
     // A dead body picks nothing up: a pickup after the death would still meet an objective.
     if (PlayerBody* body = other.gameObject().GetComponentInParent<PlayerBody>();

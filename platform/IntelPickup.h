@@ -16,7 +16,7 @@ public:
     bool removeOnUse = true;
     eng::ClipRef pickupSound;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(IntelPickup, removeOnUse, pickupSound)
     void TriggerEnter(eng::Collider& other) override;
 
     // Picked up by the player; false when it was already picked up.

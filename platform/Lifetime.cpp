@@ -7,10 +7,6 @@ namespace plat {
 
 BRASTION_COMPONENT(Lifetime)
 
-void Lifetime::Fields(eng::FieldMap& f) {
-    f("seconds", seconds);
-}
-
 void Lifetime::Created() {
     if (seconds > 0) eng::Destroy(&gameObject(), seconds);
 }

@@ -11,7 +11,7 @@ public:
     // Seconds (scaled) from the object's creation to its removal; 0 or less keeps it.
     float seconds = 30;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(Lifetime, seconds)
     void Created() override;
 };
 

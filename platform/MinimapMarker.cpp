@@ -13,25 +13,9 @@ namespace plat {
 BRASTION_COMPONENT(MinimapMarker)
 BRASTION_COMPONENT(Minimap)
 
-void MinimapMarker::Fields(eng::FieldMap& f) {
-    f("color", color);
-    f("hidden", hidden);
-}
-
-void MinimapMarker::Handlers(eng::HandlerMap& h) {
-    h("Hide", &MinimapMarker::Hide);
-    h("Show", &MinimapMarker::Show);
-    h("RemoveNow", &MinimapMarker::RemoveNow);
-}
-
 void MinimapMarker::RemoveNow() {
     hidden = true;
     eng::World::Get().Destroy(this);
-}
-
-void Minimap::Fields(eng::FieldMap& f) {
-    f("range", range);
-    f("size", size);
 }
 
 void Minimap::DrawGui(eng::Gui& gui) {

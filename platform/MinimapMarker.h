@@ -11,8 +11,8 @@ public:
     eng::Color color{1, 0, 0, 1};
     bool hidden = false;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(MinimapMarker, color, hidden)
+    BRASTION_HANDLERS(MinimapMarker, Hide, Show, RemoveNow)
 
     void Hide() { hidden = true; }
     void Show() { hidden = false; }
@@ -25,7 +25,7 @@ class Minimap : public eng::Component {
 public:
     float range = 60;
     float size = 160;  // pixels
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(Minimap, range, size)
     void DrawGui(eng::Gui& gui) override;
 };
 

@@ -17,10 +17,6 @@ eng::Ref<ObjectPool>& Current() {
 }
 }  // namespace
 
-void ObjectPool::Fields(eng::FieldMap& f) {
-    f("entries", entries);
-}
-
 void ObjectPool::Created() {
     Current() = this;
     for (const PoolEntry& e : entries)

@@ -16,18 +16,14 @@ struct PoolEntry {
     int index = 1;
     eng::TemplateRef prefab;
     int preload = 0;  // made at the pool's start
-    void Fields(eng::FieldMap& f) {
-        f("index", index);
-        f("prefab", prefab);
-        f("preload", preload);
-    }
+    BRASTION_FIELDS(PoolEntry, index, prefab, preload)
 };
 
 class ObjectPool : public eng::Component {
 public:
     std::vector<PoolEntry> entries;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(ObjectPool, entries)
     void Created() override;
     void Destroyed() override;
 

@@ -18,25 +18,6 @@ namespace plat {
 
 BRASTION_COMPONENT(PlayerBody)
 
-void PlayerBody::Fields(eng::FieldMap& f) {
-    f("hitPoints", hitPoints);
-    f("maxHitPoints", maxHitPoints);
-    f("weaponRoot", weaponRoot);
-    f("effects", effects);
-    f("frontMarker", frontMarker);
-    f("backMarker", backMarker);
-    f("leftMarker", leftMarker);
-    f("rightMarker", rightMarker);
-    f("painColor", painColor);
-    f("afterDeathDelay", afterDeathDelay);
-    f("deathFade", deathFade);
-}
-
-void PlayerBody::Handlers(eng::HandlerMap& h) {
-    h("HealBy", &PlayerBody::HealBy);
-    h("Damage", &PlayerBody::Damage);
-}
-
 void PlayerBody::FirstFrame() {
     if (eng::Time::timeScale() != 1) eng::Time::SetTimeScale(1);
     FeedHitPoints();

@@ -32,8 +32,9 @@ public:
     // Faded in to black by the after-death step, when set.
     eng::Ref<ScreenFade> deathFade;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(PlayerBody, hitPoints, maxHitPoints, weaponRoot, effects, frontMarker,
+                    backMarker, leftMarker, rightMarker, painColor, afterDeathDelay, deathFade)
+    BRASTION_HANDLERS(PlayerBody, HealBy, Damage)
     // Sets the time scale to 1 (a scene reloaded from the pause menu starts stopped) and feeds
     // the starting hit points to the health bar.
     void FirstFrame() override;

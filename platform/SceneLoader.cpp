@@ -8,14 +8,6 @@ namespace plat {
 
 BRASTION_COMPONENT(SceneLoader)
 
-void SceneLoader::Fields(eng::FieldMap& f) {
-    f("loadingScreen", loadingScreen);
-}
-
-void SceneLoader::Handlers(eng::HandlerMap& h) {
-    h("LoadScene", &SceneLoader::Load);
-}
-
 bool SceneLoader::LoadScene(const std::string& name) {
     eng::World& w = eng::World::Get();
     if (w.SceneIndex(name) < 0) {

@@ -12,14 +12,12 @@ class SceneLoader : public eng::Component {
 public:
     eng::Ref<eng::GameObject> loadingScreen;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(SceneLoader, loadingScreen)
+    BRASTION_HANDLERS(SceneLoader, LoadScene)
 
     // Shows the loading screen and requests the scene. An unknown name logs an error, hides the
     // loading screen again and returns false.
     bool LoadScene(const std::string& name);
-    // The handler form, for buttons.
-    void Load(const std::string& name) { LoadScene(name); }
 };
 
 }  // namespace plat

@@ -10,16 +10,6 @@ namespace plat {
 
 BRASTION_COMPONENT(ScreenFade)
 
-void ScreenFade::Fields(eng::FieldMap& f) {
-    f("holdSeconds", holdSeconds);
-    f("fadeOutSeconds", fadeOutSeconds);
-    f("realTime", realTime);
-}
-
-void ScreenFade::Handlers(eng::HandlerMap& h) {
-    h("FadeOut", &ScreenFade::FadeOut);
-}
-
 void ScreenFade::FadeIn(eng::Color color, float seconds) {
     if (!gameObject().activeSelf()) gameObject().SetActive(true);
     color_ = color;

@@ -14,8 +14,8 @@ public:
     float fadeOutSeconds = 0.5f;  // back to transparent; 0 keeps the colour
     bool realTime = false;        // fades in real time, also while play is stopped
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(ScreenFade, holdSeconds, fadeOutSeconds, realTime)
+    BRASTION_HANDLERS(ScreenFade, FadeOut)
     void Frame() override;
 
     // Starts from transparent `color` and reaches `color` after `seconds`. Activates the object.

@@ -56,26 +56,6 @@ bool PlayerIsDead() {
 
 // ---- Weapon ----
 
-void Weapon::Fields(eng::FieldMap& f) {
-    f("stats", stats);
-    f("ammo", ammo);
-    f("clip", clip);
-    f("magazine", magazine);
-    f("carried", carried);
-    f("damage", damage);
-    f("pellets", pellets);
-    f("range", range);
-    f("fireInterval", fireInterval);
-    f("semiAuto", semiAuto);
-    f("spread", spread);
-    f("aimSpread", aimSpread);
-    f("reloadTime", reloadTime);
-    f("zoom", zoom);
-    f("fireSound", fireSound);
-    f("reloadSound", reloadSound);
-    f("emptySound", emptySound);
-}
-
 void Weapon::Created() {
     if (stats.empty()) return;
     const WeaponStats* s = WeaponTable::Get().Find(stats);
@@ -100,24 +80,6 @@ void Weapon::Created() {
 }
 
 // ---- WeaponSet ----
-
-void WeaponSet::Fields(eng::FieldMap& f) {
-    f("weaponOrder", weaponOrder);
-    f("firstWeapon", firstWeapon);
-    f("grenadeTemplate", grenadeTemplate);
-    f("grenadePoolIndex", grenadePoolIndex);
-    f("throwDelay", throwDelay);
-    f("throwSpeed", throwSpeed);
-    f("impactSound", impactSound);
-    f("aimTime", aimTime);
-}
-
-void WeaponSet::Handlers(eng::HandlerMap& h) {
-    h("SelectWeapon", &WeaponSet::SelectWeapon);
-    h("ThrowGrenade", &WeaponSet::ThrowGrenade);
-    h("FireOnce", &WeaponSet::FireOnce);
-    h("ReloadWeapon", &WeaponSet::ReloadWeapon);
-}
 
 void WeaponSet::FirstFrame() {
     if (eng::Camera* cam = eng::Camera::main()) baseFov_ = cam->fieldOfView;
@@ -457,14 +419,6 @@ WeaponSet* WeaponSet::Find() {
 
 // ---- ThrownGrenade ----
 
-void ThrownGrenade::Fields(eng::FieldMap& f) {
-    f("fuse", fuse);
-    f("explosionDamage", explosionDamage);
-    f("radius", radius);
-    f("blastForce", blastForce);
-    f("bounceSound", bounceSound);
-}
-
 void ThrownGrenade::Enabled() {
     CancelInvokes();
     armed_ = true;
@@ -517,12 +471,6 @@ void ThrownGrenade::Detonate() {
 }
 
 // ---- WeaponPickup ----
-
-void WeaponPickup::Fields(eng::FieldMap& f) {
-    f("weaponNumber", weaponNumber);
-    f("ammo", ammo);
-    f("pickupSound", pickupSound);
-}
 
 void WeaponPickup::TriggerEnter(eng::Collider& other) {
     if (IsPlayerPart(other.gameObject())) PickUp();

@@ -46,7 +46,9 @@ public:
     eng::ClipRef reloadSound{"reload", nullptr};
     eng::ClipRef emptySound{"empty", nullptr};
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(Weapon, stats, ammo, clip, magazine, carried, damage, pellets, range,
+                    fireInterval, semiAuto, spread, aimSpread, reloadTime, zoom, fireSound,
+                    reloadSound, emptySound)
     // Takes the numbers of the table row `stats`, with a full magazine and the row's reserve.
     void Created() override;
     // Rounds left in all: the magazine and the reserve.
@@ -75,8 +77,9 @@ public:
     // Seconds the view takes to narrow when aiming starts.
     float aimTime = 0.15f;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(WeaponSet, weaponOrder, firstWeapon, grenadeTemplate, grenadePoolIndex,
+                    throwDelay, throwSpeed, impactSound, aimTime)
+    BRASTION_HANDLERS(WeaponSet, SelectWeapon, ThrowGrenade, FireOnce, ReloadWeapon)
     // Selects `firstWeapon`.
     void FirstFrame() override;
     // The keys of play: "Fire1" fires, "Fire2" aims, "Reload" reloads, "Weapon1" to "Weapon3"
@@ -184,7 +187,7 @@ public:
     float blastForce = 10;
     // Heard when the grenade strikes the ground or a wall.
     eng::ClipRef bounceSound{"grenadebounce", nullptr};
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(ThrownGrenade, fuse, explosionDamage, radius, blastForce, bounceSound)
     // The fuse starts when the grenade is enabled (thrown, or handed out again by the pool).
     void Enabled() override;
     void Disabled() override;
@@ -206,7 +209,7 @@ public:
     int weaponNumber = 1;
     int ammo = 30;
     eng::ClipRef pickupSound{"pickup", nullptr};
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(WeaponPickup, weaponNumber, ammo, pickupSound)
     void TriggerEnter(eng::Collider& other) override;
     // Picked up by the player; false when already taken or no weapon set can take it.
     bool PickUp();

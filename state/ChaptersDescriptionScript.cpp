@@ -28,15 +28,6 @@ const std::vector<std::string> ChaptersDescriptionScript::kDescription = {
     "side by side to dismantle terrorists and their military assets.",
 };
 
-void ChaptersDescriptionScript::Fields(eng::FieldMap& f) {
-    f("primaryImage", primaryImage);
-    f("secondaryImage", secondaryImage);
-    f("bonusCashText", bonusCashText);
-    f("descriptionText", descriptionText);
-    f("primaryWeaponText", primaryWeaponText);
-    f("secondaryWeaponText", secondaryWeaponText);
-}
-
 void ChaptersDescriptionScript::Created() {
     Instance = this;
     Constants::selectedChapter = 1;

@@ -11,8 +11,20 @@ namespace {
 const Constants::PickupTable kPickupTable = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                              1, 1, 2, 2, 3, 1, 1, 2, 2, 3};
 
+// The session record is the console's `Constants`: `set`, `print field` and `print constants`.
 [[maybe_unused]] const bool kRecordRegistered = [] {
     eng::Console::RegisterRecord("Constants", Constants::RecordFields());
+    eng::Console::RegisterPrint(
+        "constants",
+        [](eng::Console::Context& ctx, const std::vector<std::string>& args, std::string& error) {
+            if (!args.empty()) {
+                error = "usage: print constants";
+                return false;
+            }
+            for (const eng::FieldInfo* f : Constants::RecordFields().all())
+                ctx.Print("Constants." + std::string(f->name()) + " = " + f->Print(nullptr));
+            return true;
+        });
     return true;
 }();
 }  // namespace

@@ -7,19 +7,6 @@
 
 BRASTION_COMPONENT(LegacyMenuManager)
 
-void LegacyMenuManager::Fields(eng::FieldMap& f) {
-    f("menuPanel", menuPanel);
-    f("loadingPanel", loadingPanel);
-    f("otherPanels", otherPanels);
-    f("gameplayScene", gameplayScene);
-    f("loadDelay", loadDelay);
-}
-
-void LegacyMenuManager::Handlers(eng::HandlerMap& h) {
-    h("ShowMenuPanel", &LegacyMenuManager::ShowMenuPanel);
-    h("LoadAfterCover", &LegacyMenuManager::LoadAfterCover);
-}
-
 void LegacyMenuManager::ShowOnly(const eng::Ref<eng::GameObject>& panel) {
     for (auto& p : otherPanels)
         if (p && !(p == panel)) p->SetActive(false);

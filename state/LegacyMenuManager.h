@@ -16,8 +16,9 @@ public:
     std::string gameplayScene = "GamePlay";
     float loadDelay = 4;  // seconds (scaled) the loading panel shows before the load
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(LegacyMenuManager, menuPanel, loadingPanel, otherPanels, gameplayScene,
+                    loadDelay)
+    BRASTION_HANDLERS(LegacyMenuManager, ShowMenuPanel, LoadAfterCover)
 
     // Hides the other panels, shows the menu panel and resumes play.
     void ShowMenuPanel();

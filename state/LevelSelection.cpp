@@ -13,19 +13,6 @@ std::string UnlockKey(int level) {
 }
 }  // namespace
 
-void LevelSelection::Fields(eng::FieldMap& f) {
-    f("LoadLevelBtn", LoadLevelBtn);
-    f("LevelImages", LevelImages);
-    f("LockImage", LockImage);
-    f("LevelName", LevelName);
-}
-
-void LevelSelection::Handlers(eng::HandlerMap& h) {
-    h("OnClickLevel", &LevelSelection::OnClickLevel);
-    h("onClickBack", &LevelSelection::onClickBack);
-    h("OnClickNext", &LevelSelection::OnClickNext);
-}
-
 void LevelSelection::Created() {
     auto& store = eng::ProgressStore::Get();
     if (!store.HasKey("CurrentLevel")) store.SetInt("CurrentLevel", 1);

@@ -18,8 +18,8 @@ public:
     eng::Ref<eng::GameObject> LockImage;
     eng::Ref<eng::Text> LevelName;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(LevelSelection, LoadLevelBtn, LevelImages, LockImage, LevelName)
+    BRASTION_HANDLERS(LevelSelection, OnClickLevel, onClickBack, OnClickNext)
     void Created() override;
     void FirstFrame() override;
 

@@ -7,7 +7,7 @@
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/ChaptersDescriptionScript.h"
 #include "state/Constants.h"
 #include "state/MissionsPanelScript.h"
@@ -39,47 +39,6 @@ void ShowOrRefresh(const eng::Ref<eng::GameObject>& panel) {
         live->Enabled();
 }
 }  // namespace
-
-void LevelSelectionListener::Fields(eng::FieldMap& f) {
-    f("chapterSelectionSub", chapterSelectionSub);
-    f("modeSelectionPanel", modeSelectionPanel);
-    f("ChaptersPanel", ChaptersPanel);
-    f("Chapters", Chapters);
-    f("completed", completed);
-    f("weaponsImgesArray", weaponsImgesArray);
-    f("realWeaponsImges", realWeaponsImges);
-    f("realWeaponsNames", realWeaponsNames);
-    f("totalCash", totalCash);
-    f("MissionsPanel", MissionsPanel);
-    f("ModeDescriptionPanel", ModeDescriptionPanel);
-    f("ChaptersDescriptionPanel", ChaptersDescriptionPanel);
-    f("lockArray", lockArray);
-    f("modeDemoText", modeDemoText);
-    f("chaptersDemoText", chaptersDemoText);
-    f("loadingPanel", loadingPanel);
-    f("loader", loader);
-}
-
-void LevelSelectionListener::Handlers(eng::HandlerMap& h) {
-    h("SelectMode", &LevelSelectionListener::SelectMode);
-    h("ShowModessDesPanel", &LevelSelectionListener::ShowModessDesPanel);
-    h("InitializeMode", &LevelSelectionListener::InitializeMode);
-    h("SelectChapter", &LevelSelectionListener::SelectChapter);
-    h("ShowChaptersDesPanel", &LevelSelectionListener::ShowChaptersDesPanel);
-    h("InitializeChap", &LevelSelectionListener::InitializeChap);
-    h("SelectLevel", &LevelSelectionListener::SelectLevel);
-    h("ShowMissionsPanel", &LevelSelectionListener::ShowMissionsPanel);
-    h("InitializeMission", &LevelSelectionListener::InitializeMission);
-    h("CloseMissionsPanel", &LevelSelectionListener::CloseMissionsPanel);
-    h("BacktoChapterSelection", &LevelSelectionListener::BacktoChapterSelection);
-    h("BacktoModeSelectionfromChapter", &LevelSelectionListener::BacktoModeSelectionfromChapter);
-    h("BacktoModeSelectionfromStory", &LevelSelectionListener::BacktoModeSelectionfromStory);
-    h("BacktoMainMenu", &LevelSelectionListener::BacktoMainMenu);
-    h("ShowStore", &LevelSelectionListener::ShowStore);
-    h("StoyLoad", &LevelSelectionListener::StoyLoad);
-    h("InitializeMenu", &LevelSelectionListener::InitializeMenu);
-    h("UpdateCashStatus", &LevelSelectionListener::UpdateCashStatus);
-}
 
 void LevelSelectionListener::FirstFrame() {
     Instance = this;

@@ -42,8 +42,16 @@ public:
     eng::Ref<eng::GameObject> loadingPanel;
     eng::Ref<plat::SceneLoader> loader;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(LevelSelectionListener, chapterSelectionSub, modeSelectionPanel, ChaptersPanel,
+                    Chapters, completed, weaponsImgesArray, realWeaponsImges, realWeaponsNames,
+                    totalCash, MissionsPanel, ModeDescriptionPanel, ChaptersDescriptionPanel,
+                    lockArray, modeDemoText, chaptersDemoText, loadingPanel, loader)
+    BRASTION_HANDLERS(LevelSelectionListener, SelectMode, ShowModessDesPanel, InitializeMode,
+                      SelectChapter, ShowChaptersDesPanel, InitializeChap, SelectLevel,
+                      ShowMissionsPanel, InitializeMission, CloseMissionsPanel,
+                      BacktoChapterSelection, BacktoModeSelectionfromChapter,
+                      BacktoModeSelectionfromStory, BacktoMainMenu, ShowStore, StoyLoad,
+                      InitializeMenu, UpdateCashStatus)
     void FirstFrame() override;
 
     void SelectMode(int modeNo);

@@ -49,18 +49,6 @@ const std::vector<std::string> MissionsPanelScript::kDescription = {
     "havens.",
 };
 
-void MissionsPanelScript::Fields(eng::FieldMap& f) {
-    f("levelImagesArray", levelImagesArray);
-    f("levelSprite", levelSprite);
-    f("imagePanel", imagePanel);
-    f("primaryImage", primaryImage);
-    f("secondaryImage", secondaryImage);
-    f("bonusCashText", bonusCashText);
-    f("descriptionText", descriptionText);
-    f("primaryWeaponText", primaryWeaponText);
-    f("secondaryWeaponText", secondaryWeaponText);
-}
-
 void MissionsPanelScript::Created() {
     Instance = this;
     lastBonusTable_ = missionBonusCash;

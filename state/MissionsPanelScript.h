@@ -29,7 +29,9 @@ public:
     eng::Ref<eng::Text> primaryWeaponText;
     eng::Ref<eng::Text> secondaryWeaponText;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(MissionsPanelScript, levelImagesArray, levelSprite, imagePanel, primaryImage,
+                    secondaryImage, bonusCashText, descriptionText, primaryWeaponText,
+                    secondaryWeaponText)
     void Created() override;
     // Fills the panel; the selection menu calls it again to refresh a panel already shown.
     void Enabled() override;

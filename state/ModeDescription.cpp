@@ -25,15 +25,6 @@ const std::vector<std::string> ModeDescription::kDescription = {
     "killing battle. You are all alone.",
 };
 
-void ModeDescription::Fields(eng::FieldMap& f) {
-    f("bonusCashText", bonusCashText);
-    f("descriptionText", descriptionText);
-    f("primaryImage", primaryImage);
-    f("secondaryImage", secondaryImage);
-    f("primaryWeaponText", primaryWeaponText);
-    f("secondaryWeaponText", secondaryWeaponText);
-}
-
 void ModeDescription::Created() {
     Instance = this;
     Constants::selectedMode = 1;

@@ -19,7 +19,8 @@ public:
     eng::Ref<eng::Text> primaryWeaponText;
     eng::Ref<eng::Text> secondaryWeaponText;
 
-    void Fields(eng::FieldMap& f) override;
+    BRASTION_FIELDS(ModeDescription, bonusCashText, descriptionText, primaryImage, secondaryImage,
+                    primaryWeaponText, secondaryWeaponText)
     // A freshly opened selection menu starts on the first mode.
     void Created() override;
     // Fills the text; the selection menu calls it again to refresh a panel already shown.

@@ -9,11 +9,8 @@ public:
     eng::Ref<eng::GameObject> ChaptersPanel;
     eng::Ref<eng::GameObject> StoryPanel;
 
-    void Fields(eng::FieldMap& f) override {
-        f("ChaptersPanel", ChaptersPanel);
-        f("StoryPanel", StoryPanel);
-    }
-    void Handlers(eng::HandlerMap& h) override { h("Back", &ModeSelectionListner::Back); }
+    BRASTION_FIELDS(ModeSelectionListner, ChaptersPanel, StoryPanel)
+    BRASTION_HANDLERS(ModeSelectionListner, Back)
 
     void Back();
 };

@@ -11,11 +11,8 @@ public:
     eng::Ref<eng::ScrollRect> scrollRect;
     eng::Ref<eng::RectTransform> contentPanel;
 
-    void Fields(eng::FieldMap& f) override {
-        f("scrollRect", scrollRect);
-        f("contentPanel", contentPanel);
-    }
-    void Handlers(eng::HandlerMap& h) override { h("SnapTo", &ScrollViewAutoScroll::SnapTo); }
+    BRASTION_FIELDS(ScrollViewAutoScroll, scrollRect, contentPanel)
+    BRASTION_HANDLERS(ScrollViewAutoScroll, SnapTo)
     void FirstFrame() override { Instance = this; }
 
     // `target`: an item of the content, by its rectangle.

@@ -6,8 +6,8 @@
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "mission/PlayerRig.h"
+#include "state/AudioManager.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(GameManagerSurvival)
@@ -23,30 +23,6 @@ std::vector<eng::Ref<eng::GameObject>> Refs(const std::vector<eng::GameObject*>&
 }
 
 }  // namespace
-
-void GameManagerSurvival::Fields(eng::FieldMap& f) {
-    f("Environment", Environment);
-    f("Cam", Cam);
-    f("xx", xx);
-    f("yy", yy);
-    f("Player", Player);
-    f("PlayerSpawner", PlayerSpawner);
-    f("hudMenu", hudMenu);
-    f("agents", agents);
-    f("targetsToDestroy", targetsToDestroy);
-    f("hostages", hostages);
-    f("rockets", rockets);
-    f("hudMenuWeaponImage", hudMenuWeaponImage);
-    f("playerObj", playerObj);
-    f("loadingPanel", loadingPanel);
-}
-
-void GameManagerSurvival::Handlers(eng::HandlerMap& h) {
-    h("UpdateGunStatus", &GameManagerSurvival::UpdateGunStatus);
-    h("FailMenu", &GameManagerSurvival::FailMenu);
-    h("HideEveryThing", &GameManagerSurvival::HideEveryThing);
-    h("ShowEveryThing", &GameManagerSurvival::ShowEveryThing);
-}
 
 GameManagerSurvival* GameManagerSurvival::Tagged() {
     eng::GameObject* o = eng::FindWithTag("GameManagerSurvival");

@@ -47,8 +47,11 @@ public:
     // Cover panel of the fail sequence; the HUD pause flow shows it too.
     eng::Ref<eng::GameObject> loadingPanel;
 
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(GameManagerSurvival, Environment, Cam, xx, yy, Player, PlayerSpawner, hudMenu,
+                    agents, targetsToDestroy, hostages, rockets, hudMenuWeaponImage, playerObj,
+                    loadingPanel)
+    BRASTION_HANDLERS(GameManagerSurvival, UpdateGunStatus, FailMenu, HideEveryThing,
+                      ShowEveryThing)
     void Created() override;
     void Enabled() override;
     void FirstFrame() override;

@@ -6,8 +6,8 @@
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "hud/kv_AdsController.h"
+#include "state/AudioManager.h"
 #include "state/Cash.h"
 #include "state/Constants.h"
 
@@ -21,20 +21,6 @@ constexpr double kCoverAfter = 3;
 constexpr double kCoverFor = 2.5;
 
 }  // namespace
-
-void MyWaveManager::Fields(eng::FieldMap& f) {
-    f("FakeLoading", FakeLoading);
-    f("SpawnerNodes", SpawnerNodes);
-    f("EnemyTemplate", EnemyTemplate);
-    f("enemies", enemies);
-    f("totalEnemies", totalEnemies);
-    f("waveNumber", waveNumber);
-}
-
-void MyWaveManager::Handlers(eng::HandlerMap& h) {
-    h("StartWave", &MyWaveManager::StartWave);
-    h("CheckEnemiesStatus", &MyWaveManager::CheckEnemiesStatus);
-}
 
 void MyWaveManager::Created() {
     if (FakeLoading) FakeLoading->SetActive(false);

@@ -33,8 +33,9 @@ private:
     int waveNumber = 0;
 
 public:
-    void Fields(eng::FieldMap& f) override;
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(MyWaveManager, FakeLoading, SpawnerNodes, EnemyTemplate, enemies, totalEnemies,
+                    waveNumber)
+    BRASTION_HANDLERS(MyWaveManager, StartWave, CheckEnemiesStatus)
     void Created() override;
     void FirstFrame() override;
 

@@ -10,9 +10,9 @@ namespace eng {
 
 namespace {
 
-constexpr float kSkin = 0.01f;       // gap a character keeps to what it touches
+constexpr float kSkin = 0.01f;            // gap a character keeps to what it touches
 constexpr float kGroundSnap = 2 * kSkin;  // how far down a grounded body looks for its floor
-constexpr int kSlideIterations = 5;  // sweeps of one slide before it gives up in a corner
+constexpr int kSlideIterations = 5;       // sweeps of one slide before it gives up in a corner
 constexpr int kDepenetrateIterations = 4;
 constexpr float kMinMove = 1e-6f;         // shorter moves (and horizontal parts) are no move
 constexpr float kMinSweep = 1e-6f;        // shorter sweeps hit nothing
@@ -224,8 +224,7 @@ void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
     bool step = ch.grounded_ && ch.stepOffset > 0 &&
                 Vec3{displacement.x, 0, displacement.z}.Length() > kMinMove;
     const float snap = ch.grounded_ ? kGroundSnap : 0;
-    Vec3 end =
-        Walk(*cs, pos, displacement, step ? ch.stepOffset : 0, cosSlope, snap, grounded);
+    Vec3 end = Walk(*cs, pos, displacement, step ? ch.stepOffset : 0, cosSlope, snap, grounded);
     if (step && !grounded) end = Walk(*cs, pos, displacement, 0, cosSlope, snap, grounded);
 
     Vec3 delta = end - start;

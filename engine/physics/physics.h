@@ -47,10 +47,7 @@ class Collider : public Component {
 public:
     bool isTrigger = false;
     Vec3 center;
-    void Fields(FieldMap& f) override {
-        f("isTrigger", isTrigger);
-        f("center", center);
-    }
+    BRASTION_FIELDS(Collider, isTrigger, center)
     // The Rigidbody on this object or a parent, if any.
     Rigidbody* attachedRigidbody() const;
     // The point on or in the collider nearest to `p` (`p` itself when it is inside).
@@ -70,30 +67,20 @@ private:
 class BoxCollider : public Collider {
 public:
     Vec3 size = Vec3::One();
-    void Fields(FieldMap& f) override {
-        Collider::Fields(f);
-        f("size", size);
-    }
+    BRASTION_DERIVED_FIELDS(BoxCollider, Collider, size)
 };
 
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
-    void Fields(FieldMap& f) override {
-        Collider::Fields(f);
-        f("radius", radius);
-    }
+    BRASTION_DERIVED_FIELDS(SphereCollider, Collider, radius)
 };
 
 class CapsuleCollider : public Collider {
 public:
     float radius = 0.5f;
     float height = 2;  // end to end, along the object's up axis
-    void Fields(FieldMap& f) override {
-        Collider::Fields(f);
-        f("radius", radius);
-        f("height", height);
-    }
+    BRASTION_DERIVED_FIELDS(CapsuleCollider, Collider, radius, height)
 };
 
 // Force and Acceleration act over the next step (Acceleration ignores the mass); Impulse and
@@ -112,12 +99,7 @@ public:
     bool isKinematic = false;
     bool useGravity = true;
     float drag = 0;
-    void Fields(FieldMap& f) override {
-        f("mass", mass);
-        f("isKinematic", isKinematic);
-        f("useGravity", useGravity);
-        f("drag", drag);
-    }
+    BRASTION_FIELDS(Rigidbody, mass, isKinematic, useGravity, drag)
     Vec3 velocity() const;
     void SetVelocity(Vec3 v);
     void SetMass(float m);
@@ -154,13 +136,7 @@ public:
     float radius = 0.4f;
     float stepOffset = 0.3f;  // highest step it walks up
     float slopeLimit = 45;    // steepest floor, in degrees, that it stands on
-    void Fields(FieldMap& f) override {
-        f("height", height);
-        f("radius", radius);
-        f("center", center);
-        f("stepOffset", stepOffset);
-        f("slopeLimit", slopeLimit);
-    }
+    BRASTION_FIELDS(CharacterBody, height, radius, center, stepOffset, slopeLimit)
     // Moves by `displacement` now, colliding with solid colliders. The grounded flag then says
     // whether the move came down onto a floor no steeper than `slopeLimit`: a move needs a
     // downward part (gravity) to find the floor, except walking from the ground, which sets the

@@ -26,19 +26,8 @@ public:
     std::vector<std::string> calls;
     std::vector<long long> backKeyFrames;
 
-    void Fields(eng::FieldMap& f) override {
-        f("count", count);
-        f("speed", speed);
-        f("title", title);
-        f("target", target);
-        f("label", label);
-    }
-    void Handlers(eng::HandlerMap& h) override {
-        h("Hit", &TestProbeConsole::Hit);
-        h("Scale", &TestProbeConsole::Scale);
-        h("Say", &TestProbeConsole::Say);
-        h("Ping", &TestProbeConsole::Ping);
-    }
+    BRASTION_FIELDS(TestProbeConsole, count, speed, title, target, label)
+    BRASTION_HANDLERS(TestProbeConsole, Hit, Scale, Say, Ping)
     void Hit(int n) { calls.push_back("Hit " + std::to_string(n)); }
     void Scale(float f) { calls.push_back("Scale " + eng::FormatNumber(f)); }
     void Say(const std::string& s) { calls.push_back("Say " + s); }
@@ -49,13 +38,13 @@ public:
 };
 BRASTION_COMPONENT(TestProbeConsole)
 
-int g_recordLevel = 0;
-std::vector<int> g_recordList;
+struct TestProbeRecord {
+    static inline int level = 0;
+    static inline std::vector<int> list;
+};
 [[maybe_unused]] const bool kRecord = [] {
-    eng::Console::RegisterRecord("TestProbeRecord", [](eng::FieldMap& f) {
-        f("level", g_recordLevel);
-        f("list", g_recordList);
-    });
+    static const eng::FieldTable fields(nullptr, BRASTION_FIELD_LIST(TestProbeRecord, level, list));
+    eng::Console::RegisterRecord("TestProbeRecord", fields);
     return true;
 }();
 
@@ -78,8 +67,8 @@ class ConsoleTest : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
-        g_recordLevel = 0;
-        g_recordList.clear();
+        TestProbeRecord::level = 0;
+        TestProbeRecord::list.clear();
     }
     TestProbeConsole* Probe() { return world().Find("Probe")->GetComponent<TestProbeConsole>(); }
     // Runs one line; returns the reason when it is a bad line, "" when it is good.
@@ -164,8 +153,8 @@ TEST_F(ConsoleTest, SetChangesTheStoreRecordsAndTheFirstLiveComponent) {
     EXPECT_FLOAT_EQ(p->speed, 2.5f);
     EXPECT_EQ(p->title, "two words");
     EXPECT_EQ(p->target.get(), world().FindIncludingInactive("Sleeper"));
-    EXPECT_EQ(g_recordLevel, 4);
-    EXPECT_EQ(g_recordList, (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(TestProbeRecord::level, 4);
+    EXPECT_EQ(TestProbeRecord::list, (std::vector<int>{3, 1, 2}));
     EXPECT_EQ(Console("print field TestProbeConsole.target\n"
                       "set TestProbeConsole.target none\n"
                       "print field TestProbeConsole.target\n"

@@ -22,10 +22,7 @@ class TestProbeHooks : public eng::Component {
 public:
     std::string label;
     std::string storeKey;  // set to 1 when destroyed
-    void Fields(eng::FieldMap& f) override {
-        f("label", label);
-        f("storeKey", storeKey);
-    }
+    BRASTION_FIELDS(TestProbeHooks, label, storeKey)
     void Created() override { Record(label + " Created"); }
     void Enabled() override { Record(label + " Enabled"); }
     void Disabled() override { Record(label + " Disabled"); }
@@ -43,7 +40,7 @@ class TestProbeFrameOrder : public eng::Component {
 public:
     Ref<GameObject> victim;
     bool loaded = false;
-    void Fields(eng::FieldMap& f) override { f("victim", victim); }
+    BRASTION_FIELDS(TestProbeFrameOrder, victim)
     void FirstFrame() override {
         Record("FirstFrame");
         StartSequence(Scaled());
@@ -117,7 +114,7 @@ BRASTION_COMPONENT(TestProbeSpawner)
 class TestProbeKiller : public eng::Component {
 public:
     Ref<GameObject> victim;
-    void Fields(eng::FieldMap& f) override { f("victim", victim); }
+    BRASTION_FIELDS(TestProbeKiller, victim)
     void Created() override {
         if (victim) eng::World::Get().DestroyImmediate(victim.get());
     }

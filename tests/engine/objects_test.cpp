@@ -17,7 +17,7 @@ using eng::Vec3;
 class TestProbeObjects : public eng::Component {
 public:
     int value = 0;
-    void Fields(eng::FieldMap& f) override { f("value", value); }
+    BRASTION_FIELDS(TestProbeObjects, value)
 };
 class TestProbeObjectsOther : public eng::Component {};
 BRASTION_COMPONENT(TestProbeObjects)

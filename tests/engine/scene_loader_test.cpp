@@ -22,15 +22,7 @@ public:
     std::vector<int> list;
     Ref<GameObject> target;
     Ref<TestProbeLoader> peer;
-    void Fields(eng::FieldMap& f) override {
-        f("count", count);
-        f("speed", speed);
-        f("title", title);
-        f("offset", offset);
-        f("list", list);
-        f("target", target);
-        f("peer", peer);
-    }
+    BRASTION_FIELDS(TestProbeLoader, count, speed, title, offset, list, target, peer)
     void Created() override { ++created; }
 };
 BRASTION_COMPONENT(TestProbeLoader)
@@ -198,6 +190,11 @@ TEST_F(SceneLoader, RefusedFilesSayWhereAndWhyAndLeaveNothingBehind) {
          R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader",
                                                        "peer": "@B"}]}, {"name": "B"}]})",
          "test scene: A: TestProbeLoader.peer: object '@B' has no ..."},
+        {"button naming a handler that does not exist",
+         R"({"objects": [{"name": "Menu", "children": [{"name": "OK", "components": [
+             {"type": "Button", "onClick": [{"target": "@Menu", "call": "Button.Explode"}]}]}]}]})",
+         "test scene: Menu/OK: Button.onClick: entry 0: call 'Button.Explode': Button has no "
+         "handler 'Explode'"},
         {"missing template", R"({"objects": [{"name": "X", "template": "TestBad/Nothing"}]})",
          "test scene: X: template 'TestBad/Nothing' does not exist"},
         {"template path leaving the assets",

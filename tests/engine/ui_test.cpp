@@ -15,7 +15,7 @@ public:
         ++clicks;
         clicksSeenSetUp += setUp;
     }
-    void Handlers(eng::HandlerMap& h) override { h("Press", &UiTestScreen::Press); }
+    BRASTION_HANDLERS(UiTestScreen, Press)
 };
 BRASTION_COMPONENT(UiTestScreen)
 
@@ -23,7 +23,7 @@ BRASTION_COMPONENT(UiTestScreen)
 class UiTestCloser : public eng::Component {
 public:
     void Close() { eng::Destroy(&gameObject()); }
-    void Handlers(eng::HandlerMap& h) override { h("Close", &UiTestCloser::Close); }
+    BRASTION_HANDLERS(UiTestCloser, Close)
 };
 BRASTION_COMPONENT(UiTestCloser)
 

@@ -6,7 +6,6 @@
 #include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/time.h"
-#include "frontend/AudioManager.h"
 #include "frontend/MainMenuListener.h"
 #include "frontend/MoreGamesListner.h"
 #include "frontend/PrivacyPoilicyListiner.h"
@@ -15,6 +14,7 @@
 #include "frontend/StoreListing.h"
 #include "frontend/menu_world.h"
 #include "platform/PhoneBridge.h"
+#include "state/AudioManager.h"
 
 namespace {
 

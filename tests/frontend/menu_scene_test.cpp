@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "frontend/AudioManager.h"
 #include "hud/kv_AdsController.h"
+#include "state/AudioManager.h"
 #include "state/Constants.h"
 #include "support/test_world.h"
 

@@ -8,12 +8,12 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "frontend/AudioManager.h"
 #include "mission/GameManager.h"
 #include "mission_world.h"
 #include "platform/IntelPickup.h"
 #include "platform/PlayerBody.h"
 #include "platform/WeaponSet.h"
+#include "state/AudioManager.h"
 #include "state/Constants.h"
 
 namespace mission_test {

@@ -26,7 +26,7 @@ BRASTION_COMPONENT(TestDeathListener)
 class TestDeathHandler : public eng::Component {
 public:
     static inline std::vector<std::string>* log = nullptr;
-    void Handlers(eng::HandlerMap& h) override { h("OnAIDeath", &TestDeathHandler::OnAIDeath); }
+    BRASTION_HANDLERS(TestDeathHandler, OnAIDeath)
     void OnAIDeath() {
         if (log) log->push_back("handler " + gameObject().name);
     }

@@ -17,7 +17,7 @@ class TestTarget : public plat::DamageReceiver {
 public:
     float hitPoints = 100;
     std::vector<plat::DamageInfo> hits;
-    void Fields(eng::FieldMap& f) override { f("hitPoints", hitPoints); }
+    BRASTION_FIELDS(TestTarget, hitPoints)
     void ReceiveDamage(const plat::DamageInfo& info) override {
         hits.push_back(info);
         hitPoints -= info.amount;

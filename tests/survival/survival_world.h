@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/time.h"
-#include "frontend/AudioManager.h"
+#include "state/AudioManager.h"
 #include "state/Constants.h"
 #include "support/test_world.h"
 #include "survival/GameManagerSurvival.h"

@@ -19,12 +19,7 @@ struct Sound {
     bool loop = false;
     eng::Ref<eng::AudioSource> source;  // made when the registry starts
 
-    void Fields(eng::FieldMap& f) {
-        f("name", name);
-        f("clip", clip);
-        f("volume", volume);
-        f("loop", loop);
-    }
+    BRASTION_FIELDS(Sound, name, clip, volume, loop)
 };
 
 class AudioManager : public eng::Component {
@@ -32,8 +27,8 @@ public:
     static inline eng::Ref<AudioManager> Instance;
     std::vector<Sound> sounds;
 
-    void Fields(eng::FieldMap& f) override { f("sounds", sounds); }
-    void Handlers(eng::HandlerMap& h) override;
+    BRASTION_FIELDS(AudioManager, sounds)
+    BRASTION_HANDLERS(AudioManager, Play, Stop, SetMasterVolume)
     void Created() override;
 
     // Starts the named sound from its beginning; prints "sound: <name>".
@@ -58,11 +53,7 @@ public:
     float volumeValueChange = 0;
     std::string musicName;
 
-    void Fields(eng::FieldMap& f) override {
-        f("slider", slider);
-        f("volumeValueChange", volumeValueChange);
-        f("musicName", musicName);
-    }
+    BRASTION_FIELDS(BgMusicValueChange, slider, volumeValueChange, musicName)
     void FirstFrame() override;
     void Frame() override;
 

@@ -1,4 +1,4 @@
-#include "frontend/AudioManager.h"
+#include "state/AudioManager.h"
 
 #include "engine/console.h"
 #include "engine/log.h"
@@ -41,12 +41,6 @@ namespace {
     return true;
 }();
 }  // namespace
-
-void AudioManager::Handlers(eng::HandlerMap& h) {
-    h("Play", &AudioManager::Play);
-    h("Stop", &AudioManager::Stop);
-    h("SetMasterVolume", &AudioManager::SetMasterVolume);
-}
 
 void AudioManager::Created() {
     eng::World& w = eng::World::Get();
