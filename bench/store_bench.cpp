@@ -1,11 +1,26 @@
-// The progress store's end-of-frame commit. The store lives in a scratch folder under TMPDIR (or
-// /tmp): point TMPDIR at the disk to measure. "writes/frame" counts write system calls per frame.
+// The progress store's end-of-frame commit, against the physical floor of the same durability
+// and against SQLite. Everything lives in a scratch folder under TMPDIR (or /tmp): point TMPDIR
+// at the disk to measure. Timings are real time: the cost is waiting for the disk.
+//
+// BM_CommitFrameWithWrites: a frame that changed three keys, committed (one record, one sync).
+// BM_FloorWriteInPlace: the same bytes written with pwrite into space the file already holds,
+// then fdatasync: nothing but the data reaches the disk, the floor of one durable frame.
+// BM_FloorAppend: the same bytes appended with write, then fdatasync: the file grows each time,
+// so the file system also journals the new size.
+// BM_SqliteWalFull: SQLite holding the same keys in a table, WAL mode, synchronous=FULL (one
+// sync a commit, the same durability), one transaction of three updates a frame.
+//
+// "writes/frame" counts write system calls per frame.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/progress_store.h"
 
@@ -67,13 +82,13 @@ void BM_CommitFrameWithWrites(benchmark::State& state) {
         s.SetInt("CurrentLevel", n);
     });
 }
-BENCHMARK(BM_CommitFrameWithWrites);
+BENCHMARK(BM_CommitFrameWithWrites)->UseRealTime();
 
 // The usual frame: nothing written, no I/O.
 void BM_CommitFrameWithoutWrites(benchmark::State& state) {
     RunFrames(state, [](eng::ProgressStore&, int32_t) {});
 }
-BENCHMARK(BM_CommitFrameWithoutWrites);
+BENCHMARK(BM_CommitFrameWithoutWrites)->UseRealTime();
 
 // A frame that writes values the store already holds: no I/O either.
 void BM_CommitFrameRewritingSameValues(benchmark::State& state) {
@@ -83,7 +98,86 @@ void BM_CommitFrameRewritingSameValues(benchmark::State& state) {
         s.SetInt("CurrentLevel", 1);
     });
 }
-BENCHMARK(BM_CommitFrameRewritingSameValues);
+BENCHMARK(BM_CommitFrameRewritingSameValues)->UseRealTime();
+
+// The bytes of one record of the three keys, as the store lays it out: length, checksum, count,
+// then length, name and value per key.
+constexpr size_t kRecordBytes = 8 + 4 + (4 + 9 + 4) + (4 + 13 + 4) + (4 + 12 + 4);
+constexpr size_t kFloorFileBytes = 1 << 20;
+
+void BM_FloorWriteInPlace(benchmark::State& state) {
+    ScratchDir dir;
+    int fd = ::open((dir.path / "floor").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    std::vector<unsigned char> zeros(kFloorFileBytes), record(kRecordBytes, 0x5a);
+    if (fd < 0 || ::pwrite(fd, zeros.data(), zeros.size(), 0) != ssize_t(zeros.size()) ||
+        ::fsync(fd) != 0) {
+        state.SkipWithError("cannot prepare the scratch file");
+        return;
+    }
+    off_t at = 0;
+    for (auto _ : state) {
+        if (at + off_t(kRecordBytes) > off_t(kFloorFileBytes)) at = 0;
+        if (::pwrite(fd, record.data(), record.size(), at) != ssize_t(record.size()) ||
+            ::fdatasync(fd) != 0)
+            state.SkipWithError("write failed");
+        at += off_t(kRecordBytes);
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_FloorWriteInPlace)->UseRealTime();
+
+void BM_FloorAppend(benchmark::State& state) {
+    ScratchDir dir;
+    int fd = ::open((dir.path / "floor").c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    std::vector<unsigned char> record(kRecordBytes, 0x5a);
+    if (fd < 0) {
+        state.SkipWithError("cannot create the scratch file");
+        return;
+    }
+    for (auto _ : state)
+        if (::write(fd, record.data(), record.size()) != ssize_t(record.size()) ||
+            ::fdatasync(fd) != 0)
+            state.SkipWithError("write failed");
+    ::close(fd);
+}
+BENCHMARK(BM_FloorAppend)->UseRealTime();
+
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void BM_SqliteWalFull(benchmark::State& state) {
+    ScratchDir dir;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* put = nullptr;
+    bool ok = sqlite3_open((dir.path / "progress.db").c_str(), &db) == SQLITE_OK &&
+              Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=FULL") &&
+              Exec(db, "CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER) WITHOUT ROWID") &&
+              sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES(?, ?)", -1, &put, nullptr) ==
+                  SQLITE_OK;
+    const char* keys[] = {"TotalCash", "TotalGranades", "CurrentLevel"};
+    int32_t n = 0;
+    auto frame = [&] {
+        ++n;
+        bool good = Exec(db, "BEGIN");
+        for (const char* key : keys) {
+            sqlite3_bind_text(put, 1, key, -1, SQLITE_STATIC);
+            sqlite3_bind_int(put, 2, n);
+            good = good && sqlite3_step(put) == SQLITE_DONE;
+            sqlite3_reset(put);
+        }
+        return good && Exec(db, "COMMIT");
+    };
+    if (!ok || !frame()) {
+        state.SkipWithError("cannot set up SQLite in the scratch folder");
+    } else {
+        for (auto _ : state)
+            if (!frame()) state.SkipWithError("commit failed");
+    }
+    sqlite3_finalize(put);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_SqliteWalFull)->UseRealTime();
 
 }  // namespace
 

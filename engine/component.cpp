@@ -13,8 +13,14 @@ Transform& Component::transform() const {
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
-    if (owner_ && owner_->serial_ && !owner_->building_)
-        World::Get().OnComponentEnabledChanged(*this);
+    if (!owner_ || !owner_->serial_) return;
+    World::Get().OnComponentListed(*this);
+    if (!owner_->building_) World::Get().OnComponentEnabledChanged(*this);
+}
+
+void Component::SetEnabledWhileBuilding(bool on) {
+    enabled_ = on;
+    if (owner_ && owner_->serial_) World::Get().OnComponentListed(*this);
 }
 
 bool Component::isActiveAndEnabled() const {

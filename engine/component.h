@@ -85,7 +85,7 @@ public:
     static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
 
     // For the scene builder: the enabled flag as the file sets it, before any hook runs.
-    void SetEnabledWhileBuilding(bool on) { enabled_ = on; }
+    void SetEnabledWhileBuilding(bool on);
 
     // Set by the registry when the component is added.
     uint32_t hookMask() const { return hooks_; }
@@ -94,6 +94,7 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    friend class ComponentLists;
     void ScheduleInvoke(std::function<void()> fn, float delay);
 
     GameObject* owner_ = nullptr;
@@ -104,7 +105,9 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool destroyed_ = false;
-    bool enabledCalled_ = false;  // Enabled() ran and Disabled() has not yet
+    bool enabledCalled_ = false;                   // Enabled() ran and Disabled() has not yet
+    bool listedAll_ = false, listedLive_ = false;  // in the world's lists by type
+    uint64_t serial_ = 0;                          // attachment order
     int32_t listIndex_[4] = {-1, -1, -1, -1};
 };
 

@@ -42,9 +42,13 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, const char* typeN
     c->owner_ = this;
     c->typeName_ = typeName;
     c->hooks_ = hooks;
+    static uint64_t attached = 0;
+    c->serial_ = ++attached;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    if (serial_ && !building_) World::Get().OnComponentAttached(ref);
+    if (!serial_) return;
+    World::Get().OnComponentListed(ref);
+    if (!building_) World::Get().OnComponentAttached(ref);
 }
 
 }  // namespace eng

@@ -68,6 +68,7 @@ public:
 private:
     friend class World;
     friend class Component;
+    friend class ComponentLists;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

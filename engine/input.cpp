@@ -50,6 +50,12 @@ void Advance(ButtonState& b) {
         b.releaseArmed = false;
         b.queuedUp = true;
     }
+    // A tap that went down and up between two frames still holds for one frame, so that what
+    // reads the held state sees it.
+    if (b.queuedDown && b.queuedUp && !b.held) {
+        b.queuedUp = false;
+        b.pressed = true;
+    }
     if (b.queuedDown) {
         b.down = !b.held;
         b.held = true;

@@ -164,6 +164,9 @@ void World::PropagateActive(GameObject& o, bool parentActive) {
     bool now = parentActive && o.activeSelf_;
     bool changed = now != o.activeInHierarchy_;
     o.activeInHierarchy_ = now;
+    if (changed)
+        for (auto& c : o.components_)
+            byType_.Update(*c);
     if (changed && !o.building_) {
         Ref<GameObject> alive(&o);
         if (now) {
@@ -219,6 +222,7 @@ void World::Destroy(Component* c) {
         c->Disabled();
     }
     c->destroyed_ = true;
+    byType_.Update(*c);
     c->Destroyed();
     destroyedComponents_.emplace_back(Ref<GameObject>(&c->gameObject()), c);
 }
@@ -239,8 +243,11 @@ void World::DestroyNow(GameObject& root) {
     for (size_t i = 0; i < order.size(); ++i)
         for (Transform* c : order[i]->transform.children())
             order.push_back(&c->gameObject());
-    for (GameObject* o : order)
+    for (GameObject* o : order) {
         o->destroying_ = true;
+        for (auto& c : o->components_)
+            byType_.Update(*c);
+    }
     // Their sequences and delayed calls are not searched for here: that is a pass over all of
     // them per component, quadratic for a scene load. The scheduler drops every entry whose
     // owner is gone before it would resume it.
@@ -323,7 +330,7 @@ void World::ProcessDestroyQueue() {
 // ---- lookups ----
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-    auto it = tagIndex_.find(std::string(tag));
+    auto it = tagIndex_.find(tag);
     if (it == tagIndex_.end()) return nullptr;
     for (GameObject* o : it->second)
         if (o->activeInHierarchy_ && !o->destroying_) return o;
@@ -332,7 +339,7 @@ GameObject* World::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    auto it = tagIndex_.find(std::string(tag));
+    auto it = tagIndex_.find(tag);
     if (it == tagIndex_.end()) return out;
     for (GameObject* o : it->second)
         if (o->activeInHierarchy_ && !o->destroying_) out.push_back(o);
@@ -340,7 +347,7 @@ std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
 }
 
 std::vector<GameObject*> World::AllWithTag(std::string_view tag) const {
-    auto it = tagIndex_.find(std::string(tag));
+    auto it = tagIndex_.find(tag);
     if (it == tagIndex_.end()) return {};
     std::vector<GameObject*> out;
     for (GameObject* o : it->second)
@@ -554,6 +561,7 @@ void World::Clear() {
     objects_.clear();
     liveObjects_ = 0;
     tagIndex_.clear();
+    byType_.Clear();
     for (auto& l : lists_)
         l.clear();
     pendingStart_.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/assets.h"
+#include "engine/component_lists.h"
 #include "engine/gameobject.h"
 #include "engine/scheduler.h"
 
@@ -53,6 +54,9 @@ public:
     std::vector<GameObject*> AllWithTag(std::string_view tag) const;
     // First object by name, active or not (console).
     GameObject* FindIncludingInactive(std::string_view name) const;
+    // The first component of class T (or derived from it) in creation order, or every one; with
+    // `includeInactive` also those disabled or on inactive objects. The cost is the number of
+    // such components, whatever the size of the scene.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
@@ -96,6 +100,8 @@ public:
 
     // Internal bookkeeping called by GameObject and Component.
     void OnComponentAttached(Component& c);
+    // After a component's enabled flag changed or it was attached, hooks or not.
+    void OnComponentListed(Component& c) { byType_.Update(c); }
     void OnActiveChanged(GameObject& o);
     void OnComponentEnabledChanged(Component& c);
     void OnTagChanged(GameObject& o, const std::string& oldTag);
@@ -127,7 +133,13 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null after destruction
     size_t liveObjects_ = 0;
     uint64_t nextSerial_ = 1;
-    std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;  // creation order
+    // A tag looked up by string_view makes no string.
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>>
+        tagIndex_;  // creation order
     std::vector<Component*> lists_[kListCount];
     bool listsDirty_[kListCount] = {};
     std::vector<Ref<Component>> pendingStart_;
@@ -135,6 +147,7 @@ private:
     std::vector<std::pair<Ref<GameObject>, Component*>> destroyedComponents_;
     std::vector<DelayedDestroy> delayedDestroys_;
     Scheduler scheduler_;
+    mutable ComponentLists byType_;
     std::vector<std::string> sceneNames_;
     bool sceneListLoaded_ = false;
     int activeScene_ = -1;
@@ -146,26 +159,20 @@ private:
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
-    for (auto& o : objects_) {
-        if (!o || o->isBeingDestroyed()) continue;
-        if (!includeInactive && !o->activeInHierarchy()) continue;
-        for (auto& c : o->components())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_)
-                if (includeInactive || c->enabled()) return t;
-    }
+    for (const auto& e : byType_.Of<T>(includeInactive).entries)
+        if (e.component && (includeInactive ? ComponentLists::Present(*e.component)
+                                            : ComponentLists::Live(*e.component)))
+            if (auto* t = dynamic_cast<T*>(e.component)) return t;
     return nullptr;
 }
 
 template <class T>
 std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (auto& o : objects_) {
-        if (!o || o->isBeingDestroyed()) continue;
-        if (!includeInactive && !o->activeInHierarchy()) continue;
-        for (auto& c : o->components())
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_)
-                if (includeInactive || c->enabled()) out.push_back(t);
-    }
+    for (const auto& e : byType_.Of<T>(includeInactive).entries)
+        if (e.component && (includeInactive ? ComponentLists::Present(*e.component)
+                                            : ComponentLists::Live(*e.component)))
+            if (auto* t = dynamic_cast<T*>(e.component)) out.push_back(t);
     return out;
 }
 

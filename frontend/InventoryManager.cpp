@@ -8,6 +8,7 @@
 #include "engine/math.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
 #include "engine/world.h"
 #include "platform/WeaponTable.h"
@@ -18,6 +19,12 @@
 BRASTION_COMPONENT(InventoryManager)
 
 namespace {
+// The shops opened from the inventory refresh its cash and count texts.
+[[maybe_unused]] const bool kProvided = eng::Runtime::AddStartHook([] {
+    ShopCounters::Provide(
+        [] { return static_cast<ShopCounters*>(InventoryManager::Instance.get()); });
+});
+
 constexpr int kCashWhenAbsent = 4000;
 constexpr int kVideoReward = 100;
 constexpr float kDialogueSeconds = 3;

@@ -10,8 +10,9 @@
 #include "engine/component.h"
 #include "engine/sequence.h"
 #include "engine/ui.h"
+#include "hud/ShopCounters.h"
 
-class InventoryManager : public eng::Component {
+class InventoryManager : public eng::Component, public ShopCounters {
 public:
     // One catalogue weapon; catalogue index i is weapon number i + 1.
     struct _StoreElementProperties {
@@ -83,6 +84,11 @@ public:
     void AddCashWatchVideo();
     void RewardForWatchVideo();
     void UpdateCashStatus();
+
+    // The texts the shops opened from here refresh.
+    eng::Text* CashCounter() const override { return TotalCash.get(); }
+    eng::Text* GranadesCounter() const override { return totalGranadesText.get(); }
+    eng::Text* MedikitsCounter() const override { return totalMedikitsText.get(); }
 
     // Shows `msg` in the dialogue panel for 3 seconds of play time.
     eng::Sequence ShowDialogue(std::string msg, bool watchVideo);

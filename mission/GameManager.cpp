@@ -6,6 +6,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/runtime.h"
 #include "engine/world.h"
 #include "hud/kv_AdsController.h"
 #include "mission/PlayerRig.h"
@@ -16,6 +17,11 @@
 BRASTION_COMPONENT(GameManager)
 
 namespace {
+
+// The HUD and the pause menu reach the running mission controller as the session of mode 1.
+[[maybe_unused]] const bool kProvided = eng::Runtime::AddStartHook([] {
+    PlaySession::Provide(1, [] { return static_cast<PlaySession*>(GameManager::Instance.get()); });
+});
 
 // What is logged when targets are spawned at a spawner tag, in the order of the tags.
 constexpr const char* kSpawnerMessages[4] = {"Rocket Spawner", "25mm Spawner", "Radar Spawner",

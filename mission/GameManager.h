@@ -13,8 +13,9 @@
 #include "engine/render.h"
 #include "engine/sequence.h"
 #include "engine/ui.h"
+#include "hud/PlaySession.h"
 
-class GameManager : public eng::Component {
+class GameManager : public eng::Component, public PlaySession {
 public:
     // The running controller, set on its first frame.
     static inline eng::Ref<GameManager> Instance;
@@ -79,12 +80,13 @@ public:
     // The clear sequence (timed, scaled time).
     eng::Sequence Clear();
     // Removes the player and starts the fail sequence, at most once per attempt.
-    void FailMenu();
+    void FailMenu() override;
     // The fail sequence (timed, scaled time).
     eng::Sequence Fail();
     // Hides the HUD root / shows it again.
-    void HideEveryThing();
-    void ShowEveryThing();
+    void HideEveryThing() override;
+    void ShowEveryThing() override;
+    eng::GameObject* CoverPanel() const override { return loadingPanel.get(); }
 
     bool clearStarted() const { return clearStarted_; }
     bool failStarted() const { return failStarted_; }

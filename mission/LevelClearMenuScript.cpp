@@ -5,7 +5,7 @@
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "mission/SceneLoaderLookup.h"
+#include "platform/SceneLoader.h"
 #include "state/Cash.h"
 #include "state/Constants.h"
 #include "state/MissionsPanelScript.h"
@@ -52,7 +52,7 @@ eng::Sequence LevelClearMenuScript::MenuDelay() {
     if (loadingPanel) loadingPanel->SetActive(true);
     co_await eng::Seconds(2);
     if (loadingPanel) loadingPanel->SetActive(false);
-    SceneLoaderLookup::Load(*this, "MainMenu");
+    plat::SceneLoader::LoadFrom(*this, "MainMenu");
 }
 
 int LevelClearMenuScript::ChapterAfterNext(int level, int previousChapter) {
@@ -74,5 +74,5 @@ void LevelClearMenuScript::Next() {
     Constants::firstTime = true;
     Constants::selectedLevel += 1;
     Constants::chapterToLoad = ChapterAfterNext(Constants::selectedLevel, Constants::chapterToLoad);
-    SceneLoaderLookup::Load(*this, "Chapters");
+    plat::SceneLoader::LoadFrom(*this, "Chapters");
 }

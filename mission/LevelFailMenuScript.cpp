@@ -2,7 +2,7 @@
 
 #include "engine/registry.h"
 #include "engine/world.h"
-#include "mission/SceneLoaderLookup.h"
+#include "platform/SceneLoader.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(LevelFailMenuScript)
@@ -22,7 +22,7 @@ eng::Sequence LevelFailMenuScript::MenuDelay() {
     if (loadingPanel) loadingPanel->SetActive(true);
     co_await eng::Seconds(2);
     if (loadingPanel) loadingPanel->SetActive(false);
-    SceneLoaderLookup::Load(*this, "MainMenu");
+    plat::SceneLoader::LoadFrom(*this, "MainMenu");
 }
 
 void LevelFailMenuScript::ShowStore() {

@@ -22,4 +22,16 @@ bool SceneLoader::LoadScene(const std::string& name) {
     return false;
 }
 
+void SceneLoader::LoadFrom(const eng::Component& from, const std::string& scene) {
+    SceneLoader* loader = from.gameObject().GetComponentInChildren<SceneLoader>(true);
+    if (!loader) loader = eng::World::Get().FindObjectOfType<SceneLoader>(true);
+    if (loader) {
+        loader->gameObject().SetActive(true);
+        loader->LoadScene(scene);
+        return;
+    }
+    eng::Log::Warning("no scene loader; loading " + scene + " directly");
+    eng::World::Get().RequestLoadScene(scene);
+}
+
 }  // namespace plat

@@ -18,6 +18,11 @@ public:
     // Shows the loading screen and requests the scene. An unknown name logs an error, hides the
     // loading screen again and returns false.
     bool LoadScene(const std::string& name);
+
+    // Loads `scene` for a screen without a loader field of its own: through the loader inside
+    // `from`'s hierarchy, else the first one in the scene (either may be inactive). Without any
+    // the scene still loads, only without the loading screen.
+    static void LoadFrom(const eng::Component& from, const std::string& scene);
 };
 
 }  // namespace plat

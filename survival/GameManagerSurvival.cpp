@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/runtime.h"
 #include "engine/world.h"
 #include "mission/PlayerRig.h"
 #include "state/AudioManager.h"
@@ -13,6 +14,12 @@
 BRASTION_COMPONENT(GameManagerSurvival)
 
 namespace {
+
+// The HUD and the pause menu reach the running survival controller as the session of mode 2.
+[[maybe_unused]] const bool kProvided = eng::Runtime::AddStartHook([] {
+    PlaySession::Provide(
+        2, [] { return static_cast<PlaySession*>(GameManagerSurvival::Instance.get()); });
+});
 
 constexpr float kAspect = 1.7777778f;
 constexpr float kMusicVolume = 0.045f;

@@ -14,8 +14,9 @@
 #include "engine/render.h"
 #include "engine/sequence.h"
 #include "engine/ui.h"
+#include "hud/PlaySession.h"
 
-class GameManagerSurvival : public eng::Component {
+class GameManagerSurvival : public eng::Component, public PlaySession {
 public:
     // The running controller, set on its first frame.
     static inline eng::Ref<GameManagerSurvival> Instance;
@@ -59,12 +60,13 @@ public:
     // Shows the icon of `Constants.currentWeapon` on the HUD weapon image.
     void UpdateGunStatus();
     // Removes the player and begins the fail sequence, once per run.
-    void FailMenu();
+    void FailMenu() override;
     // The fail sequence (timed, scaled time).
     eng::Sequence Fail();
     // Hides the HUD root / shows it again.
-    void HideEveryThing();
-    void ShowEveryThing();
+    void HideEveryThing() override;
+    void ShowEveryThing() override;
+    eng::GameObject* CoverPanel() const override { return loadingPanel.get(); }
 
     bool failStarted() const { return failStarted_; }
 

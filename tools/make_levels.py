@@ -24,7 +24,8 @@ table. An intel item is recognised by its object name ("File(Clone)" ...), so th
 those names.
 
 Every level also holds explosive drums ("Props/ExplosiveDrum"): one beside each target, so that a
-shot drum sets the target off, and a few among the enemies. A target carries its explosive with a
+shot drum sets the target off, and a few among the enemies. Many levels hold a watchtower: a block
+with a parapet on its deck, a ladder up its face towards the spawn, and a gun cache on top. A target carries its explosive with a
 health bar and the show of its explosion (camera shake, fireball, flash, sound, wreck, shrapnel,
 smoke).
 
@@ -376,6 +377,8 @@ def level(n):
     if spawners:
         children.append({"name": "Targets", "children": spawners})
     children.append({"name": "Drums", "children": drums(n, layout, spawners)})
+    if n in TOWER_LEVELS:
+        children.append({"name": "Towers", "children": towers(n, layout)})
     return {"name": f"Level{n}", "children": children}
 
 
@@ -492,6 +495,83 @@ def drums(n, layout, spawners):
                 add(p)
                 break
     return out
+
+
+# Levels with a watchtower: every odd level and each chapter's last.
+TOWER_LEVELS = sorted(set(range(1, LEVELS + 1, 2)) | {5, 10, 15, 20})
+TOWER_SIZE = 3.0      # side of the block
+TOWER_HEIGHT = 4.0    # its deck
+LADDER_OUT = 0.45     # the ladder's line in front of the face: more than the player's radius
+LADDER_REACH = 1.0    # how far the ladder's volume reaches above the deck
+
+
+def tower(name, p, yaw, gun, path="@Towers"):
+    """A watchtower at `p`: a solid block whose deck has a parapet on three sides, the open side
+    over a ladder on the block's -z face. The ladder's volume runs from the ground to a little
+    above the deck, so that a climber leaves it with the feet above the deck and steps on. The
+    ladder object is turned to face away from the block: the climber faces the block. `path` is
+    the reference path of the tower's parent in its file."""
+    h, half = TOWER_HEIGHT, TOWER_SIZE / 2
+    line = -half - LADDER_OUT
+    wall = [0.42, 0.41, 0.38, 1]
+    metal = [0.25, 0.25, 0.27, 1]
+    base = f"{path}/{name}/Ladder"
+    rungs = [{"name": f"Rung{k}", "transform": {"position": vec(0, 0.3 + 0.4 * k, 0)},
+              "components": [{"type": "Renderer", "shape": "box", "size": [0.7, 0.05, 0.05],
+                              "color": metal}]}
+             for k in range(int((h - 0.1) / 0.4))]
+    ladder = {
+        "name": "Ladder",
+        "transform": {"position": vec(0, 0, line), "rotation": [0, 180, 0]},
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": vec(1.2, h + LADDER_REACH, 1.0),
+             "center": vec(0, (h + LADDER_REACH) / 2, 0)},
+            {"type": "LadderFps", "ladderTop": f"{base}/Top", "ladderBottom": f"{base}/Bottom"},
+        ],
+        "children": [
+            {"name": "Bottom", "transform": {"position": [0, 0, 0]}},
+            {"name": "Top", "transform": {"position": vec(0, h, 0)}},
+            # Rails and rungs against the face (the ladder's -z is towards the block's +z).
+            {"name": "Rails", "transform": {"position": vec(0, 0, -(LADDER_OUT - 0.1))},
+             "children": [
+                 {"name": "Left", "transform": {"position": vec(-0.38, h / 2, 0)},
+                  "components": [{"type": "Renderer", "shape": "box", "size": vec(0.07, h, 0.07),
+                                  "color": metal}]},
+                 {"name": "Right", "transform": {"position": vec(0.38, h / 2, 0)},
+                  "components": [{"type": "Renderer", "shape": "box", "size": vec(0.07, h, 0.07),
+                                  "color": metal}]},
+             ] + rungs},
+        ],
+    }
+    parapet = [
+        box("ParapetBack", (0, h + 0.5, half - 0.1), (TOWER_SIZE, 1, 0.2), wall),
+        box("ParapetLeft", (-half + 0.1, h + 0.5, 0), (0.2, 1, TOWER_SIZE), wall),
+        box("ParapetRight", (half - 0.1, h + 0.5, 0), (0.2, 1, TOWER_SIZE), wall),
+    ]
+    return {
+        "name": name,
+        "transform": {"position": vec(p[0], 0, p[1]), "rotation": vec(0, yaw, 0)},
+        "children": [box("Block", (0, h / 2, 0), (TOWER_SIZE, h, TOWER_SIZE), wall)] + parapet + [
+            ladder,
+            {"name": "GunCache", "template": f"Items/{gun}",
+             "transform": {"position": vec(0, h + 0.3, 0.4), "rotation": [0, 90, 0]}},
+        ],
+    }
+
+
+def towers(n, layout):
+    """One watchtower in the middle of the yard, its ladder turned towards the spawn. It draws
+    from its own random source and comes last, so that it moves nothing else of the level."""
+    rng = random.Random(7000 + n)
+    h = layout.half
+    guns = ["RifleItem", "SmgItem", "ShotgunItem"]
+    for _ in range(500):
+        p = (rng.uniform(-h + 6, h - 6), rng.uniform(-h / 2, h / 3))
+        # Clear of everything placed and of the patrol legs, with room to walk round it.
+        if layout.free(p, 6.0) and layout.clear_of_legs(p, 4.0):
+            layout.points.append(p)
+            return [tower("Tower1", p, rng.choice([-20, -10, 0, 10, 20]), guns[n % len(guns)])]
+    raise RuntimeError(f"no room for a tower in level {n}")
 
 
 def gun_item(name, weapon, ammo, color):

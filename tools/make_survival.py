@@ -132,8 +132,32 @@ def arena(shared_environment):
         {"name": "Ring", "children": ring},
         {"name": "Cover", "children": covers},
         {"name": "Drums", "children": drums},
+        {"name": "Towers", "children": towers(taken)},
     ]
     return {"name": "Environment", "active": False, "children": children}
+
+
+def towers(taken):
+    """Two watchtowers on opposite sides, their ladders towards the start: a place to fight
+    from above, with a gun cache on top. They draw from their own random source and come last,
+    so that they move nothing else of the arena; they keep clear of the hunters' lanes."""
+    rng = random.Random(2003)
+    out = []
+    for k, side in enumerate((1, -1), 1):
+        for _ in range(2000):
+            p = (rng.uniform(8, HALF - 7) * side, rng.uniform(-HALF + 7, HALF - 7))
+            lanes = make_levels.Layout(rng, HALF)
+            lanes.legs = [(tuple(map(float, s)), SPAWN) for s in SPAWNERS]
+            if all(math.dist(p, q) >= 5 for q in taken) and lanes.clear_of_legs(p, LANE + 2.3):
+                taken.append(p)
+                # The ladder side (-z of the tower) faces the start.
+                yaw = math.degrees(math.atan2(SPAWN[0] - p[0], SPAWN[1] - p[1])) + 180
+                out.append(make_levels.tower(f"Tower{k}", p, r_deg(yaw), "RifleItem",
+                                             "@Environment/Towers"))
+                break
+        else:
+            raise RuntimeError("no room for a tower in the arena")
+    return out
 
 
 def spawners():

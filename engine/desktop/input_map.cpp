@@ -9,6 +9,14 @@
 
 namespace eng::desktop {
 
+namespace {
+// A button pressed for one frame: down and up before the frame reads them.
+void Tap(const char* button) {
+    Input::SetButton(button, true);
+    Input::SetButton(button, false);
+}
+}  // namespace
+
 void InputMapper::SetMouseLook(bool on) {
     mouseLook_ = on;
     if (on) ui_.Cancel();
@@ -81,6 +89,16 @@ void InputMapper::Key(SDL_Keycode key, bool down) {
             break;
         case SDLK_TAB:
             if (down) SetMouseLook(!mouseLook_);
+            break;
+        // The HUD's grenade, medikit and pause buttons.
+        case SDLK_g:
+            if (down) Tap("Grenade");
+            break;
+        case SDLK_h:
+            if (down) Tap("Medikit");
+            break;
+        case SDLK_p:
+            if (down) Tap("Pause");
             break;
         // Weapons: R reloads, 1 to 3 take the carried guns, Q the one held before.
         case SDLK_r:

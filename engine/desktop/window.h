@@ -3,7 +3,8 @@
 //
 // Controls: WASD or the arrow keys move ("Horizontal", "Vertical"), Shift runs ("Fire2"), Space
 // jumps, C crouches, the left mouse button fires ("Fire1"), the right one aims (pointer button
-// 1), Escape is the phone's back key.
+// 1), Escape is the phone's back key, and G, H and P press the HUD's buttons "Grenade", "Medikit"
+// and "Pause" for one frame.
 // The mouse turns the view ("Mouse X", "Mouse Y") while a mouse button is held down off the UI, or
 // all the time in mouse-look mode, which Tab toggles and Escape leaves. Clicks on UI buttons and
 // sliders go to the widget, not to "Fire1".

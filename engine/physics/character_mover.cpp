@@ -23,6 +23,8 @@ constexpr float kEdgeProbeUp = 0.02f;     // ... this far above it
 constexpr float kEdgeProbeDepth = 0.04f;  // ... and looks this far down
 constexpr float kMaxSlopeLimit = 89;      // degrees: a steeper limit would stand on walls
 constexpr float kMinCosSlope = 1e-3f;
+constexpr float kSkinTolerance = 1e-4f;  // a gap this close to the skin counts as the skin
+constexpr float kLevelTolerance = 1e-6f;  // a box this close to upright has a level top
 
 // What a character capsule collides with: solid colliders outside its own hierarchy.
 struct CapsuleFilter {
@@ -42,14 +44,23 @@ struct CapsuleFilter {
 // The first solid collider a moving character capsule meets, ignoring surfaces it moves away
 // from or along and colliders of its own hierarchy.
 struct SweepCallback : btCollisionWorld::ConvexResultCallback, CapsuleFilter {
-    SweepCallback(const btCollisionObject* self, const GameObject* owner, btVector3 dir)
-        : CapsuleFilter{self, owner}, dir(dir) {}
+    SweepCallback(const btCollisionObject* self, const GameObject* owner, btVector3 dir,
+                  btScalar below)
+        : CapsuleFilter{self, owner}, dir(dir), below(below) {}
     btVector3 dir;
+    btScalar below;  // what lies wholly below this height is left out
     bool hit = false;
     btVector3 normal{0, 0, 0};
     btVector3 point{0, 0, 0};
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return Wants(proxy); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!Wants(proxy)) return false;
+        if (below == -std::numeric_limits<btScalar>::infinity()) return true;
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        btVector3 mn, mx;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+        return mx.y() >= below;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderState* cs = Resolve(r.m_hitCollisionObject, child);
@@ -90,13 +101,30 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback, CapsuleFil
     }
 };
 
+// The solid colliders whose bounds overlap a box, but for those of the character itself.
+struct BoundsCallback : btBroadphaseAabbCallback, CapsuleFilter {
+    BoundsCallback(const btCollisionObject* self, const GameObject* owner)
+        : CapsuleFilter{self, owner} {}
+    std::vector<const btCollisionObject*> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (Wants(const_cast<btBroadphaseProxy*>(proxy)))
+            found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
 }  // namespace
 
 PhysicsWorld::SweepResult PhysicsWorld::Sweep(ColliderState& cs, Vec3 from, Vec3 to) {
     SweepResult r;
     Vec3 d = to - from;
     if (d.SqrLength() < kMinSweep * kMinSweep) return r;
-    SweepCallback cb(cs.object.get(), &cs.collider->gameObject(), Bt(d.Normalized()));
+    btScalar below = -std::numeric_limits<btScalar>::infinity();
+    if (d.y == 0) {
+        auto* capsule = static_cast<const btCapsuleShape*>(cs.shape.get());
+        below = from.y - capsule->getHalfHeight() - capsule->getRadius() - kTouch;
+    }
+    SweepCallback cb(cs.object.get(), &cs.collider->gameObject(), Bt(d.Normalized()), below);
     world_.convexSweepTest(cs.shape.get(), Translation(from), Translation(to), cb);
     if (!cb.hit) return r;
     r.hit = true;
@@ -203,6 +231,57 @@ Vec3 PhysicsWorld::Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float st
     return pos;
 }
 
+// How far the capsule at `pos` would go straight down, up to `down`, before it touches the flat
+// top of a static box below it; true only when that box is all there is within reach, so that
+// the distance is exact without a sweep. A box turned only about the vertical keeps its top level;
+// its top is flat but for the rounded band of its margin along the edges.
+bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance) {
+    auto* capsule = static_cast<const btCapsuleShape*>(cs.shape.get());
+    const float r = capsule->getRadius();
+    const float bottom = pos.y - capsule->getHalfHeight() - r;
+    BoundsCallback cb(cs.object.get(), &cs.collider->gameObject());
+    broadphase_.aabbTest(btVector3(pos.x - r, bottom - down, pos.z - r),
+                         btVector3(pos.x + r, bottom, pos.z + r), cb);
+    if (cb.found.size() != 1) return false;
+    const btCollisionObject* o = cb.found.front();
+    const btCollisionShape* s = o->getCollisionShape();
+    if (!o->isStaticObject() || s->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const btTransform& t = o->getWorldTransform();
+    const btMatrix3x3& basis = t.getBasis();
+    if (std::fabs(basis[1][1] - 1) > kLevelTolerance) return false;
+    auto* box = static_cast<const btBoxShape*>(s);
+    const btVector3 h = box->getHalfExtentsWithMargin();
+    const float flat = box->getMargin();
+    const btVector3 local = basis.transpose() * (Bt(pos) - t.getOrigin());
+    if (std::fabs(local.x()) > h.x() - flat || std::fabs(local.z()) > h.z() - flat) return false;
+    const float gap = bottom - (t.getOrigin().y() + h.y());
+    if (gap < -kTouch || gap > down) return false;
+    distance = std::max(gap, 0.0f);
+    return true;
+}
+
+// Walking on flat ground, the common case: one level sweep and a short probe for the floor at
+// the end, with the same result as the full walk. False, with nothing done, when the sweep meets
+// something or the probe finds no plain floor: the full walk (step up, slide) runs then.
+bool PhysicsWorld::WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, float cosSlope,
+                               Vec3& end) {
+    const Vec3 horizontal{displacement.x, 0, displacement.z};
+    const float down = -displacement.y;
+    if (Sweep(cs, pos, pos + horizontal).hit) return false;
+    pos += horizontal;
+    float distance = 0;
+    if (!FlatFloorBelow(cs, pos, down, distance)) {
+        SweepResult r = Sweep(cs, pos, pos - Vec3::Up() * down);
+        if (!r.hit || r.normal.y < cosSlope) return false;
+        distance = r.fraction * down;
+    }
+    // The full walk sets the capsule down from above, so it ends the skin's width over the
+    // floor, a hair higher when it stood closer; closer than that is left to it.
+    if (distance < kSkin - kSkinTolerance) return false;
+    end = pos - Vec3::Up() * (distance - kSkin);
+    return true;
+}
+
 void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
     ch.velocity_ = {};
     if (!ch.state_ || !ch.isActiveAndEnabled()) {
@@ -217,21 +296,30 @@ void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
     const float cosSlope = std::max(
         std::cos(std::clamp(ch.slopeLimit, 0.0f, kMaxSlopeLimit) * kDeg2Rad), kMinCosSlope);
 
-    Vec3 pos = Depenetrate(*cs, start);
     bool grounded = false;
     // Walking on the ground passes over steps; a try that does not end on a floor within the
     // step offset (a wall, a slope too steep, a ledge) is done again without the lift.
     bool step = ch.grounded_ && ch.stepOffset > 0 &&
                 Vec3{displacement.x, 0, displacement.z}.Length() > kMinMove;
-    const float snap = ch.grounded_ ? kGroundSnap : 0;
-    Vec3 end = Walk(*cs, pos, displacement, step ? ch.stepOffset : 0, cosSlope, snap, grounded);
-    if (step && !grounded) end = Walk(*cs, pos, displacement, 0, cosSlope, snap, grounded);
+    Vec3 end;
+    // Where the last move stood it on a floor nothing has moved it since, so it is clear of
+    // everything: a walk with gravity needs no push out first.
+    if (step && displacement.y < 0 && start == cs->moveEnd &&
+        WalkOnFloor(*cs, start, displacement, cosSlope, end)) {
+        grounded = true;
+    } else {
+        Vec3 pos = Depenetrate(*cs, start);
+        const float snap = ch.grounded_ ? kGroundSnap : 0;
+        end = Walk(*cs, pos, displacement, step ? ch.stepOffset : 0, cosSlope, snap, grounded);
+        if (step && !grounded) end = Walk(*cs, pos, displacement, 0, cosSlope, snap, grounded);
+    }
 
     Vec3 delta = end - start;
     Transform& t = ch.transform();
     t.SetPosition(t.position() + delta);
     cs->seenPosition = {std::numeric_limits<float>::quiet_NaN(), 0, 0};  // place it again
     UpdateOwnPose(*cs);
+    cs->moveEnd = V(cs->object->getWorldTransform().getOrigin());
     ch.grounded_ = grounded;
     float dt = Time::deltaTime();
     ch.velocity_ = dt > 0 ? delta / dt : Vec3{};

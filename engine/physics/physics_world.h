@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -95,6 +96,8 @@ struct ColliderState {
     std::unique_ptr<btCollisionObject> object;
     Vec3 seenPosition;
     Quat seenRotation;
+    // A character: where its last move left it, and whether it stood on a floor there.
+    Vec3 moveEnd{std::numeric_limits<float>::quiet_NaN(), 0, 0};
 
     bool isTrigger() const { return params.trigger; }
     bool isCharacter() const { return kind == ShapeKind::Character; }
@@ -203,10 +206,14 @@ private:
         Vec3 normal;
         Vec3 point;
     };
+    // The capsule swept from `from` to `to`. A level sweep leaves out what lies wholly below the
+    // capsule (the floor it walks on), which a level move cannot touch.
     SweepResult Sweep(ColliderState& cs, Vec3 from, Vec3 to);
     bool SurfaceBelowIsFloor(ColliderState& cs, Vec3 centre, Vec3 point, float cosSlope);
     enum class Phase { Horizontal, Up, Down };
     Vec3 Slide(ColliderState& cs, Vec3 pos, Vec3 move, float cosSlope, Phase phase, bool& grounded);
+    bool FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance);
+    bool WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, float cosSlope, Vec3& end);
     Vec3 Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float stepOffset, float cosSlope,
               float snap, bool& grounded);
 

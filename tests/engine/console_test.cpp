@@ -225,7 +225,13 @@ TEST_F(ConsoleTest, InputCommandsHoldAxesAndButtonsAndPlayPointerAndTouches) {
     EXPECT_TRUE(eng::Input::GetButtonUp("Jump"));
     EXPECT_FALSE(eng::Input::GetButton("Jump"));
 
-    // A press holds for exactly one frame.
+    // A press holds for exactly one frame; so does a tap that went down and up between frames.
+    Console("input button Fire1 down\ninput button Fire1 up\nframes 1");
+    EXPECT_TRUE(eng::Input::GetButtonDown("Fire1"));
+    EXPECT_TRUE(eng::Input::GetButton("Fire1"));
+    Console("frames 1");
+    EXPECT_TRUE(eng::Input::GetButtonUp("Fire1"));
+    EXPECT_FALSE(eng::Input::GetButton("Fire1"));
     Console("input button Crouch press\nframes 1");
     EXPECT_TRUE(eng::Input::GetButtonDown("Crouch"));
     EXPECT_TRUE(eng::Input::GetButton("Crouch"));

@@ -133,6 +133,22 @@ TEST_F(ClimbTest, ClimbsOnlyOffTheGroundThenUpAndDownByTheVerticalInput) {
     EXPECT_FALSE(player().GetComponent<playerrotate>()->climbing);
 }
 
+TEST_F(ClimbTest, ClimbsAtTheSameSpeedAtAnyFrameTime) {
+    for (float dt : {1.0f / 240, 1.0f / 144, 1.0f / 60, 1.0f / 10}) {
+        world().Clear();
+        BuildClimb();
+        eng::Input::PressButton("Jump");
+        Stick(0, 1);
+        world().RunFrame(dt);
+        world().RunFrame(dt);
+        const float from = feet().y;
+        for (int i = 0; i < 1 / dt; ++i)
+            world().RunFrame(dt);
+        EXPECT_NEAR(feet().y - from, 2, 0.15f) << "2 units in a second at dt " << dt;
+        eng::Input::Reset();
+    }
+}
+
 TEST_F(ClimbTest, ClimbsWithoutInputResponseAndLeavesAtTheTop) {
     BuildClimb(R"(, "respondstoInput": false)");
     eng::Input::PressButton("Jump");

@@ -1,0 +1,74 @@
+#include "hud/GamePausedMenuListener.h"
+
+#include <string>
+
+#include "engine/progress_store.h"
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "engine/world.h"
+#include "hud/PlaySession.h"
+#include "platform/SceneLoader.h"
+#include "state/AudioManager.h"
+#include "state/Constants.h"
+
+BRASTION_COMPONENT(GamePausedMenuListener)
+
+namespace {
+// A panel over the pause menu, with the button's click.
+void OpenOver(const char* path) {
+    AudioManager::PlayNamed("buttonclick");
+    eng::Instantiate(path);
+}
+}  // namespace
+
+void GamePausedMenuListener::FirstFrame() {
+    Instance = this;
+    UpdateCashStatus();
+}
+
+void GamePausedMenuListener::UpdateCashStatus() {
+    if (eng::Text* text = cash.get())
+        text->text = std::to_string(eng::ProgressStore::Get().GetInt("TotalCash"));
+}
+
+void GamePausedMenuListener::Resume() {
+    if (PlaySession* session = PlaySession::ForMode(Constants::sceneToLoad))
+        session->ShowEveryThing();
+    if (eng::GameObject* menu = eng::FindWithTag("PausedMenu")) eng::Destroy(menu);
+    eng::Time::SetTimeScale(1);
+}
+
+void GamePausedMenuListener::Restart() {
+    if (eng::GameObject* menu = eng::FindWithTag("PausedMenu")) eng::Destroy(menu);
+    // Play stays stopped; the reloaded scene's player body resumes it on its first frame.
+    eng::Instantiate("Menus/Loading");
+}
+
+void GamePausedMenuListener::Menu() {
+    eng::Time::SetTimeScale(1);
+    StartSequence(ReturnToMenu());
+    Constants::sceneToLoad = 0;
+}
+
+eng::Sequence GamePausedMenuListener::ReturnToMenu() {
+    if (eng::GameObject* panel = loadingPanel.get()) panel->SetActive(true);
+    co_await eng::Seconds(2);
+    if (eng::GameObject* panel = loadingPanel.get()) panel->SetActive(false);
+    plat::SceneLoader::LoadFrom(*this, "MainMenu");
+}
+
+void GamePausedMenuListener::ShowSettings() {
+    OpenOver("Menus/SettingsMenu");
+}
+
+void GamePausedMenuListener::ShowMedikitPanel() {
+    OpenOver("Menus/MedikitPanel");
+}
+
+void GamePausedMenuListener::ShowGrandesPanel() {
+    OpenOver("Menus/GranadePanel");
+}
+
+void GamePausedMenuListener::Store() {
+    OpenOver("Menus/StoreMenu");
+}

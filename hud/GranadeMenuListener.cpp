@@ -1,0 +1,44 @@
+#include "hud/GranadeMenuListener.h"
+
+#include "engine/registry.h"
+#include "hud/HudMenuListener.h"
+#include "hud/ShopCounters.h"
+#include "platform/CameraControl.h"
+#include "platform/PlayerBody.h"
+#include "state/Constants.h"
+
+BRASTION_COMPONENT(GranadeMenuListener)
+
+const ConsumableShop::Kind GranadeMenuListener::kGranades{
+    "TotalGranades", "GranadeMenu", {{{2500, 1}, {4000, 2}, {5000, 3}}}, nullptr, "grenade"};
+
+void GranadeMenuListener::FindGoods() {
+    // In play the camera control names the weapon root; in the menus the player body does.
+    eng::GameObject* root = nullptr;
+    if (Constants::sceneToLoad != 0) {
+        if (plat::CameraControl* cam = plat::CameraControl::OfMainCamera())
+            root = cam->weaponRoot.get();
+    } else if (eng::GameObject* p = playerObjRef.get()) {
+        if (auto* body = p->GetComponent<plat::PlayerBody>()) root = body->weaponRoot.get();
+    }
+    weaponObj = root;
+    if (!root) return;
+    weaponSetComponent = root->GetComponentInChildren<plat::WeaponSet>(true);
+    plat::WeaponSet* set = weaponSetComponent.get();
+    if (!set) return;
+    weaponObj = set->weaponOrder[plat::WeaponSet::kGrenadeSlot];
+    grenadeWeaponComponent = set->WeaponAt(plat::WeaponSet::kGrenadeSlot);
+}
+
+void GranadeMenuListener::Equip(int n) {
+    // Without the grenade weapon the store and the displays still change.
+    if (plat::Weapon* grenade = grenadeWeaponComponent.get()) grenade->ammo += n;
+}
+
+void GranadeMenuListener::RefreshHud(HudMenuListener& hud) const {
+    hud.BuyAndUpdateGranadesStatus();
+}
+
+eng::Text* GranadeMenuListener::MenuCountText(const ShopCounters& screen) const {
+    return screen.GranadesCounter();
+}

@@ -1,0 +1,18 @@
+#include "hud/MedikitMenuListener.h"
+
+#include "engine/registry.h"
+#include "hud/HudMenuListener.h"
+#include "hud/ShopCounters.h"
+
+BRASTION_COMPONENT(MedikitMenuListener)
+
+const ConsumableShop::Kind MedikitMenuListener::kMedikits{
+    "TotalMedikits", "MedikitMenu", {{{1500, 1}, {2500, 2}, {3000, 3}}}, "clickbutton", "medikit"};
+
+void MedikitMenuListener::RefreshHud(HudMenuListener& hud) const {
+    hud.BuyAndUpdateMedikitStatus();
+}
+
+eng::Text* MedikitMenuListener::MenuCountText(const ShopCounters& screen) const {
+    return screen.MedikitsCounter();
+}

@@ -1,0 +1,35 @@
+#include "hud/StoreMenuListner.h"
+
+#include <string>
+
+#include "engine/progress_store.h"
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "engine/world.h"
+#include "state/AudioManager.h"
+
+BRASTION_COMPONENT(StoreMenuListner)
+BRASTION_COMPONENT(StoreMenuScript)
+
+namespace {
+void DestroyFirstWithTag(const char* tag) {
+    if (eng::GameObject* o = eng::FindWithTag(tag)) eng::Destroy(o);
+}
+}  // namespace
+
+void StoreMenuListner::FirstFrame() {
+    if (eng::Text* text = cash.get())
+        text->text = std::to_string(eng::ProgressStore::Get().GetInt("TotalCash"));
+}
+
+void StoreMenuListner::Close() {
+    eng::Time::SetTimeScale(1);
+    AudioManager::PlayNamed("back");
+    Invoke(&StoreMenuListner::CloseAfterWait, 0.3f);
+}
+
+void StoreMenuListner::CloseAfterWait() {
+    DestroyFirstWithTag("GranadeMenu");
+    DestroyFirstWithTag("MedikitMenu");
+    DestroyFirstWithTag("StoreMenu");
+}
