@@ -1,6 +1,5 @@
 #include "destructibles/ExplosiveObject.h"
 
-#include "destructibles/detail/Blast.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/registry.h"
@@ -9,20 +8,11 @@
 #include "engine/world.h"
 #include "platform/Arrow.h"
 #include "platform/BulletMark.h"
-#include "platform/CameraControl.h"
 #include "platform/ObjectPool.h"
-#include "platform/PlayerBody.h"
 
 BRASTION_COMPONENT(ExplosiveObject)
 
 namespace {
-
-// The effects component the framework's player references, reached through the main camera.
-plat::ImpactEffects* PlayerEffects() {
-    if (plat::CameraControl* cam = plat::CameraControl::OfMainCamera())
-        if (plat::PlayerBody* body = cam->playerBody()) return body->effects.get();
-    return nullptr;
-}
 
 // How often the end of the explosion sound is tested, in scaled seconds.
 constexpr double kSoundPoll = 0.2;
@@ -30,35 +20,14 @@ constexpr double kSoundPoll = 0.2;
 }  // namespace
 
 void ExplosiveObject::FirstFrame() {
-    myTransform = &transform();
-    initialHitPoints = hitPoints;
-    aSource = gameObject().GetComponent<eng::AudioSource>();
+    Explosive::FirstFrame();
     if (!aSource)
         eng::Log::Warning("ExplosiveObject on " + gameObject().name + " has no explosion sound");
-    StartSequence(ExplosiveDrum());
-}
-
-eng::Sequence ExplosiveObject::ExplosiveDrum() {
-    co_await eng::Seconds{1};
-    if (!effectsComponent) effectsComponent = PlayerEffects();
-}
-
-void ExplosiveObject::ApplyDamage(float damage) {
-    hitPoints -= damage;
-    if (!detonated && hitPoints <= 0) {
-        detonated = true;
-        StartSequence(Detonate());
-    }
 }
 
 eng::Sequence ExplosiveObject::Detonate() {
     co_await eng::Seconds{damageDelay};
-    eng::Transform& self = myTransform ? *myTransform : transform();
-    const eng::Vec3 P = self.position();
-    // Before the effects component is found the blast shows no framework effect.
-    if (plat::ImpactEffects* fx = effectsComponent.get()) fx->SpawnExplosion(P);
-    hiddenRenderers_ = destructibles::detail::HideRenderers(gameObject());
-
+    const eng::Vec3 P = ShowExplosion(false);
     if (eng::AudioSource* sound = aSource.get()) {
         const float scale = eng::Time::timeScale();
         sound->pitch = eng::Random::Range(0.75f * scale, 1.0f * scale);
@@ -67,15 +36,7 @@ eng::Sequence ExplosiveObject::Detonate() {
     // Set also without a sound, so the object does not wait for one forever.
     audioPlayed = true;
 
-    destructibles::detail::BlastSettings s;
-    s.source = destructibles::detail::BlastSource::Explosive;
-    s.centre = P;
-    s.radius = radius;
-    s.damage = explosionDamage;
-    s.blastForce = blastForce;
-    s.mask = static_cast<uint32_t>(blastMask);
-    const size_t found = destructibles::detail::RunBlast(
-        gameObject(), s, {explosionDamageAmt, hitCollider, hitRigidbody});
+    const size_t found = Blast(P, destructibles::detail::BlastSource::Explosive);
     // A scene-placed explosive stops being solid once its blast is done; a pooled one keeps its
     // collider for its next use. Without a collider its body would fall through the floor while
     // the sound plays, so the body stops where it is.
@@ -148,11 +109,4 @@ void ExplosiveObject::FreeStuckItems() {
         a->SetFalling();
         reveal(o);
     }
-}
-
-void ExplosiveObject::ResetExplosiveObject() {
-    detonated = false;
-    audioPlayed = false;
-    hitPoints = initialHitPoints;
-    destructibles::detail::ShowRenderers(gameObject(), hiddenRenderers_);
 }

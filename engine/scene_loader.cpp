@@ -466,4 +466,8 @@ void SceneBuilder::DefineTemplate(std::string_view path, std::string_view json) 
     Cache().erase(std::string(path));
 }
 
+void SceneBuilder::ReleaseUnused() { Cache().clear(); }
+
+size_t SceneBuilder::CachedTemplateCount() { return Cache().size(); }
+
 }  // namespace eng

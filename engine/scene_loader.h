@@ -4,6 +4,7 @@
 // resolve is refused with "<file>: <object path>: <reason>"; nothing of it stays in the world.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ public:
     static GameObject* BuildTemplate(std::string_view path, Transform* parent, std::string* error);
     // Registers template text under a path, in place of a file (tests).
     static void DefineTemplate(std::string_view path, std::string_view json);
+    // Drops the parsed template files kept for reuse; the next instantiation reads them again.
+    static void ReleaseUnused();
+    // How many parsed template files are kept for reuse.
+    static size_t CachedTemplateCount();
 };
 
 }  // namespace eng

@@ -14,6 +14,7 @@
 #include "platform/WeaponTable.h"
 #include "state/AudioManager.h"
 #include "state/Cash.h"
+#include "state/Names.h"
 #include "state/ScrollViewAutoScroll.h"
 
 BRASTION_COMPONENT(InventoryManager)
@@ -48,16 +49,17 @@ void InventoryManager::FirstFrame() {
     Instance = this;
     eng::Time::SetTimeScale(1);
     auto& store = Store();
-    if (!store.HasKey("TotalCash")) store.SetInt("TotalCash", kCashWhenAbsent);
+    if (!store.HasKey(names::keys::kTotalCash))
+        store.SetInt(names::keys::kTotalCash, kCashWhenAbsent);
     if (!store.HasKey("PlayerLock0"))
         for (int i = 0; i < count(); ++i)
             store.SetInt(Key("PlayerLock", i), i == 0 ? 1 : 0);
     if (!store.HasKey("SelectedPlayer")) store.SetInt("SelectedPlayer", 0);
     // The chosen secondary stays chosen: the opening stores the weapon flagged as secondary
     // (owned, and not the primary, whose choice wins), or -1 when none is.
-    store.SetInt("SecondaryWeaponIndex", ChosenSecondary());
+    store.SetInt(names::keys::kSecondaryWeaponIndex, ChosenSecondary());
     if (store.GetInt("FirstGranade") == 0) {
-        store.SetInt("TotalGranades", 1);
+        store.SetInt(names::keys::kTotalGranades, 1);
         store.SetInt("FirstGranade", 1);
     }
     ReloadCash();
@@ -107,11 +109,11 @@ void InventoryManager::LateFrame() {
 }
 
 void InventoryManager::ReloadCash() {
-    _TotalCash = static_cast<float>(Store().GetInt("TotalCash"));
+    _TotalCash = static_cast<float>(Store().GetInt(names::keys::kTotalCash));
 }
 
 void InventoryManager::ShowCounts() {
-    SetText(totalGranadesText, std::to_string(Store().GetInt("TotalGranades")));
+    SetText(totalGranadesText, std::to_string(Store().GetInt(names::keys::kTotalGranades)));
     SetText(totalMedikitsText, std::to_string(Store().GetInt("TotalMedikits")));
 }
 
@@ -187,10 +189,10 @@ void InventoryManager::ShowWeapon() {
 
 void InventoryManager::ShowChoice() {
     if (Store().GetInt(Key("PrimaryWeapon", Index)) == 1) {
-        Store().SetInt("PrimaryWeaponIndex", Index + 1);
+        Store().SetInt(names::keys::kPrimaryWeaponIndex, Index + 1);
         SetFaces(primarySprite, secondaryDefaultSprite);
     } else if (Store().GetInt(Key("SecondaryWeapon", Index)) == 1) {
-        Store().SetInt("SecondaryWeaponIndex", Index + 1);
+        Store().SetInt(names::keys::kSecondaryWeaponIndex, Index + 1);
         SetFaces(primaryDefaultSprite, secondarySprite);
     } else {
         isPrimary = isSecondary = false;
@@ -230,7 +232,7 @@ void InventoryManager::Buy() {
     }
     _TotalCash -= e._Price;
     SetText(TotalCash, std::to_string(eng::ClampToInt(_TotalCash)));
-    Store().SetInt("TotalCash", eng::ClampToInt(std::round(_TotalCash)));
+    Store().SetInt(names::keys::kTotalCash, eng::ClampToInt(std::round(_TotalCash)));
     Store().SetInt(Key("PlayerLock", Index), 1);
     Browse(Index);
     StopAllSequences();
@@ -238,22 +240,14 @@ void InventoryManager::Buy() {
 }
 
 void InventoryManager::SetPrimaryWeapon() {
-    // Only an owned gun can be taken into a mission; the choice buttons of one not owned are
-    // not interactable.
-    if (isBuy) {
-        eng::Log::Warning("inventory: a weapon not owned cannot be chosen");
-        return;
-    }
-    AudioManager::PlayNamed("extrabutton");
-    for (int i = 0; i < count(); ++i)
-        Store().SetInt(Key("PrimaryWeapon", i), 0);
-    Store().SetInt(Key("PrimaryWeapon", Index), 1);
-    fillRatio = 0;
-    StartSequence(Highlight());
-    ShowChoice();
+    ChooseWeapon("PrimaryWeapon");
 }
 
 void InventoryManager::SetSecondaryWeapon() {
+    ChooseWeapon("SecondaryWeapon");
+}
+
+void InventoryManager::ChooseWeapon(const char* keyPrefix) {
     // Only an owned gun can be taken into a mission; the choice buttons of one not owned are
     // not interactable.
     if (isBuy) {
@@ -262,8 +256,8 @@ void InventoryManager::SetSecondaryWeapon() {
     }
     AudioManager::PlayNamed("extrabutton");
     for (int i = 0; i < count(); ++i)
-        Store().SetInt(Key("SecondaryWeapon", i), 0);
-    Store().SetInt(Key("SecondaryWeapon", Index), 1);
+        Store().SetInt(Key(keyPrefix, i), 0);
+    Store().SetInt(Key(keyPrefix, Index), 1);
     fillRatio = 0;
     StartSequence(Highlight());
     ShowChoice();
@@ -289,7 +283,7 @@ void InventoryManager::HideGrandesPanel() {
 
 void InventoryManager::ShowStore() {
     AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/StoreMenu");
+    eng::Instantiate(names::templates::kStoreMenu);
 }
 
 void InventoryManager::Play() {
@@ -304,7 +298,7 @@ void InventoryManager::BackToMenu() {
 
 void InventoryManager::BackToMenuAfterWait() {
     eng::Destroy(eng::FindWithTag("InventoryMenu"));
-    eng::Instantiate("Menus/MainMenu");
+    eng::Instantiate(names::templates::kMainMenu);
 }
 
 void InventoryManager::AddCashWatchVideo() {

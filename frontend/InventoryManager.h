@@ -100,6 +100,9 @@ private:
     void ShowWeapon();
     // Steps 3 to 8: the highlight, and the choice buttons of an owned weapon.
     void ShowChoice();
+    // Takes the weapon shown into missions as the primary ("PrimaryWeapon") or secondary
+    // ("SecondaryWeapon") choice: its flag set, every other weapon's cleared.
+    void ChooseWeapon(const char* keyPrefix);
     // i + 1 of the owned weapon flagged as secondary and not as primary, else -1.
     int ChosenSecondary();
     // The catalogue's stat bars from the weapon table of the guns in play.

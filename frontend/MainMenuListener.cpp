@@ -8,6 +8,7 @@
 #include "frontend/StoreListing.h"
 #include "hud/kv_AdsController.h"
 #include "state/AudioManager.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(MainMenuListener)
 
@@ -17,7 +18,8 @@ constexpr int kFirstRunCash = 3000;
 
 void MainMenuListener::FirstFrame() {
     auto& store = eng::ProgressStore::Get();
-    if (!store.HasKey("TotalCash")) store.SetInt("TotalCash", kFirstRunCash);
+    if (!store.HasKey(names::keys::kTotalCash))
+        store.SetInt(names::keys::kTotalCash, kFirstRunCash);
     UpdateCashStatus();
 }
 
@@ -37,7 +39,7 @@ void MainMenuListener::Inventory() {
 
 void MainMenuListener::Store() {
     AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/StoreMenu");
+    eng::Instantiate(names::templates::kStoreMenu);
 }
 
 void MainMenuListener::RateUs() {
@@ -78,5 +80,6 @@ void MainMenuListener::ShowAd() {
 }
 
 void MainMenuListener::UpdateCashStatus() {
-    if (totalCash) totalCash->text = std::to_string(eng::ProgressStore::Get().GetInt("TotalCash"));
+    if (totalCash)
+        totalCash->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
 }

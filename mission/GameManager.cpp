@@ -13,6 +13,7 @@
 #include "platform/WeaponSet.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(GameManager)
 
@@ -45,7 +46,7 @@ int* LevelEntry(std::span<int> table, int level) {
 }  // namespace
 
 GameManager* GameManager::Tagged() {
-    eng::GameObject* o = eng::FindWithTag("GameManager");
+    eng::GameObject* o = eng::FindWithTag(names::tags::kGameManager);
     return o ? o->GetComponent<GameManager>() : nullptr;
 }
 
@@ -55,7 +56,7 @@ void GameManager::Created() {
     if (PlayerObj) PlayerObj->SetActive(true);
     // The controller may sit disabled in the scene; creation turns it on, which runs Enabled.
     SetEnabled(true);
-    if (eng::GameObject* icon = eng::FindWithTag("WeaponImage"))
+    if (eng::GameObject* icon = eng::FindWithTag(names::tags::kWeaponImage))
         hudMenuWeaponImage = icon->GetComponent<eng::Image>();
 }
 
@@ -100,7 +101,7 @@ void GameManager::PlaceAndArmPlayer() {
         PlayerObj->transform.SetPosition(PlayerSpawner->transform.position());
         PlayerObj->transform.SetRotation(PlayerSpawner->transform.rotation());
     }
-    Player = eng::FindWithTag("Player");
+    Player = eng::FindWithTag(names::tags::kPlayer);
     PlayerRig::ArmFromStore();
 }
 
@@ -108,15 +109,15 @@ void GameManager::FirstFrame() {
     Instance = this;
     eng::Screen::SetResolution(xx, yy, true);
     if (Cam) Cam->aspect = kAspect;
-    agents = Refs(eng::FindAllWithTag("Flesh"));
+    agents = Refs(eng::FindAllWithTag(names::tags::kEnemy));
     if (AudioManager* sounds = AudioManager::Instance.get())
         sounds->SetBgMusicVolume("mainmenu", kMissionMusicVolume);
     else
         eng::Log::Warning("no sound registry: the mission music volume stays as it is");
     ShowWeaponIcon();
 
-    targetsToDestroy = Refs(eng::FindAllWithTag("Explodeable"));
-    std::vector<eng::GameObject*> found = eng::FindAllWithTag("npcMove");
+    targetsToDestroy = Refs(eng::FindAllWithTag(names::tags::kExplodeable));
+    std::vector<eng::GameObject*> found = eng::FindAllWithTag(names::tags::kHostage);
     if (!found.empty()) hostages = Refs(found);
 
     Constants::allEnemiesDead = false;
@@ -130,7 +131,7 @@ void GameManager::FirstFrame() {
         *pickups = Constants::InitialPickups(Constants::selectedLevel);
 
     if (Environment) Environment->SetActive(true);
-    hudMenu = eng::FindWithTag("HudMenu");
+    hudMenu = eng::FindWithTag(names::tags::kHudMenu);
     ApplyChapterPresets();
 }
 
@@ -222,7 +223,7 @@ eng::Sequence GameManager::Fail() {
     ShowAdUnderCover();
     co_await eng::Seconds(kCover);
     if (loadingPanel) loadingPanel->SetActive(false);
-    eng::Instantiate("Menus/LevelFailMenu");
+    eng::Instantiate(names::templates::kLevelFailMenu);
 }
 
 void GameManager::ShowAdUnderCover() {

@@ -14,6 +14,7 @@
 #include "engine/sequence.h"
 #include "engine/ui.h"
 #include "hud/PlaySession.h"
+#include "state/MissionTables.h"
 
 class GameManager : public eng::Component, public PlaySession {
 public:
@@ -61,8 +62,7 @@ private:
 
 public:
     // The spawner tags, in the order of `explodeables`.
-    static constexpr const char* kSpawnerTags[4] = {"RocketSpawner", "25mmSpawner", "RadarSpawner",
-                                                    "TruckSpawner"};
+    static constexpr auto& kSpawnerTags = missions::kSpawnerTags;
 
     BRASTION_FIELDS(GameManager, Environment, Cam, xx, yy, Levels, explodeables, Player, PlayerObj,
                     PlayerSpawner, hudMenu, agents, targetsToDestroy, hostages, rockets,

@@ -9,13 +9,14 @@
 #include "state/Cash.h"
 #include "state/Constants.h"
 #include "state/MissionsPanelScript.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(LevelClearMenuScript)
 
 void LevelClearMenuScript::FirstFrame() {
     auto& store = eng::ProgressStore::Get();
-    int current = store.GetInt("CurrentLevel");
-    int unlocked = store.GetInt("UnlockedLevels");
+    int current = store.GetInt(names::keys::kCurrentLevel);
+    int unlocked = store.GetInt(names::keys::kUnlockedLevels);
     eng::Log::Error("Current Level  " + std::to_string(current));
     eng::Log::Error("Unlockedd Level  " + std::to_string(unlocked));
     // Clearing the frontier level opens the next one; a replay below it changes nothing. In a
@@ -24,8 +25,8 @@ void LevelClearMenuScript::FirstFrame() {
     // count level n + 1 as cleared.
     bool frontier = Constants::sceneToLoad != 1 || Constants::selectedLevel == current;
     if (unlocked < current && frontier) {
-        store.SetInt("UnlockedLevels", unlocked + 1);
-        store.SetInt("CurrentLevel", eng::SaturatingAdd(current, 1));
+        store.SetInt(names::keys::kUnlockedLevels, unlocked + 1);
+        store.SetInt(names::keys::kCurrentLevel, eng::SaturatingAdd(current, 1));
     }
     if (Constants::sceneToLoad != 1) return;
     std::optional<int> bonus = MissionsPanelScript::BonusForLevel(Constants::selectedLevel);
@@ -35,24 +36,6 @@ void LevelClearMenuScript::FirstFrame() {
     }
     Cash::Add(*bonus);
     if (bonusCashText) bonusCashText->text = std::to_string(*bonus);
-}
-
-void LevelClearMenuScript::Restart() {
-    eng::Destroy(eng::FindWithTag("ClearMenu"));
-    eng::Instantiate("Menus/Loading");
-}
-
-void LevelClearMenuScript::Menu() {
-    StartSequence(MenuDelay());
-    Constants::sceneToLoad = 0;
-    Constants::firstTime = false;
-}
-
-eng::Sequence LevelClearMenuScript::MenuDelay() {
-    if (loadingPanel) loadingPanel->SetActive(true);
-    co_await eng::Seconds(2);
-    if (loadingPanel) loadingPanel->SetActive(false);
-    plat::SceneLoader::LoadFrom(*this, "MainMenu");
 }
 
 int LevelClearMenuScript::ChapterAfterNext(int level, int previousChapter) {

@@ -3,24 +3,20 @@
 // restart this one or go back to the menus.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/sequence.h"
 #include "engine/ui.h"
+#include "mission/detail/EndScreen.h"
 
-class LevelClearMenuScript : public eng::Component {
+class LevelClearMenuScript : public mission::detail::EndScreen {
 public:
     static constexpr int kLastLevel = 20;
 
+    LevelClearMenuScript() : EndScreen("ClearMenu") {}
     eng::Ref<eng::Text> bonusCashText;
-    eng::Ref<eng::GameObject> loadingPanel;
 
-    BRASTION_FIELDS(LevelClearMenuScript, bonusCashText, loadingPanel)
-    BRASTION_HANDLERS(LevelClearMenuScript, Restart, Menu, Next)
+    BRASTION_DERIVED_FIELDS(LevelClearMenuScript, mission::detail::EndScreen, bonusCashText)
+    BRASTION_DERIVED_HANDLERS(LevelClearMenuScript, mission::detail::EndScreen, Next)
     void FirstFrame() override;
 
-    void Restart();
-    void Menu();
-    eng::Sequence MenuDelay();
     void Next();
 
     // The chapter whose objectives level `level` is played with after the next button.

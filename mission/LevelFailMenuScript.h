@@ -2,18 +2,12 @@
 // "FailedMenu"): restart, back to the menus, or the store.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/sequence.h"
+#include "mission/detail/EndScreen.h"
 
-class LevelFailMenuScript : public eng::Component {
+class LevelFailMenuScript : public mission::detail::EndScreen {
 public:
-    eng::Ref<eng::GameObject> loadingPanel;
+    LevelFailMenuScript() : EndScreen("FailedMenu") {}
 
-    BRASTION_FIELDS(LevelFailMenuScript, loadingPanel)
-    BRASTION_HANDLERS(LevelFailMenuScript, Restart, Menu, ShowStore)
-
-    void Restart();
-    void Menu();
-    eng::Sequence MenuDelay();
+    BRASTION_DERIVED_HANDLERS(LevelFailMenuScript, mission::detail::EndScreen, ShowStore)
     void ShowStore();
 };

@@ -6,6 +6,7 @@
 #include "engine/world.h"
 #include "platform/WeaponSet.h"
 #include "state/Constants.h"
+#include "state/Names.h"
 
 namespace {
 
@@ -38,14 +39,14 @@ void DestroyFirstNamed(const char* name) {
 
 void PlayerRig::ArmFromStore() {
     auto& store = eng::ProgressStore::Get();
-    const int primary = store.GetInt("PrimaryWeaponIndex");
-    const int secondary = store.GetInt("SecondaryWeaponIndex");
+    const int primary = store.GetInt(names::keys::kPrimaryWeaponIndex);
+    const int secondary = store.GetInt(names::keys::kSecondaryWeaponIndex);
     eng::GameObject* weaponsObject = eng::FindByName("FPS Weapons");
     plat::WeaponSet* weapons =
         weaponsObject ? weaponsObject->GetComponent<plat::WeaponSet>() : nullptr;
     if (weapons)
         if (plat::Weapon* grenade = weapons->WeaponAt(plat::WeaponSet::kGrenadeSlot))
-            grenade->ammo = store.GetInt("TotalGranades");
+            grenade->ammo = store.GetInt(names::keys::kTotalGranades);
     Constants::currentWeapon = primary;
     if (weapons) {
         Carry(*weapons, primary);
@@ -63,6 +64,6 @@ void PlayerRig::RemoveGunAndModels() {
 }
 
 void PlayerRig::RemoveCameraRig() {
-    if (eng::GameObject* cam = eng::FindWithTag("MainCamera"))
+    if (eng::GameObject* cam = eng::FindWithTag(names::tags::kMainCamera))
         if (eng::Transform* rig = cam->transform.parent()) eng::Destroy(&rig->gameObject());
 }

@@ -5,13 +5,14 @@
 #include "engine/physics/physics.h"
 #include "engine/registry.h"
 #include "movement/playercontroller.h"
+#include "platform/Tags.h"
 
 BRASTION_COMPONENT(LadderFps)
 
 namespace {
 // The player's controller on the object of a collider tagged "Player", or nullptr.
 playercontroller* PlayerOf(eng::Collider& other) {
-    if (!other.gameObject().CompareTag("Player")) return nullptr;
+    if (!other.gameObject().CompareTag(plat::tags::kPlayer)) return nullptr;
     return other.gameObject().GetComponent<playercontroller>();
 }
 }  // namespace
@@ -25,7 +26,7 @@ void LadderFps::FirstFrame() {
 }
 
 void LadderFps::TriggerStay(eng::Collider& other) {
-    if (!other.gameObject().CompareTag("Player")) return;
+    if (!other.gameObject().CompareTag(plat::tags::kPlayer)) return;
     eng::GameObject* top = ladderTop.get();
     eng::GameObject* bottom = ladderBottom.get();
     if (!top || !bottom) return;

@@ -6,6 +6,7 @@
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "platform/PlayerBody.h"
+#include "platform/Tags.h"
 
 namespace plat {
 
@@ -32,7 +33,7 @@ PlayerBody* CameraControl::playerBody() const {
 }
 
 CameraControl* CameraControl::OfMainCamera() {
-    eng::GameObject* cam = eng::FindWithTag("MainCamera");
+    eng::GameObject* cam = eng::FindWithTag(plat::tags::kMainCamera);
     return cam ? cam->GetComponent<CameraControl>() : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/world.h"
 #include "platform/ImpactEffects.h"
 #include "platform/ScreenFade.h"
+#include "platform/Tags.h"
 #include "platform/WeaponSet.h"
 #include "platform/hooks.h"
 
@@ -115,13 +116,13 @@ WeaponSet* PlayerBody::weaponSet() const {
 }
 
 PlayerBody* PlayerBody::Find() {
-    if (eng::GameObject* p = eng::FindWithTag("Player"))
+    if (eng::GameObject* p = eng::FindWithTag(plat::tags::kPlayer))
         if (auto* b = p->GetComponentInChildren<PlayerBody>()) return b;
     return eng::World::Get().FindObjectOfType<PlayerBody>();
 }
 
 PlayerBody* PlayerBody::FindIncludingInactive() {
-    for (eng::GameObject* p : eng::World::Get().AllWithTag("Player"))
+    for (eng::GameObject* p : eng::World::Get().AllWithTag(plat::tags::kPlayer))
         if (auto* b = p->GetComponentInChildren<PlayerBody>(true)) return b;
     return eng::World::Get().FindObjectOfType<PlayerBody>(true);
 }

@@ -22,6 +22,7 @@
 #include "platform/PlayerBody.h"
 #include "platform/ShotEffects.h"
 #include "platform/Sounds.h"
+#include "platform/Tags.h"
 #include "platform/WeaponTable.h"
 #include "platform/damage.h"
 #include "platform/hooks.h"
@@ -203,12 +204,14 @@ void WeaponSet::NotePickedUp(int slot) {
 }
 
 eng::Vec3 WeaponSet::AimOrigin() const {
-    if (eng::GameObject* cam = eng::FindWithTag("MainCamera")) return cam->transform.position();
+    if (eng::GameObject* cam = eng::FindWithTag(plat::tags::kMainCamera))
+        return cam->transform.position();
     return transform().position();
 }
 
 eng::Vec3 WeaponSet::AimDirection() const {
-    if (eng::GameObject* cam = eng::FindWithTag("MainCamera")) return cam->transform.forward();
+    if (eng::GameObject* cam = eng::FindWithTag(plat::tags::kMainCamera))
+        return cam->transform.forward();
     return transform().forward();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/IntelPickup.h"
 #include "platform/PhoneBridge.h"
 #include "platform/PlayerBody.h"
+#include "platform/Tags.h"
 #include "platform/WeaponSet.h"
 #include "platform/damage.h"
 
@@ -337,7 +338,7 @@ bool TargetHit(Console::Context& ctx, const Args& a, std::string& error) {
     }
     const bool all = a.size() == 2;
     std::vector<eng::Ref<eng::GameObject>> targets;
-    for (eng::GameObject* o : eng::FindAllWithTag("Explodeable"))
+    for (eng::GameObject* o : eng::FindAllWithTag(plat::tags::kExplodeable))
         if (auto* r = o->GetComponent<DamageReceiver>(); r && r->IsStanding()) {
             targets.emplace_back(o);
             if (!all) break;
@@ -347,7 +348,7 @@ bool TargetHit(Console::Context& ctx, const Args& a, std::string& error) {
         return true;
     }
     WeaponSet* ws = WeaponSet::Find();
-    eng::GameObject* cam = eng::FindWithTag("MainCamera");
+    eng::GameObject* cam = eng::FindWithTag(plat::tags::kMainCamera);
     for (auto& ref : targets) {
         eng::GameObject* o = ref.get();
         if (!o) continue;

@@ -3,6 +3,7 @@
 #include "engine/log.h"
 #include "engine/progress_store.h"
 #include "state/LevelSelectionListener.h"
+#include "state/Names.h"
 
 namespace {
 constexpr int kNoWeapon = -1;
@@ -24,10 +25,11 @@ void ShowWeapon(const LevelSelectionListener& menu, int weaponNumber, eng::Image
 
 void BriefingWeapons::Normalise(int& primaryWeapon, int& secondaryWeapon) {
     auto& store = eng::ProgressStore::Get();
-    primaryWeapon = store.GetInt("PrimaryWeaponIndex");
-    secondaryWeapon = store.GetInt("SecondaryWeaponIndex");
-    if (primaryWeapon == kNoWeapon) store.SetInt("PrimaryWeaponIndex", kFallbackWeapon);
-    if (secondaryWeapon == kNoWeapon) store.SetInt("SecondaryWeaponIndex", kFallbackWeapon);
+    primaryWeapon = store.GetInt(names::keys::kPrimaryWeaponIndex);
+    secondaryWeapon = store.GetInt(names::keys::kSecondaryWeaponIndex);
+    if (primaryWeapon == kNoWeapon) store.SetInt(names::keys::kPrimaryWeaponIndex, kFallbackWeapon);
+    if (secondaryWeapon == kNoWeapon)
+        store.SetInt(names::keys::kSecondaryWeaponIndex, kFallbackWeapon);
 }
 
 void BriefingWeapons::Show(eng::Image* primaryImage, eng::Image* secondaryImage,
@@ -38,6 +40,8 @@ void BriefingWeapons::Show(eng::Image* primaryImage, eng::Image* secondaryImage,
         return;
     }
     auto& store = eng::ProgressStore::Get();
-    ShowWeapon(*menu, store.GetInt("PrimaryWeaponIndex"), primaryImage, primaryWeaponText);
-    ShowWeapon(*menu, store.GetInt("SecondaryWeaponIndex"), secondaryImage, secondaryWeaponText);
+    ShowWeapon(*menu, store.GetInt(names::keys::kPrimaryWeaponIndex), primaryImage,
+               primaryWeaponText);
+    ShowWeapon(*menu, store.GetInt(names::keys::kSecondaryWeaponIndex), secondaryImage,
+               secondaryWeaponText);
 }

@@ -1,8 +1,6 @@
 #include "state/ChaptersDescriptionScript.h"
 
-#include "engine/log.h"
 #include "engine/registry.h"
-#include "state/BriefingWeapons.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(ChaptersDescriptionScript)
@@ -28,24 +26,11 @@ const std::vector<std::string> ChaptersDescriptionScript::kDescription = {
     "side by side to dismantle terrorists and their military assets.",
 };
 
+ChaptersDescriptionScript::ChaptersDescriptionScript()
+    : DescriptionPanel(Constants::selectedChapter, kDescription, "chapter") {
+}
+
 void ChaptersDescriptionScript::Created() {
     Instance = this;
     Constants::selectedChapter = 1;
-}
-
-void ChaptersDescriptionScript::Enabled() {
-    BriefingWeapons::Normalise(primaryWeapon_, secondaryWeapon_);
-    currentChapter_ = Constants::selectedChapter - 1;
-    if (currentChapter_ >= 0 && static_cast<size_t>(currentChapter_) < kDescription.size()) {
-        if (descriptionText)
-            descriptionText->text = kDescription[static_cast<size_t>(currentChapter_)];
-    } else {
-        eng::Log::Warning("no description for chapter " +
-                          std::to_string(Constants::selectedChapter));
-    }
-}
-
-void ChaptersDescriptionScript::FirstFrame() {
-    BriefingWeapons::Show(primaryImage.get(), secondaryImage.get(), primaryWeaponText.get(),
-                          secondaryWeaponText.get());
 }

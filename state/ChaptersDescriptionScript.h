@@ -5,34 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/ui.h"
+#include "state/detail/DescriptionPanel.h"
 
-class ChaptersDescriptionScript : public eng::Component {
+class ChaptersDescriptionScript : public state::detail::DescriptionPanel {
 public:
     static inline eng::Ref<ChaptersDescriptionScript> Instance;
 
-    eng::Ref<eng::Image> primaryImage;
-    eng::Ref<eng::Image> secondaryImage;
-    eng::Ref<eng::Text> bonusCashText;  // part of the panel's layout; chapters have no bonus
-    eng::Ref<eng::Text> descriptionText;
-    eng::Ref<eng::Text> primaryWeaponText;
-    eng::Ref<eng::Text> secondaryWeaponText;
-
-    BRASTION_FIELDS(ChaptersDescriptionScript, primaryImage, secondaryImage, bonusCashText,
-                    descriptionText, primaryWeaponText, secondaryWeaponText)
+    ChaptersDescriptionScript();
     // A freshly opened selection menu starts on the first chapter.
     void Created() override;
-    // Fills the text; the selection menu calls it again to refresh a panel already shown.
-    void Enabled() override;
-    void FirstFrame() override;
-
-    int currentChapter() const { return currentChapter_; }
 
 private:
     static const std::vector<std::string> kDescription;
-
-    int currentChapter_ = 0;
-    int primaryWeapon_ = 0;
-    int secondaryWeapon_ = 0;
 };

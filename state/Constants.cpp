@@ -8,9 +8,6 @@
 BRASTION_COMPONENT(Constants)
 
 namespace {
-const Constants::PickupTable kPickupTable = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                             1, 1, 2, 2, 3, 1, 1, 2, 2, 3};
-
 // The session record is the console's `Constants`: `set`, `print field` and `print constants`.
 [[maybe_unused]] const bool kRecordRegistered = [] {
     eng::Console::RegisterRecord("Constants", Constants::RecordFields());
@@ -30,8 +27,8 @@ const Constants::PickupTable kPickupTable = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 }  // namespace
 
 int Constants::InitialPickups(int level) {
-    return level >= 1 && level <= static_cast<int>(kPickupTable.size())
-               ? kPickupTable[static_cast<size_t>(level - 1)]
+    return level >= 1 && level <= static_cast<int>(missions::kPickupTable.size())
+               ? missions::kPickupTable[static_cast<size_t>(level - 1)]
                : 0;
 }
 
@@ -47,7 +44,7 @@ const eng::FieldTable& Constants::RecordFields() {
 }
 
 void Constants::ResetToInitial() {
-    pickableItems = kPickupTable;
+    pickableItems = missions::kPickupTable;
     gunsImagesArray = {};
     selectedMode = selectedChapter = 0;
     frontDamage = backDamage = leftDamage = rightDamage = false;

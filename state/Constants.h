@@ -10,14 +10,14 @@
 #include "engine/assets.h"
 #include "engine/component.h"
 #include "engine/math.h"
+#include "state/MissionTables.h"
 
 class Constants : public eng::Component {
 public:
     // Intel pickups still needed per mission level, entry n - 1 for level n.
     // Both tables have a fixed length: the console's `set` cannot shrink them.
-    using PickupTable = std::array<int, 20>;
-    static inline PickupTable pickableItems = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                               1, 1, 2, 2, 3, 1, 1, 2, 2, 3};
+    using PickupTable = std::array<int, missions::kLevels>;
+    static inline PickupTable pickableItems = missions::kPickupTable;
     // HUD weapon icons by weapon number - 1; slot 10 doubles as the icon of weapon number 0.
     static inline std::array<eng::Sprite, 11> gunsImagesArray{};
     static inline int selectedMode = 0;

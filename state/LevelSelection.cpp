@@ -4,6 +4,7 @@
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "state/LegacyMenuManager.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(LevelSelection)
 
@@ -15,7 +16,7 @@ std::string UnlockKey(int level) {
 
 void LevelSelection::Created() {
     auto& store = eng::ProgressStore::Get();
-    if (!store.HasKey("CurrentLevel")) store.SetInt("CurrentLevel", 1);
+    if (!store.HasKey(names::keys::kCurrentLevel)) store.SetInt(names::keys::kCurrentLevel, 1);
     if (!store.HasKey("UnlockLevel2")) {
         for (int n = 1; n <= kGridLevels; ++n)
             store.SetInt(UnlockKey(n), 0);
@@ -24,7 +25,7 @@ void LevelSelection::Created() {
 }
 
 void LevelSelection::FirstFrame() {
-    eng::ProgressStore::Get().SetInt("CurrentLevel", 1);
+    eng::ProgressStore::Get().SetInt(names::keys::kCurrentLevel, 1);
 }
 
 void LevelSelection::OnClickLevel(int Level_No) {
@@ -36,7 +37,7 @@ void LevelSelection::OnClickLevel(int Level_No) {
     bool unlocked = store.GetInt(UnlockKey(Level_No)) == 1;
     if (LockImage) LockImage->SetActive(!unlocked);
     if (LoadLevelBtn) LoadLevelBtn->interactable = unlocked;
-    if (unlocked) store.SetInt("CurrentLevel", Level_No);
+    if (unlocked) store.SetInt(names::keys::kCurrentLevel, Level_No);
     if (LoadLevelBtn) {
         if (auto* image = LoadLevelBtn->gameObject().GetComponent<eng::Image>()) {
             size_t i = static_cast<size_t>(Level_No - 1);

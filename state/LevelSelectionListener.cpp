@@ -12,6 +12,7 @@
 #include "state/Constants.h"
 #include "state/MissionsPanelScript.h"
 #include "state/ModeDescription.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(LevelSelectionListener)
 
@@ -47,17 +48,18 @@ void LevelSelectionListener::FirstFrame() {
     size_t icons = std::min(weaponsImgesArray.size(), Constants::gunsImagesArray.size());
     std::copy_n(weaponsImgesArray.begin(), icons, Constants::gunsImagesArray.begin());
 
-    int current = Store().GetInt("CurrentLevel");
+    int current = Store().GetInt(names::keys::kCurrentLevel);
     if (current == 0) {
-        Store().SetInt("CurrentLevel", 1);
+        Store().SetInt(names::keys::kCurrentLevel, 1);
         current = 1;
     }
     Constants::selectedLevel = current;
 
-    if (Store().GetInt("UnlockedLevels") >= kLevels) Store().SetInt("UnlockedLevels", kLevels - 1);
+    if (Store().GetInt(names::keys::kUnlockedLevels) >= kLevels)
+        Store().SetInt(names::keys::kUnlockedLevels, kLevels - 1);
 
     // Levels 1 to "UnlockedLevels" + 1 are open.
-    int unlocked = Store().GetInt("UnlockedLevels");
+    int unlocked = Store().GetInt(names::keys::kUnlockedLevels);
     for (int i = 0; i <= unlocked && i < static_cast<int>(lockArray.size()); ++i) {
         eng::GameObject* button = lockArray[static_cast<size_t>(i)].get();
         if (button && button->transform.childCount() > 0)
@@ -78,7 +80,7 @@ void LevelSelectionListener::ShowModessDesPanel() {
 }
 
 void LevelSelectionListener::InitializeMode() {
-    int unlocked = Store().GetInt("UnlockedLevels");
+    int unlocked = Store().GetInt(names::keys::kUnlockedLevels);
     eng::Log::Info("levels unlocked " + std::to_string(unlocked));
     AudioManager::PlayNamed("buttonclick");
     switch (Constants::selectedMode) {
@@ -132,14 +134,15 @@ void LevelSelectionListener::InitializeChap() {
 
 void LevelSelectionListener::SelectLevel(int lvlNo) {
     AudioManager::PlayNamed("buttonclick");
-    if (lvlNo >= eng::SaturatingAdd(Store().GetInt("UnlockedLevels"), 2)) return;  // locked
+    if (lvlNo >= eng::SaturatingAdd(Store().GetInt(names::keys::kUnlockedLevels), 2))
+        return;  // locked
     // Only the twenty campaign levels have a briefing and a level to play.
     if (lvlNo < 1 || lvlNo > kLevels) {
         eng::Log::Warning("no mission level " + std::to_string(lvlNo));
         return;
     }
-    Store().SetInt("CurrentLevel", lvlNo);
-    eng::Log::Error("Current Level  " + std::to_string(Store().GetInt("CurrentLevel")));
+    Store().SetInt(names::keys::kCurrentLevel, lvlNo);
+    eng::Log::Error("Current Level  " + std::to_string(Store().GetInt(names::keys::kCurrentLevel)));
     Constants::selectedLevel = lvlNo;
     ShowMissionsPanel();
 }
@@ -194,25 +197,28 @@ void LevelSelectionListener::BacktoModeSelectionfromStory() {
 
 void LevelSelectionListener::BacktoMainMenu() {
     AudioManager::PlayNamed("back");
-    eng::Destroy(eng::FindWithTag("ModeMenu"));
-    eng::Instantiate("Menus/MainMenu");
+    eng::Destroy(eng::FindWithTag(names::tags::kModeMenu));
+    eng::Instantiate(names::templates::kMainMenu);
 }
 
 void LevelSelectionListener::ShowStore() {
     AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/StoreMenu");
+    eng::Instantiate(names::templates::kStoreMenu);
 }
 
 void LevelSelectionListener::StoyLoad() {
     Constants::sceneToLoad = 3;
-    eng::Instantiate("Menus/Loading");
+    eng::Instantiate(names::templates::kLoading);
 }
 
 void LevelSelectionListener::InitializeMenu() {
     eng::Destroy(eng::FindWithTag("LevelSelection"));
+    // The legacy path ends in the main menu, which opens a new selection screen: this one must
+    // not stay behind it, or two selection screens would answer to one tag.
+    eng::Destroy(eng::FindWithTag("ModeMenu"));
     eng::Instantiate("Menu/VahicleSelectionSky");
 }
 
 void LevelSelectionListener::UpdateCashStatus() {
-    if (totalCash) totalCash->text = std::to_string(Store().GetInt("TotalCash"));
+    if (totalCash) totalCash->text = std::to_string(Store().GetInt(names::keys::kTotalCash));
 }

@@ -1,8 +1,6 @@
 #include "state/ModeDescription.h"
 
-#include "engine/log.h"
 #include "engine/registry.h"
-#include "state/BriefingWeapons.h"
 #include "state/Constants.h"
 
 BRASTION_COMPONENT(ModeDescription)
@@ -25,23 +23,11 @@ const std::vector<std::string> ModeDescription::kDescription = {
     "killing battle. You are all alone.",
 };
 
+ModeDescription::ModeDescription()
+    : DescriptionPanel(Constants::selectedMode, kDescription, "mode") {
+}
+
 void ModeDescription::Created() {
     Instance = this;
     Constants::selectedMode = 1;
-}
-
-void ModeDescription::Enabled() {
-    BriefingWeapons::Normalise(primaryWeapon_, secondaryWeapon_);
-    currentChapter_ = Constants::selectedMode - 1;
-    if (currentChapter_ >= 0 && static_cast<size_t>(currentChapter_) < kDescription.size()) {
-        if (descriptionText)
-            descriptionText->text = kDescription[static_cast<size_t>(currentChapter_)];
-    } else {
-        eng::Log::Warning("no description for mode " + std::to_string(Constants::selectedMode));
-    }
-}
-
-void ModeDescription::FirstFrame() {
-    BriefingWeapons::Show(primaryImage.get(), secondaryImage.get(), primaryWeaponText.get(),
-                          secondaryWeaponText.get());
 }

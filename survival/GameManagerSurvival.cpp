@@ -10,6 +10,7 @@
 #include "mission/PlayerRig.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(GameManagerSurvival)
 
@@ -40,7 +41,7 @@ GameManagerSurvival* GameManagerSurvival::Tagged() {
 
 void GameManagerSurvival::Created() {
     if (playerObj) playerObj->SetActive(true);
-    if (eng::GameObject* icon = eng::FindWithTag("WeaponImage"))
+    if (eng::GameObject* icon = eng::FindWithTag(names::tags::kWeaponImage))
         hudMenuWeaponImage = icon->GetComponent<eng::Image>();
 }
 
@@ -48,7 +49,7 @@ void GameManagerSurvival::Enabled() {
     // The player is armed once per run, not again if the controller is switched off and on.
     if (armed_) return;
     armed_ = true;
-    Player = eng::FindWithTag("Player");
+    Player = eng::FindWithTag(names::tags::kPlayer);
     PlayerRig::ArmFromStore();
 }
 
@@ -61,12 +62,12 @@ void GameManagerSurvival::FirstFrame() {
     else
         eng::Log::Warning("no sound registry: the survival music volume stays as it is");
     if (Environment) Environment->SetActive(true);
-    hudMenu = eng::FindWithTag("HudMenu");
-    agents = Refs(eng::FindAllWithTag("Flesh"));
+    hudMenu = eng::FindWithTag(names::tags::kHudMenu);
+    agents = Refs(eng::FindAllWithTag(names::tags::kEnemy));
     UpdateGunStatus();
 
-    targetsToDestroy = Refs(eng::FindAllWithTag("Explodeable"));
-    std::vector<eng::GameObject*> found = eng::FindAllWithTag("npcMove");
+    targetsToDestroy = Refs(eng::FindAllWithTag(names::tags::kExplodeable));
+    std::vector<eng::GameObject*> found = eng::FindAllWithTag(names::tags::kHostage);
     if (!found.empty()) hostages = Refs(found);
 
     Constants::allEnemiesDead = false;
@@ -108,7 +109,7 @@ eng::Sequence GameManagerSurvival::Fail() {
     if (loadingPanel) loadingPanel->SetActive(true);
     co_await eng::Seconds(kCover);
     if (loadingPanel) loadingPanel->SetActive(false);
-    eng::Instantiate("Menus/LevelFailMenu");
+    eng::Instantiate(names::templates::kLevelFailMenu);
 }
 
 // ---- the HUD root ----

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the twenty mission level templates and the templates they use.
 
-    python3 tools/make_levels.py [--all] [ASSETS_DIR]
+    python3 tools/make_levels.py [--all] [--check] [ASSETS_DIR]
 
 Output, under ASSETS_DIR (default: the repository's assets/):
 
@@ -11,7 +11,9 @@ Output, under ASSETS_DIR (default: the repository's assets/):
 
 The level files are this script's output: change a level here, not in its file. The target and
 gun item templates are only written when they do not exist yet, because other components (the
-targets' explosives) are added to them by hand; `--all` rewrites them too.
+targets' explosives) are added to them by hand; `--all` rewrites them too. `--check` writes
+nothing and exits 1 when a committed level file differs from what the script would write (the
+test suite runs it that way; with `--all` the targets and gun items are checked too).
 
 Every level is a walled yard with a floor, cover, the player's spawn point ("PlayerSpawner") and
 enemies tagged "Flesh" that patrol routes of Patrol_Node objects and drop their gun when they die.
@@ -37,15 +39,40 @@ import json
 import math
 import os
 import random
+import re
 import sys
 
-LEVELS = 20
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import asset_json  # noqa: E402  (the layout of the JSON assets)
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def read_mission_tables():
+    """The pickup table and the spawner tags, from the C++ header the game reads them from."""
+    path = os.path.join(ROOT, "state", "MissionTables.h")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+
+    def table(name):
+        m = re.search(name + r"\s*=\s*\{([^}]*)\}", text)
+        if not m:
+            sys.exit(f"{path}: no table {name}")
+        return [v.strip() for v in m.group(1).split(",") if v.strip()]
+
+    levels = int(re.search(r"kLevels\s*=\s*(\d+)", text).group(1))
+    pickups = [int(v) for v in table("kPickupTable")]
+    tags = [json.loads(v) for v in table("kSpawnerTags")]
+    if len(pickups) != levels:
+        sys.exit(f"{path}: the pickup table has {len(pickups)} entries for {levels} levels")
+    return levels, pickups, tags
+
+
 # Intel pickups each level needs (the session record's pickup table).
-PICKUPS = [0] * 10 + [1, 1, 2, 2, 3, 1, 1, 2, 2, 3]
+LEVELS, PICKUPS, SPAWNER_TAGS = read_mission_tables()
 INTEL_NAMES = ["Birefcase Silver(Clone)", "File(Clone)", "Newspaper(Clone)"]
 
 # The mission controller spawns target template k at every object tagged SPAWNER_TAGS[k].
-SPAWNER_TAGS = ["RocketSpawner", "25mmSpawner", "RadarSpawner", "TruckSpawner"]
 TARGETS = ["RocketLauncher", "Gun25mm", "Radar", "Truck"]
 # Target kinds per level of chapters 3 and 4, as indexes into SPAWNER_TAGS.
 TARGET_KINDS = {
@@ -379,7 +406,48 @@ def level(n):
     children.append({"name": "Drums", "children": drums(n, layout, spawners)})
     if n in TOWER_LEVELS:
         children.append({"name": "Towers", "children": towers(n, layout)})
+    children += sky_and_props(n, h)
     return {"name": f"Level{n}", "children": children}
+
+
+def scenery(name, position, size, color):
+    """A shape that is only seen: no collider, so shots, blasts and bodies pass it by."""
+    return {"name": name, "transform": {"position": vec(*position)},
+            "components": [{"type": "Renderer", "shape": "box", "size": vec(*size), "color": color}]}
+
+
+def sky_and_props(n, h):
+    """Moving scenery that takes no part in play (no colliders): a turning beacon on a mast in a
+    corner of the odd levels, and a helicopter that flies in over every fourth level and hovers
+    above the far end of the yard. Fixed places, so that the layout's draws stay as they were."""
+    out = []
+    if n % 2 == 1:
+        out.append({"name": "BeaconMast", "transform": {"position": vec(h - 1.2, 0, h - 1.2)},
+                    "children": [
+                        scenery("Mast", (0, 3, 0), (0.25, 6, 0.25), [0.3, 0.3, 0.32, 1]),
+                        {"name": "Beacon", "transform": {"position": [0, 6.2, 0]},
+                         "components": [{"type": "Rotate_Move", "TurnY": 120}],
+                         "children": [scenery("BeaconHead", (0.35, 0, 0), (0.7, 0.3, 0.3),
+                                          [0.75, 0.2, 0.1, 1])]},
+                    ]})
+    if n % 4 == 0:
+        out.append({"name": "HoverPoint", "transform": {"position": vec(0, 14, h * 0.6)}})
+        out.append({
+            "name": "Helicopter",
+            "transform": {"position": vec(-h - 60, 22, -h - 20)},
+            "components": [{"type": "chopperMove", "MoveTowards": "@HoverPoint", "moveSpeed": 9}],
+            "children": [
+                scenery("HeliBody", (0, 0, 0), (1.8, 1.6, 4), [0.25, 0.3, 0.22, 1]),
+                scenery("HeliTail", (0, 0.3, -3.4), (0.4, 0.4, 3.2), [0.25, 0.3, 0.22, 1]),
+                {"name": "MainRotor", "transform": {"position": [0, 1.0, 0]},
+                 "components": [{"type": "Rotate_Move", "TurnY": 900}],
+                 "children": [scenery("RotorBlades", (0, 0, 0), (9, 0.05, 0.3), [0.1, 0.1, 0.1, 1])]},
+                {"name": "TailRotor", "transform": {"position": [0.3, 0.4, -4.9]},
+                 "components": [{"type": "Rotate_Move", "TurnX": 1200}],
+                 "children": [scenery("TailBlades", (0, 0, 0), (0.05, 1.6, 0.2), [0.1, 0.1, 0.1, 1])]},
+            ],
+        })
+    return out
 
 
 def target(kind):
@@ -585,29 +653,26 @@ def gun_item(name, weapon, ammo, color):
     }
 
 
-def write(path, doc, overwrite=True):
-    if not overwrite and os.path.exists(path):
-        return
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        json.dump(doc, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+write = asset_json.write
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     args = sys.argv[1:]
     rewrite_all = "--all" in args
-    args = [a for a in args if a != "--all"]
+    check = "--check" in args
+    args = [a for a in args if a not in ("--all", "--check")]
     assets = args[0] if args else os.path.join(here, "..", "assets")
     templates = os.path.join(assets, "templates")
-    for n in range(1, LEVELS + 1):
-        write(os.path.join(templates, "Levels", f"Level{n}.json"), level(n))
-    for kind in TARGETS:
-        write(os.path.join(templates, "Targets", f"{kind}.json"), target(kind), rewrite_all)
-    for name, (weapon, ammo, color) in GUN_ITEMS.items():
-        write(os.path.join(templates, "Items", f"{name}.json"), gun_item(name, weapon, ammo, color),
-              rewrite_all)
+    outputs = [(os.path.join(templates, "Levels", f"Level{n}.json"), level(n))
+               for n in range(1, LEVELS + 1)]
+    once = [(os.path.join(templates, "Targets", f"{kind}.json"), target(kind)) for kind in TARGETS]
+    once += [(os.path.join(templates, "Items", f"{name}.json"), gun_item(name, weapon, ammo, color))
+             for name, (weapon, ammo, color) in GUN_ITEMS.items()]
+    # The targets and gun items are written once and then kept (they are finished by hand),
+    # unless --all.
+    outputs += [(p, d) for p, d in once if rewrite_all or (not check and not os.path.exists(p))]
+    asset_json.sync(outputs, assets, check, "make_levels")
 
 
 if __name__ == "__main__":

@@ -33,7 +33,8 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import make_levels  # noqa: E402  (shares the level builders and the file format)
+import asset_json  # noqa: E402  (the layout of the JSON assets)
+import make_levels  # noqa: E402  (shares the level builders)
 from make_levels import box, cover, vec  # noqa: E402
 
 HALF = 32  # half the side of the arena
@@ -222,27 +223,7 @@ def main():
     check = "--check" in args
     args = [a for a in args if a != "--check"]
     assets = args[0] if args else os.path.join(here, "..", "assets")
-    stale = []
-    for path, doc in outputs(assets):
-        if not check:
-            make_levels.write(path, doc)
-            continue
-        tmp = path + ".check"
-        make_levels.write(tmp, doc)
-        with open(tmp, "rb") as a:
-            fresh = a.read()
-        os.remove(tmp)
-        try:
-            with open(path, "rb") as b:
-                same = b.read() == fresh
-        except FileNotFoundError:
-            same = False
-        if not same:
-            stale.append(os.path.relpath(path, assets))
-    if stale:
-        print("make_survival: out of date (run python3 tools/make_survival.py): "
-              + ", ".join(stale), file=sys.stderr)
-        sys.exit(1)
+    asset_json.sync(outputs(assets), assets, check, "make_survival")
 
 
 if __name__ == "__main__":

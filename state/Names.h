@@ -1,0 +1,39 @@
+// The names that several parts of the game share: progress store keys, object tags and template
+// paths. A name used by one file only stays in that file.
+#pragma once
+
+#include "platform/Tags.h"
+
+namespace names {
+
+// Progress store keys.
+namespace keys {
+constexpr const char* kTotalCash = "TotalCash";
+constexpr const char* kCurrentLevel = "CurrentLevel";      // the next mission level to play
+constexpr const char* kUnlockedLevels = "UnlockedLevels";  // levels cleared at least once
+constexpr const char* kTotalGranades = "TotalGranades";
+// Weapon numbers of the chosen primary and secondary weapons.
+constexpr const char* kPrimaryWeaponIndex = "PrimaryWeaponIndex";
+constexpr const char* kSecondaryWeaponIndex = "SecondaryWeaponIndex";
+}  // namespace keys
+
+// Object tags.
+namespace tags {
+using namespace plat::tags;
+constexpr const char* kGameManager = "GameManager";  // the mission controller's object
+constexpr const char* kHudMenu = "HudMenu";
+constexpr const char* kWeaponImage = "WeaponImage";  // the HUD's weapon icon
+constexpr const char* kEnemy = "Flesh";              // a living enemy
+constexpr const char* kHostage = "npcMove";
+constexpr const char* kModeMenu = "ModeMenu";
+}  // namespace tags
+
+// Template paths.
+namespace templates {
+constexpr const char* kLoading = "Menus/Loading";
+constexpr const char* kMainMenu = "Menus/MainMenu";
+constexpr const char* kStoreMenu = "Menus/StoreMenu";
+constexpr const char* kLevelFailMenu = "Menus/LevelFailMenu";
+}  // namespace templates
+
+}  // namespace names
