@@ -32,7 +32,9 @@ struct InputState {
     std::map<int, std::deque<TouchEvent>> touchQueue;
 };
 constexpr std::array<std::string_view, 4> kAxes = {"Horizontal", "Vertical", "Mouse X", "Mouse Y"};
-constexpr std::array<std::string_view, 4> kButtons = {"Jump", "Crouch", "Fire1", "Fire2"};
+// The HUD's grenade, medikit and pause keys are buttons too.
+constexpr std::array<std::string_view, 7> kButtons = {"Jump",    "Crouch",  "Fire1", "Fire2",
+                                                      "Grenade", "Medikit", "Pause"};
 InputState& S() {
     static InputState s;
     return s;

@@ -2,6 +2,7 @@
 
 #include "engine/input.h"
 #include "engine/registry.h"
+#include "engine/time.h"
 
 BRASTION_COMPONENT(HudKeys)
 
@@ -13,6 +14,7 @@ void Press(const eng::Ref<eng::Button>& button) {
 }  // namespace
 
 void HudKeys::Frame() {
+    if (eng::Time::timeScale() <= 0) return;
     if (eng::Input::GetButtonDown("Grenade")) Press(grenadeButton);
     if (eng::Input::GetButtonDown("Medikit")) Press(medikitButton);
     if (eng::Input::GetButtonDown("Pause") || eng::Input::BackKeyDown()) Press(pauseButton);

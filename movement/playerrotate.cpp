@@ -5,6 +5,7 @@
 
 #include "engine/input.h"
 #include "engine/registry.h"
+#include "engine/time.h"
 #include "engine/ui.h"
 #include "movement/camerarotate.h"
 
@@ -41,7 +42,8 @@ void playerrotate::LateFrame() {
             transform().SetRotation(eng::Quat::Euler(0, yaw, 0));
             pitch_ = -std::atan2(f.y, flat) * eng::kRad2Deg;
         }
-    } else {
+    } else if (eng::Time::timeScale() > 0) {
+        // Stopped play (a pause menu, a shop) keeps the view where it is.
         const float yaw = eng::Input::GetAxis("Mouse X") * sensitivity + drag.x * touchSensitivity;
         // Screen y grows downwards: dragging up looks up.
         const float up = eng::Input::GetAxis("Mouse Y") * sensitivity - drag.y * touchSensitivity;

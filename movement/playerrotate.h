@@ -1,6 +1,7 @@
 // The player's view: the mouse axes and a finger dragged on the right half of the screen turn the
 // character's object (yaw) and pitch the view camera; the camera's recoil kick is added on top.
-// While `climbing` is set the view faces along `ladderforward`, world up as up.
+// While `climbing` is set the view faces along `ladderforward`, world up as up. While play is
+// stopped (time scale 0) the view stays still.
 #pragma once
 
 #include "engine/component.h"

@@ -181,6 +181,14 @@ TEST_F(HudTest, KeysPressTheHudButtons) {
     EXPECT_EQ(world().FindWithTag("GranadeMenu"), nullptr);
     EXPECT_EQ(world().FindWithTag("MedikitMenu"), nullptr);
 
+    // A shop over the HUD has stopped play: the keys rest, as the covered buttons do.
+    Press("BuyGrenadeButton");
+    Tap("Pause");
+    Step();
+    EXPECT_FALSE(Traced("log info: Show interstitial called"));
+    Press("GranadePanelCloseButton");
+    Step();  // the tap of the last frame lets go
+
     Tap("Pause");
     Step();
     EXPECT_TRUE(Traced("log info: Show interstitial called"));

@@ -239,6 +239,35 @@ TEST_F(PlayerControllerTest, WalkingFollowsTheCameraYawAndDrivesAnimatorsAndFoot
     EXPECT_FALSE(steps().isPlaying()) << "standing still pauses the footsteps";
 }
 
+TEST_F(PlayerControllerTest, TheViewTurnsWithThePointerAndARightHalfDragAndKicksUpOnHits) {
+    Build();
+    Settle();
+    Console("input mouse 90 0\nframes 1");
+    EXPECT_NEAR(player().transform.eulerAngles().y, 18, 0.01f) << "9 units of Mouse X, 2 each";
+    // A finger dragged on the right half turns the view; one on the left half does not.
+    Console(
+        "input touch 0 began 900 400\ninput touch 0 moved 950 400\n"
+        "input touch 1 began 200 400\ninput touch 1 moved 260 400\nframes 2");
+    EXPECT_NEAR(player().transform.eulerAngles().y, 28, 0.01f) << "50 pixels at 0.2 degrees";
+    Console("input touch 0 ended 950 400\ninput touch 1 ended 260 400\nframes 2");
+    // Dragging up looks up: the camera pitches with the negative angle.
+    Console("input mouse 0 -50\nframes 1");
+    auto& rotate = *player().GetComponent<playerrotate>();
+    EXPECT_NEAR(rotate.pitch(), -10, 0.01f);
+    EXPECT_NEAR(camera().transform.localEulerAngles().x, 350, 0.01f);
+    // Stopped play keeps the view still.
+    eng::Time::SetTimeScale(0);
+    Console("input mouse 200 100\nframes 1");
+    EXPECT_NEAR(player().transform.eulerAngles().y, 28, 0.01f);
+    EXPECT_NEAR(rotate.pitch(), -10, 0.01f);
+    eng::Time::SetTimeScale(1);
+    pc().Damage(60);  // a recoil of 20
+    Step();
+    EXPECT_LT(camera().transform.localEulerAngles().x, 350) << "kicked further up";
+    Step(120);
+    EXPECT_NEAR(camera().transform.localEulerAngles().x, 350, 0.05f) << "and back";
+}
+
 // ---- the body and the level ----
 
 TEST_F(PlayerControllerTest, NeverPassesThroughFloorsOrWallsAtAnyFrameTime) {
