@@ -77,11 +77,12 @@ def pistol(length=0.2, body=STEEL, bore=0.06, revolver=False):
     ]
     if revolver:
         parts += [
-            box("Frame", (0, bore - 0.005, 0.01), (0.035, 0.05, 0.09), body, texture="metal"),
-            part("Cylinder", "cylinder", (0, bore, 0.03), (0.045, 0.05, 0.045), BLUED, (90, 0, 0)),
-            tube("Barrel", 0.055, length, 0.012, body, y=bore + 0.008),
-            box("Rib", (0, bore + 0.025, (0.055 + length) / 2), (0.01, 0.012, length - 0.055), body),
-            box("Hammer", (0, bore + 0.025, -0.03), (0.01, 0.025, 0.015), BLUED),
+            box("Frame", (0, bore - 0.012, 0.0), (0.03, 0.04, 0.08), body, texture="metal"),
+            part("Cylinder", "cylinder", (0, bore, 0.025), (0.06, 0.055, 0.06), BLUED, (90, 0, 0),
+                 "metal"),
+            tube("Barrel", 0.05, length, 0.011, body, y=bore + 0.012),
+            box("Rib", (0, bore + 0.026, (0.05 + length) / 2), (0.01, 0.01, length - 0.05), body),
+            box("Hammer", (0, bore + 0.024, -0.035), (0.01, 0.025, 0.015), BLUED),
         ]
     else:
         parts += [
@@ -269,11 +270,7 @@ def hostage():
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    args = sys.argv[1:]
-    check = "--check" in args
-    args = [a for a in args if a != "--check"]
-    assets = args[0] if args else os.path.join(here, "..", "assets")
+    assets, check, _ = asset_json.arguments()
     models = os.path.join(assets, "templates", "Models")
     outputs = [(os.path.join(models, "Soldier.json"), soldier()),
                (os.path.join(models, "Hostage.json"), hostage())]
