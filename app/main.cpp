@@ -1,5 +1,6 @@
 // brastion: `play` opens the game in a window; `run` is the headless automation console.
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -12,15 +13,17 @@
 #include "engine/runtime.h"
 
 #ifdef BRASTION_HAS_WINDOW
+#include "engine/desktop/picture.h"
 #include "engine/desktop/window.h"
 #endif
 
 namespace {
 
 int Usage() {
-    std::cerr << "usage: brastion play [--data DIR] [--seed N] [--open-links] [--touch] "
-                 "[--size WxH]\n"
-                 "       brastion run [--script FILE] [--data DIR] [--seed N] [--fps N]\n";
+    std::cerr
+        << "usage: brastion play [--data DIR] [--seed N] [--open-links] [--touch] [--size WxH]\n"
+           "       brastion run [--script FILE] [--data DIR] [--seed N] [--fps N]\n"
+           "       brastion picture TEMPLATE OUT.png [--size WxH] [--yaw DEG] [--pitch DEG]\n";
     return 2;
 }
 
@@ -145,9 +148,47 @@ int RunConsoleDemo(const Args& a) {
     return code;
 }
 
+#ifdef BRASTION_HAS_WINDOW
+bool ParseFloat(const char* s, float& v) {
+    auto r = std::from_chars(s, s + std::strlen(s), v);
+    return r.ec == std::errc() && *r.ptr == '\0';
+}
+
+// `picture`: a model template drawn offscreen into a PNG (the gun pictures of the sprites).
+int RunPicture(int argc, char** argv) {
+    if (argc < 4) return Usage();
+    eng::desktop::PictureOptions o;
+    o.templatePath = argv[2];
+    o.output = argv[3];
+    for (int i = 4; i + 1 < argc; i += 2) {
+        std::string opt = argv[i];
+        const char* v = argv[i + 1];
+        bool ok = false;
+        if (opt == "--size") {
+            ok = std::sscanf(v, "%dx%d", &o.width, &o.height) == 2;
+        } else if (opt == "--yaw") {
+            ok = ParseFloat(v, o.yaw);
+        } else if (opt == "--pitch") {
+            ok = ParseFloat(v, o.pitch);
+        }
+        if (!ok) return Usage();
+    }
+    if ((argc - 4) % 2 != 0) return Usage();
+    std::string error;
+    if (!eng::desktop::RenderPicture(o, error)) {
+        std::cerr << "error: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef BRASTION_HAS_WINDOW
+    if (argc >= 2 && std::string(argv[1]) == "picture") return RunPicture(argc, argv);
+#endif
     Args a;
     if (!Parse(argc, argv, a)) return Usage();
     if (a.mode == "run") return RunConsole(a);

@@ -52,7 +52,7 @@ void Blast(benchmark::State& state, eng::Vec3 centre, float radius) {
         for (eng::Collider* c : hits) {
             eng::Vec3 to = c->transform().position() - centre;
             eng::RaycastHit hit;
-            if (eng::Physics::Raycast(centre, to.Normalized(), hit, 2 * radius) &&
+            if (eng::Physics::Raycast(centre, to.Normalized(), hit, to.Length() + 0.01f) &&
                 hit.collider == c)
                 ++visible;
         }

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -150,34 +151,49 @@ void BM_SurvivalSoak(benchmark::State& state) {
         Runtime runtime;
         Constants::ResetToInitial();
         if (!StartScene("Survival", 2)) return state.SkipWithError("no survival scene");
-        const size_t baseObjects = World().objectCount();
+        // The scene as it started, by object name: what is there later beyond it, apart from
+        // the guns lying on the ground for a while, was left behind.
+        std::map<std::string, int> start;
+        for (eng::GameObject* o : World().AllObjects())
+            ++start[o->name];
+        auto leftBehind = [&start] {
+            std::map<std::string, int> expected = start;
+            std::string names;
+            size_t n = 0;
+            for (eng::GameObject* o : World().AllObjects())
+                if (--expected[o->name] < 0 && !o->GetComponent<plat::WeaponPickup>()) {
+                    ++n;
+                    if (n <= 20) names += " " + o->name;
+                }
+            return std::make_pair(n, names);
+        };
         double memoryAt50 = 0, memory = 0;
         for (int wave = 1; wave <= waves; ++wave) {
             if (!WaitForWave(wave, 20, kSoakFrame))
                 return state.SkipWithError("a wave did not come");
             KillAll();
             if (wave % 50 != 0) continue;
-            // Guns lie on the ground for a while; everything else a dead enemy had is gone.
+            World().RunFrame(kSoakFrame);  // the bodies go at the end of the frame
+            const auto [left, names] = leftBehind();
             const size_t guns = World().FindObjectsOfType<plat::WeaponPickup>().size();
-            const size_t left = World().objectCount() - guns - baseObjects;
             const size_t markers = World().FindObjectsOfType<plat::MinimapMarker>(true).size();
             size_t pooled = 0;
             for (auto* pool : World().FindObjectsOfType<plat::ObjectPool>(true))
-                for (eng::Transform* child : pool->transform().children())
-                    pooled += child ? 1 : 0;
+                pooled += pool->transform().children().size();
             memory = ResidentMiB();
             if (wave == 50) memoryAt50 = memory;
             const std::string at = "w" + std::to_string(wave) + "_";
-            state.counters[at + "objects_left"] = static_cast<double>(left);
+            state.counters[at + "left"] = static_cast<double>(left);
             state.counters[at + "guns"] = static_cast<double>(guns);
             state.counters[at + "markers"] = static_cast<double>(markers);
             state.counters[at + "pooled"] = static_cast<double>(pooled);
             state.counters[at + "sequences"] =
                 static_cast<double>(World().scheduler().runningSequences());
             state.counters[at + "MiB"] = memory;
-            if (left != 0 || plat::EnemyAI::Living().size() != 0)
-                return state.SkipWithError(
-                    ("dead enemies left objects behind by wave " + std::to_string(wave)).c_str());
+            if (left != 0 || !plat::EnemyAI::Living().empty())
+                return state.SkipWithError(("dead enemies left objects behind by wave " +
+                                            std::to_string(wave) + ":" + names)
+                                               .c_str());
         }
         state.counters["MiB_growth_after_w50"] = memory - memoryAt50;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace eng {
 
@@ -30,6 +31,27 @@ std::filesystem::path AssetsDir() {
 }
 void SetAssetsDir(std::filesystem::path dir) {
     Dir() = std::move(dir);
+}
+
+namespace {
+struct SeenSprites {
+    std::vector<std::string> order;
+    std::set<std::string> names;
+};
+SeenSprites& Seen() {
+    static SeenSprites seen;
+    return seen;
+}
+}  // namespace
+
+void NoteSpriteName(const std::string& name) {
+    if (!name.empty() && Seen().names.insert(name).second) Seen().order.push_back(name);
+}
+std::vector<std::string> SpriteNamesSeen() {
+    return Seen().order;
+}
+std::filesystem::path SpriteFile(const std::string& name) {
+    return AssetsDir() / "sprites" / (name + ".png");
 }
 
 std::shared_ptr<const AudioClip> LoadClip(const std::string& name, std::string* error) {

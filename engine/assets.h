@@ -27,6 +27,13 @@ struct Sprite {
     friend bool operator==(const Sprite&, const Sprite&) = default;
 };
 
+// Every sprite name that a scene or template file built since the process started has named, in
+// first-seen order: the asset check makes sure each has a picture.
+void NoteSpriteName(const std::string& name);
+std::vector<std::string> SpriteNamesSeen();
+// assets/sprites/<name>.png.
+std::filesystem::path SpriteFile(const std::string& name);
+
 // A decoded sound: mono 16-bit samples with a real duration.
 struct AudioClip {
     std::string name;

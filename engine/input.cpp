@@ -31,10 +31,12 @@ struct InputState {
     std::map<int, Touch> scripted;
     std::map<int, std::deque<TouchEvent>> touchQueue;
 };
-constexpr std::array<std::string_view, 4> kAxes = {"Horizontal", "Vertical", "Mouse X", "Mouse Y"};
-// The HUD's grenade, medikit and pause keys are buttons too.
-constexpr std::array<std::string_view, 7> kButtons = {"Jump",    "Crouch",  "Fire1", "Fire2",
-                                                      "Grenade", "Medikit", "Pause"};
+constexpr std::array<std::string_view, 5> kAxes = {"Horizontal", "Vertical", "Mouse X", "Mouse Y",
+                                                   "Mouse ScrollWheel"};
+// "Fire2" runs (the movement controller's name for it); "Aim" is the right pointer button.
+constexpr std::array<std::string_view, 13> kButtons = {
+    "Jump",    "Crouch",  "Fire1",      "Fire2",   "Aim",     "Reload", "Weapon1",
+    "Weapon2", "Weapon3", "LastWeapon", "Grenade", "Medikit", "Pause"};
 InputState& S() {
     static InputState s;
     return s;

@@ -35,7 +35,8 @@ public:
     // Axes "Horizontal", "Vertical", "Mouse X", "Mouse Y": raw values, -1 to 1 for keys.
     static float GetAxis(std::string_view name);
     static float GetAxisRaw(std::string_view name) { return GetAxis(name); }
-    // Buttons "Jump", "Crouch", "Fire1", "Fire2", and the HUD's "Grenade", "Medikit", "Pause".
+    // Buttons "Jump", "Crouch", "Fire1" (fire), "Fire2" (run), "Aim", "Reload", "Weapon1" to
+    // "Weapon3", "LastWeapon", and the HUD's "Grenade", "Medikit" and "Pause".
     static bool GetButton(std::string_view name);
     static bool GetButtonDown(std::string_view name);
     static bool GetButtonUp(std::string_view name);

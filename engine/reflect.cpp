@@ -161,7 +161,9 @@ bool Load(const json& j, TemplateRef& v, const LoadContext&, std::string& err) {
     return LoadAssetName(j, v.path, "a template path", err);
 }
 bool Load(const json& j, Sprite& v, const LoadContext&, std::string& err) {
-    return LoadAssetName(j, v.name, "a sprite name", err);
+    if (!LoadAssetName(j, v.name, "a sprite name", err)) return false;
+    NoteSpriteName(v.name);
+    return true;
 }
 bool Load(const json& j, ClipRef& v, const LoadContext&, std::string& err) {
     if (j.is_null()) {

@@ -12,6 +12,12 @@ BRASTION_COMPONENT(Renderer)
 BRASTION_COMPONENT(ParticleSystem)
 BRASTION_COMPONENT(Animator)
 
+bool QualitySettings::SetLevel(int level) {
+    if (level < 0 || level >= kLevels) return false;
+    level_ = level;
+    return true;
+}
+
 Camera* Camera::main() {
     GameObject* o = World::Get().FindWithTag("MainCamera");
     return o ? o->GetComponent<Camera>() : nullptr;

@@ -28,23 +28,46 @@ public:
     BRASTION_FIELDS(Light, intensity, range, color)
 };
 
-// A coloured shape the window draws at the object's transform.
-class Renderer : public Component {
+// The graphics-quality level the window draws at: 0 (low) to kLevels - 1 (high). It chooses the
+// shadow resolution and which effects are drawn.
+class QualitySettings {
 public:
-    std::string shape = "box";  // box, sphere, capsule
-    Vec3 size = Vec3::One();
-    Color color{0.6f, 0.6f, 0.6f, 1};
-    BRASTION_FIELDS(Renderer, shape, size, color)
+    static constexpr int kLevels = 3;
+    static int level() { return level_; }
+    // False (and nothing changes) for a level outside 0 .. kLevels - 1.
+    static bool SetLevel(int level);
+
+private:
+    static inline int level_ = kLevels - 1;
 };
 
-// A burst of particles that plays for `duration` seconds of game time, then stops.
+// A coloured shape the window draws at the object's transform. Models are built from several
+// shapes on child objects.
+class Renderer : public Component {
+public:
+    std::string shape = "box";  // box, sphere, capsule, cylinder (along y)
+    Vec3 size = Vec3::One();
+    Color color{0.6f, 0.6f, 0.6f, 1};
+    // The surface pattern drawn over the colour: "" (plain), ground, wall, wood, metal, camo,
+    // fabric.
+    std::string texture;
+    BRASTION_FIELDS(Renderer, shape, size, color, texture)
+};
+
+// A burst of particles that plays for `duration` seconds of game time, then stops. The window
+// draws its particles as camera-facing billboards: `size` is how far they spread in metres and
+// `rise` how fast they drift upwards (smoke), in metres per second.
 class ParticleSystem : public Component {
 public:
     float duration = 1;
     bool loop = false;
     bool playOnAwake = true;
     Color color{1, 0.6f, 0.2f, 1};
-    BRASTION_FIELDS(ParticleSystem, duration, loop, playOnAwake, color)
+    float size = 1;
+    float rise = 0;
+    BRASTION_FIELDS(ParticleSystem, duration, loop, playOnAwake, color, size, rise)
+    // Game time at which it last started playing.
+    double startedAt() const { return startedAt_; }
     void Enabled() override {
         if (playOnAwake) Play();
     }

@@ -20,6 +20,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    Changed();
     if (keepWorldPose) {
         SetPosition(pos);
         SetRotation(rot);
@@ -56,18 +57,60 @@ Transform& Transform::root() {
     return *t;
 }
 
-Vec3 Transform::lossyScale() const {
-    Vec3 s = localScale;
-    for (Transform* p = parent_; p; p = p->parent_)
-        s = Scale(s, p->localScale);
-    return s;
+namespace {
+std::vector<Ref<GameObject>>& Moved() {
+    static std::vector<Ref<GameObject>> moved;
+    return moved;
+}
+}  // namespace
+
+void Transform::MarkChanged() {
+    stale_ = true;
+    if (watchers_ && !moved_) {
+        moved_ = true;
+        Moved().emplace_back(&owner_);
+    }
+    for (Transform* c : children_)
+        if (!c->stale_) c->MarkChanged();
 }
 
-Quat Transform::rotation() const {
+void Transform::Watch(bool on) {
+    if (!on) {
+        if (watchers_) --watchers_;
+        return;
+    }
+    // Watched from now on: a transform already marked reports at once.
+    if (watchers_++ == 0 && stale_ && !moved_) {
+        moved_ = true;
+        Moved().emplace_back(&owner_);
+    }
+}
+
+std::vector<Ref<GameObject>> Transform::TakeMoved() {
+    std::vector<Ref<GameObject>> out;
+    out.swap(Moved());
+    for (auto& r : out)
+        if (GameObject* o = r.get()) {
+            o->transform.moved_ = false;
+            o->transform.Refresh();  // keeps every marked transform's watched ones reported
+        }
+    return out;
+}
+
+// The same arithmetic as walking up the parents at every read, parents first.
+void Transform::Refresh() const {
+    if (!stale_) return;
+    if (parent_) parent_->Refresh();
     Quat q = localRotation;
-    for (Transform* p = parent_; p; p = p->parent_)
+    Vec3 s = localScale;
+    for (const Transform* p = parent_; p; p = p->parent_) {
         q = p->localRotation * q;
-    return q;
+        s = Scale(s, p->localScale);
+    }
+    worldRotation_ = q;
+    worldScale_ = s;
+    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition) : Vec3(localPosition);
+    stale_ = false;
 }
 
 void Transform::SetRotation(Quat q) {
@@ -83,10 +126,6 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 s = lossyScale();
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     return {div(d.x, s.x), div(d.y, s.y), div(d.z, s.z)};
-}
-
-Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
 }
 
 void Transform::SetPosition(Vec3 p) {

@@ -1,10 +1,17 @@
 // Where an object is: position, rotation and scale relative to its parent.
+//
+// The world pose is kept, worked out again only after the transform or one of its parents has
+// changed, so reading it costs nothing while an object stands still. Change a local value by
+// assigning the whole of it (`localPosition = p`, `localScale += d`): an assignment marks the
+// transform and everything below it changed; a write to one coordinate alone would not.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/object.h"
 
 namespace eng {
 
@@ -13,13 +20,42 @@ class GameObject;
 // Position, rotation and scale relative to the parent, with world-space conversions.
 class Transform {
 public:
+    // A local value: it reads as the value it holds; assigning it marks the transform changed.
+    template <class T>
+    class Local : public T {
+    public:
+        explicit Local(Transform& owner, const T& value = T()) : T(value), owner_(&owner) {}
+        Local(const Local&) = delete;
+        Local& operator=(const Local& v) { return *this = static_cast<const T&>(v); }
+        Local& operator=(const T& v) {
+            static_cast<T&>(*this) = v;
+            owner_->Changed();
+            return *this;
+        }
+        template <class U>
+        Local& operator+=(const U& u) {
+            return *this = static_cast<const T&>(*this) + u;
+        }
+        template <class U>
+        Local& operator-=(const U& u) {
+            return *this = static_cast<const T&>(*this) - u;
+        }
+        template <class U>
+        Local& operator*=(const U& u) {
+            return *this = static_cast<const T&>(*this) * u;
+        }
+
+    private:
+        Transform* owner_;
+    };
+
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     GameObject& gameObject() const { return owner_; }
 
-    Vec3 localPosition;
-    Quat localRotation;
-    Vec3 localScale = Vec3::One();
+    Local<Vec3> localPosition{*this};
+    Local<Quat> localRotation{*this};
+    Local<Vec3> localScale{*this, Vec3::One()};
 
     Transform* parent() const { return parent_; }
     // Re-parents; with `keepWorldPose` the world position and rotation stay as they were.
@@ -31,15 +67,24 @@ public:
     Transform* Find(std::string_view path) const;
     Transform& root();
 
-    Vec3 position() const;
+    Vec3 position() const {
+        Refresh();
+        return worldPosition_;
+    }
     void SetPosition(Vec3 p);
-    Quat rotation() const;
+    Quat rotation() const {
+        Refresh();
+        return worldRotation_;
+    }
     void SetRotation(Quat q);
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
     Vec3 localEulerAngles() const { return localRotation.EulerAngles(); }
     void SetLocalEulerAngles(Vec3 e) { localRotation = Quat::Euler(e); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        Refresh();
+        return worldScale_;
+    }
 
     Vec3 forward() const { return rotation() * Vec3::Forward(); }
     Vec3 up() const { return rotation() * Vec3::Up(); }
@@ -52,11 +97,31 @@ public:
     void Rotate(Vec3 eulerDegrees) { localRotation = localRotation * Quat::Euler(eulerDegrees); }
     void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
 
+    // For the physics: a watched transform reports each change of its world pose, its own or a
+    // parent's, once until the reports are taken, so that a step looks only at what moved.
+    void Watch(bool on);
+    // The objects of watched transforms that changed since the last call.
+    static std::vector<Ref<GameObject>> TakeMoved();
+
 private:
     friend class World;
+    // Marks this transform and everything below it changed. A transform already marked has
+    // everything below it marked and its watched ones reported (cleaning goes parents first).
+    void Changed() {
+        if (!stale_) MarkChanged();
+    }
+    void MarkChanged();
+    void Refresh() const;
+
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_;
+    mutable bool stale_ = true;  // the world pose above must be worked out again
+    bool moved_ = false;         // reported and not taken yet
+    uint32_t watchers_ = 0;
 };
 
 }  // namespace eng

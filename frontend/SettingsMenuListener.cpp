@@ -2,17 +2,17 @@
 
 #include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/render.h"
 #include "engine/world.h"
 #include "state/AudioManager.h"
 
 BRASTION_COMPONENT(SettingsMenuListener)
 
 void SettingsMenuListener::SetQuality(int qualityIndex) {
-    if (qualityIndex < 0 || qualityIndex >= kQualityLevels) {
+    if (!eng::QualitySettings::SetLevel(qualityIndex)) {
         eng::Log::Warning("no graphics quality level " + std::to_string(qualityIndex));
         return;
     }
-    quality_ = qualityIndex;
     eng::Log::Info("graphics quality " + std::to_string(qualityIndex));
 }
 

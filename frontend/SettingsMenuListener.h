@@ -5,11 +5,12 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/render.h"
 #include "engine/sequence.h"
 
 class SettingsMenuListener : public eng::Component {
 public:
-    static constexpr int kQualityLevels = 3;  // low, medium, high
+    static constexpr int kQualityLevels = eng::QualitySettings::kLevels;  // low, medium, high
 
     std::string audioMixer;  // the mixer the panel belongs to; part of the layout
 
@@ -22,10 +23,9 @@ public:
     void CloseAfterWait();
 
     // The graphics-quality level in use, 0 (low) to kQualityLevels - 1 (high).
-    static int qualityLevel() { return quality_; }
+    static int qualityLevel() { return eng::QualitySettings::level(); }
 
 private:
     // The panel also closes from the pause menu, with play stopped: the delay is in real time.
     eng::Sequence CloseSequence();
-    static inline int quality_ = kQualityLevels - 1;
 };

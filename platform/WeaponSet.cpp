@@ -117,7 +117,7 @@ void WeaponSet::Frame() {
 }
 
 bool WeaponSet::AimWanted() const {
-    return (aimLatched_ || eng::Input::GetButton("Fire2")) && WeaponAt(selected_) &&
+    return (aimLatched_ || eng::Input::GetButton("Aim")) && WeaponAt(selected_) &&
            selected_ != kGrenadeSlot && !reloading_ && !PlayerIsDead();
 }
 

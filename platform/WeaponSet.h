@@ -82,7 +82,7 @@ public:
     BRASTION_HANDLERS(WeaponSet, SelectWeapon, ThrowGrenade, FireOnce, ReloadWeapon)
     // Selects `firstWeapon`.
     void FirstFrame() override;
-    // The keys of play: "Fire1" fires, "Fire2" aims, "Reload" reloads, "Weapon1" to "Weapon3"
+    // The keys of play: "Fire1" fires, "Aim" aims, "Reload" reloads, "Weapon1" to "Weapon3"
     // take the first to third carried gun, "LastWeapon" the one held before, the wheel axis
     // "Mouse ScrollWheel" the next or previous carried gun.
     void Frame() override;

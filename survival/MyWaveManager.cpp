@@ -6,6 +6,7 @@
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/world.h"
+#include "hud/HudMenuListener.h"
 #include "hud/kv_AdsController.h"
 #include "state/AudioManager.h"
 #include "state/Cash.h"
@@ -38,7 +39,7 @@ void MyWaveManager::FirstFrame() {
 
 void MyWaveManager::StartWave() {
     ++waveNumber;
-    // TODO(hud): the start message through the HUD's dialogue.
+    ShowMessage("Wave Number " + std::to_string(waveNumber));
     AudioManager::PlayNamed("wavestarted");
     enemies = totalEnemies;
 
@@ -65,11 +66,17 @@ void MyWaveManager::CheckEnemiesStatus() {
     // A death reported when the count is already 0 ends the wave again: it pays again and
     // schedules one more wave start.
     ++totalEnemies;
-    // TODO(hud): the end message through the HUD's dialogue.
+    ShowMessage("Wave " + std::to_string(waveNumber) + " Ended");
     AudioManager::PlayNamed("waveended");
     Cash::Add(WavePay(waveNumber));
     StartSequence(WaveLoading());
     Invoke(&MyWaveManager::StartWave, kNextWaveDelay);
+}
+
+void MyWaveManager::ShowMessage(const std::string& text) {
+    // The HUD's message dialogue, run by the sequencer itself; without a HUD it is skipped.
+    if (HudMenuListener* hud = HudMenuListener::Instance.get())
+        StartSequence(hud->ShowDialogue(text, {}));
 }
 
 eng::Sequence MyWaveManager::WaveLoading() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/assets.h"
@@ -52,4 +53,8 @@ public:
 
     // The cash wave `wave` pays when it ends.
     static int64_t WavePay(int wave) { return 100 * static_cast<int64_t>(wave) + 500; }
+
+private:
+    // Shows `text` in the HUD's message panel for its 2 seconds.
+    void ShowMessage(const std::string& text);
 };

@@ -24,6 +24,7 @@ import math
 import os
 import sys
 
+from apply_art import walk as dress  # noqa: E402  (the menus' pictures, by the same rules)
 from asset_json import sync
 
 DARK = [0.09, 0.11, 0.1, 0.92]
@@ -243,6 +244,8 @@ def main():
                           ("RR", "ROYAL RUMBLE STORE")):
         outputs.append((os.path.join(out, f"StoreMenu{suffix}.json"),
                         vehicle_panel(f"StoreMenu{suffix}", title)))
+    for _, doc in outputs:
+        dress(doc)
     sync(outputs, assets, check, "make_legacy_menus")
 
 

@@ -80,11 +80,11 @@ TARGET_KINDS = {
     16: [2, 3], 17: [0, 1], 18: [0, 2, 3], 19: [1, 2, 3], 20: [0, 1, 2, 3],
 }
 
-# Gun items left by killed enemies: template name -> (weapon number, rounds, colour).
+# Gun items left by killed enemies: template name -> (weapon number, rounds, model).
 GUN_ITEMS = {
-    "SmgItem": (3, 40, [0.2, 0.2, 0.22, 1]),
-    "ShotgunItem": (4, 8, [0.3, 0.22, 0.15, 1]),
-    "RifleItem": (5, 30, [0.18, 0.2, 0.15, 1]),
+    "SmgItem": (3, 40, "SMG"),
+    "ShotgunItem": (4, 8, "Shotgun"),
+    "RifleItem": (5, 30, "AssaultRifle"),
 }
 ENEMY_GUNS = ["RifleItem", "SmgItem", "RifleItem", "ShotgunItem"]
 
@@ -121,16 +121,28 @@ def half_size(n):
     return 26 + 3 * (chapter(n) - 1) + 2 * ((n - 1) % 5)
 
 
-def box(name, position, size, color, rotation=None, layer=None):
+def box(name, position, size, color, rotation=None, layer=None, texture=None):
     o = {"name": name, "transform": {"position": vec(*position)}}
     if rotation:
         o["transform"]["rotation"] = vec(*rotation)
     if layer is not None:
         o["layer"] = layer
-    o["components"] = [
-        {"type": "Renderer", "shape": "box", "size": vec(*size), "color": color},
-        {"type": "BoxCollider", "size": vec(*size)},
-    ]
+    renderer = {"type": "Renderer", "shape": "box", "size": vec(*size), "color": color}
+    if texture:
+        renderer["texture"] = texture
+    o["components"] = [renderer, {"type": "BoxCollider", "size": vec(*size)}]
+    return o
+
+
+def shape(name, kind, position, size, color, rotation=None, texture=None):
+    """A part that is only drawn: no collider of its own."""
+    o = {"name": name, "transform": {"position": vec(*position)}}
+    if rotation:
+        o["transform"]["rotation"] = vec(*rotation)
+    renderer = {"type": "Renderer", "shape": kind, "size": vec(*size), "color": color}
+    if texture:
+        renderer["texture"] = texture
+    o["components"] = [renderer]
     return o
 
 
@@ -204,15 +216,7 @@ def enemy(n, i, post, yaw, route, gun):
             {"type": "MinimapMarker", "color": [1, 0.25, 0.2, 1]},
         ],
         "children": [
-            {
-                "name": "Body",
-                "layer": LAYER_CHARACTERS,
-                "transform": {"position": [0, 0.9, 0]},
-                "components": [
-                    {"type": "Renderer", "shape": "capsule", "size": [0.7, 1.8, 0.7],
-                     "color": [0.35, 0.38, 0.25, 1]},
-                ],
-            },
+            {"name": "Body", "template": "Models/Soldier", "layer": LAYER_CHARACTERS},
             {
                 "name": "Head",
                 "layer": LAYER_CHARACTERS,
@@ -222,15 +226,8 @@ def enemy(n, i, post, yaw, route, gun):
                     {"type": "HitBox", "multiplier": 3},
                 ],
             },
-            {
-                "name": "Gun",
-                "layer": LAYER_CHARACTERS,
-                "transform": {"position": [0.22, 1.25, 0.38]},
-                "components": [
-                    {"type": "Renderer", "shape": "box", "size": [0.08, 0.12, 0.7],
-                     "color": [0.12, 0.12, 0.12, 1]},
-                ],
-            },
+            {"name": "Gun", "template": f"Models/Guns/{GUN_ITEMS[gun][2]}", "layer": LAYER_CHARACTERS,
+             "transform": {"position": [0.22, 1.25, 0.38]}},
         ],
     }
 
@@ -268,17 +265,7 @@ def hostage(j, p):
             {"type": "CharacterDamage", "hitPoints": 100, "removeDelay": -1},
             {"type": "MinimapMarker", "color": [0.3, 1, 0.4, 1]},
         ],
-        "children": [
-            {
-                "name": "Body",
-                "layer": LAYER_CHARACTERS,
-                "transform": {"position": [0, 0.85, 0]},
-                "components": [
-                    {"type": "Renderer", "shape": "capsule", "size": [0.6, 1.7, 0.6],
-                     "color": [0.85, 0.75, 0.55, 1]},
-                ],
-            }
-        ],
+        "children": [{"name": "Body", "template": "Models/Hostage", "layer": LAYER_CHARACTERS}],
     }
 
 
@@ -303,16 +290,37 @@ def rescue_trigger(j, p, last):
     return t
 
 
+# The look of each kind of intel item: (size, colour, pattern) of its body.
+INTEL_LOOKS = {
+    "Birefcase Silver(Clone)": ([0.46, 0.34, 0.12], [0.75, 0.76, 0.78, 1], "metal"),
+    "File(Clone)": ([0.32, 0.04, 0.24], [0.85, 0.7, 0.4, 1], None),
+    "Newspaper(Clone)": ([0.4, 0.05, 0.3], [0.88, 0.87, 0.82, 1], "fabric"),
+}
+
+
 def intel(name, p):
+    size, color, texture = INTEL_LOOKS[name]
+    renderer = {"type": "Renderer", "shape": "box", "size": size, "color": color}
+    if texture:
+        renderer["texture"] = texture
+    children = [
+        # A crate the item lies on, so that it is seen from afar.
+        shape("Stand", "box", (0, -0.2, 0), (0.6, 0.4, 0.5), [0.45, 0.33, 0.2, 1], texture="wood"),
+        # A blue glow marks something to pick up.
+        shape("Marker", "cylinder", (0, -0.39, 0), (1.1, 0.02, 1.1), [0.3, 0.6, 1, 0.45]),
+    ]
+    if name.startswith("Birefcase"):
+        children.append(shape("Handle", "box", (0, 0.21, 0), (0.16, 0.04, 0.03), [0.1, 0.1, 0.1, 1]))
     return {
         "name": name,
         "transform": {"position": vec(p[0], 0.4, p[1])},
         "components": [
-            {"type": "Renderer", "shape": "box", "size": [0.5, 0.3, 0.4], "color": [0.3, 0.55, 1, 1]},
+            renderer,
             {"type": "BoxCollider", "isTrigger": True, "size": [1.2, 1.2, 1.2]},
             {"type": "IntelPickup", "removeOnUse": True},
             {"type": "MinimapMarker", "color": [0.3, 0.6, 1, 1]},
         ],
+        "children": children,
     }
 
 
@@ -320,20 +328,23 @@ def cover(layout, k, p):
     kind = layout.rng.choice(["crate", "crates", "wall", "sandbags"])
     yaw = layout.rng.choice([0, 90])
     if kind == "crate":
-        return box(f"Crate{k}", (p[0], 0.6, p[1]), (1.2, 1.2, 1.2), [0.55, 0.42, 0.25, 1], (0, yaw, 0))
+        return box(f"Crate{k}", (p[0], 0.6, p[1]), (1.2, 1.2, 1.2), [0.55, 0.42, 0.25, 1], (0, yaw, 0),
+                   texture="wood")
     if kind == "crates":
         return {
             "name": f"Crates{k}",
             "transform": {"position": vec(p[0], 0, p[1]), "rotation": [0, yaw, 0]},
             "children": [
-                box("Low", (0, 0.6, 0), (1.2, 1.2, 1.2), [0.55, 0.42, 0.25, 1]),
-                box("Side", (1.25, 0.6, 0), (1.2, 1.2, 1.2), [0.5, 0.38, 0.22, 1]),
-                box("Top", (0.6, 1.8, 0), (1.2, 1.2, 1.2), [0.58, 0.45, 0.27, 1]),
+                box("Low", (0, 0.6, 0), (1.2, 1.2, 1.2), [0.55, 0.42, 0.25, 1], texture="wood"),
+                box("Side", (1.25, 0.6, 0), (1.2, 1.2, 1.2), [0.5, 0.38, 0.22, 1], texture="wood"),
+                box("Top", (0.6, 1.8, 0), (1.2, 1.2, 1.2), [0.58, 0.45, 0.27, 1], texture="wood"),
             ],
         }
     if kind == "wall":
-        return box(f"Wall{k}", (p[0], 1.1, p[1]), (4, 2.2, 0.4), [0.5, 0.5, 0.48, 1], (0, yaw, 0))
-    return box(f"Sandbags{k}", (p[0], 0.45, p[1]), (2.6, 0.9, 0.8), [0.6, 0.55, 0.4, 1], (0, yaw, 0))
+        return box(f"Wall{k}", (p[0], 1.1, p[1]), (4, 2.2, 0.4), [0.5, 0.5, 0.48, 1], (0, yaw, 0),
+                   texture="wall")
+    return box(f"Sandbags{k}", (p[0], 0.45, p[1]), (2.6, 0.9, 0.8), [0.6, 0.55, 0.4, 1], (0, yaw, 0),
+               texture="fabric")
 
 
 def level(n):
@@ -384,12 +395,12 @@ def level(n):
     wall_color = [0.42, 0.4, 0.37, 1]
     children = [
         # The floor runs on under the walls: no seam at a wall's foot for debris to slip through.
-        box("Ground", (0, -0.5, 0), (2 * h + 2, 1, 2 * h + 2), [0.36, 0.4, 0.3, 1]),
+        box("Ground", (0, -0.5, 0), (2 * h + 2, 1, 2 * h + 2), [0.36, 0.4, 0.3, 1], texture="ground"),
         {"name": "Walls", "children": [
-            box("North", (0, 1.5, h + 0.5), (2 * h + 2, 3, 1), wall_color),
-            box("South", (0, 1.5, -h - 0.5), (2 * h + 2, 3, 1), wall_color),
-            box("East", (h + 0.5, 1.5, 0), (1, 3, 2 * h), wall_color),
-            box("West", (-h - 0.5, 1.5, 0), (1, 3, 2 * h), wall_color),
+            box("North", (0, 1.5, h + 0.5), (2 * h + 2, 3, 1), wall_color, texture="wall"),
+            box("South", (0, 1.5, -h - 0.5), (2 * h + 2, 3, 1), wall_color, texture="wall"),
+            box("East", (h + 0.5, 1.5, 0), (1, 3, 2 * h), wall_color, texture="wall"),
+            box("West", (-h - 0.5, 1.5, 0), (1, 3, 2 * h), wall_color, texture="wall"),
         ]},
         {"name": "Cover", "children": covers},
         {"name": "PlayerSpawner", "tag": "PlayerSpawner",
@@ -453,24 +464,50 @@ def sky_and_props(n, h):
 def target(kind):
     """A mission target: tagged "Explodeable", solid, on the minimap. Its parts are children so
     that they sit on the ground around the root, which stands at the spawner marker."""
+    olive, dark, steel = [0.3, 0.34, 0.24, 1], [0.2, 0.22, 0.17, 1], [0.4, 0.41, 0.42, 1]
+    wheels = lambda xs, zs, y, d: [  # noqa: E731
+        shape(f"Wheel{i + 1}", "cylinder", (x, y, z), (d, 0.3, d), [0.08, 0.08, 0.08, 1], (0, 0, 90))
+        for i, (x, z) in enumerate((x, z) for z in zs for x in xs)]
     parts = {
         "RocketLauncher": ([2.6, 1.6, 1.8], [
-            box("Base", (0, 0.35, 0), (2.6, 0.7, 1.8), [0.3, 0.34, 0.24, 1]),
-            box("Pod", (0, 1.1, -0.1), (1.6, 0.8, 1.4), [0.36, 0.4, 0.28, 1], (-20, 0, 0)),
+            box("Base", (0, 0.35, 0), (2.6, 0.7, 1.8), olive, texture="camo"),
+            box("Turntable", (0, 0.75, -0.1), (1.2, 0.15, 1.2), dark, texture="metal"),
+        ] + [
+            shape(f"Tube{i + 1}", "cylinder", (x, 1.15 + y, -0.1), (0.32, 1.7, 0.32), olive, (70, 0, 0),
+                  "camo")
+            for i, (x, y) in enumerate([(-0.36, 0), (0, 0), (0.36, 0), (-0.18, 0.3), (0.18, 0.3)])
+        ] + [
+            shape(f"Warhead{i + 1}", "sphere", (x, 1.44 + y, 0.7), (0.26, 0.26, 0.26),
+                  [0.55, 0.12, 0.08, 1])
+            for i, (x, y) in enumerate([(-0.36, 0), (0, 0), (0.36, 0), (-0.18, 0.3), (0.18, 0.3)])
         ]),
         "Gun25mm": ([2, 1.6, 2], [
-            box("Mount", (0, 0.5, 0), (1.6, 1, 1.6), [0.32, 0.33, 0.3, 1]),
-            box("Barrel", (0, 1.2, 1), (0.2, 0.2, 2), [0.15, 0.15, 0.15, 1]),
+            shape("Mount", "cylinder", (0, 0.45, 0), (1.6, 0.9, 1.6), dark, texture="metal"),
+            box("Shield", (0, 1.1, 0.35), (1.3, 0.6, 0.12), olive, (-10, 0, 0), texture="camo"),
+            box("Breech", (0, 1.15, -0.1), (0.5, 0.4, 0.8), olive, texture="metal"),
+            shape("Barrel", "cylinder", (0, 1.2, 1.1), (0.12, 2, 0.12), [0.12, 0.12, 0.12, 1],
+                  (85, 0, 0), "metal"),
+            shape("MuzzleBrake", "cylinder", (0, 1.29, 2.08), (0.2, 0.2, 0.2), [0.12, 0.12, 0.12, 1],
+                  (85, 0, 0)),
+            box("AmmoBox", (0.45, 1.0, -0.2), (0.3, 0.35, 0.5), [0.3, 0.33, 0.2, 1]),
         ]),
         "Radar": ([2, 3.2, 2], [
-            box("Mast", (0, 1.2, 0), (0.4, 2.4, 0.4), [0.5, 0.5, 0.52, 1]),
-            box("Dish", (0, 2.7, 0), (2, 1, 0.2), [0.75, 0.75, 0.78, 1], (-15, 0, 0)),
+            box("Cabin", (0, 0.45, 0), (1.6, 0.9, 1.4), olive, texture="camo"),
+            shape("Mast", "cylinder", (0, 1.7, 0), (0.2, 1.8, 0.2), steel, texture="metal"),
+            shape("Dish", "sphere", (0, 2.75, 0.05), (2, 1.1, 0.25), [0.78, 0.78, 0.8, 1], (-15, 0, 0),
+                  "metal"),
+            shape("Feed", "cylinder", (0, 2.85, 0.45), (0.06, 0.7, 0.06), steel, (75, 0, 0)),
+            shape("Beacon", "sphere", (0, 3.3, 0), (0.14, 0.14, 0.14), [1, 0.2, 0.1, 1]),
         ]),
         "Truck": ([2.4, 2.4, 5.6], [
-            box("Chassis", (0, 0.7, 0), (2.4, 0.8, 5.6), [0.25, 0.3, 0.2, 1]),
-            box("Cab", (0, 1.6, 1.9), (2.3, 1.4, 1.6), [0.3, 0.35, 0.24, 1]),
-            box("Cargo", (0, 1.6, -0.9), (2.3, 1.6, 3.6), [0.35, 0.38, 0.28, 1]),
-        ]),
+            box("Chassis", (0, 0.7, 0), (2.2, 0.5, 5.6), dark, texture="metal"),
+            box("Cab", (0, 1.55, 1.9), (2.3, 1.3, 1.6), olive, texture="camo"),
+            box("Windscreen", (0, 1.85, 2.71), (2.0, 0.55, 0.03), [0.2, 0.3, 0.38, 1]),
+            box("Bumper", (0, 0.55, 2.85), (2.4, 0.25, 0.12), dark),
+            box("Cargo", (0, 1.5, -0.9), (2.3, 1.1, 3.6), olive, texture="camo"),
+            shape("Canvas", "cylinder", (0, 2.05, -0.9), (2.3, 3.6, 0.9), [0.4, 0.42, 0.3, 1],
+                  (90, 0, 0), "fabric"),
+        ] + wheels((-1.05, 1.05), (1.8, -0.8, -2.0), 0.5, 1.0)),
     }
     size, children = parts[kind]
     # The parts are shapes only: the root's box is the target's one collider, so that a shot or
@@ -612,14 +649,15 @@ def tower(name, p, yaw, gun, path="@Towers"):
         ],
     }
     parapet = [
-        box("ParapetBack", (0, h + 0.5, half - 0.1), (TOWER_SIZE, 1, 0.2), wall),
-        box("ParapetLeft", (-half + 0.1, h + 0.5, 0), (0.2, 1, TOWER_SIZE), wall),
-        box("ParapetRight", (half - 0.1, h + 0.5, 0), (0.2, 1, TOWER_SIZE), wall),
+        box("ParapetBack", (0, h + 0.5, half - 0.1), (TOWER_SIZE, 1, 0.2), wall, texture="wall"),
+        box("ParapetLeft", (-half + 0.1, h + 0.5, 0), (0.2, 1, TOWER_SIZE), wall, texture="wall"),
+        box("ParapetRight", (half - 0.1, h + 0.5, 0), (0.2, 1, TOWER_SIZE), wall, texture="wall"),
     ]
     return {
         "name": name,
         "transform": {"position": vec(p[0], 0, p[1]), "rotation": vec(0, yaw, 0)},
-        "children": [box("Block", (0, h / 2, 0), (TOWER_SIZE, h, TOWER_SIZE), wall)] + parapet + [
+        "children": [box("Block", (0, h / 2, 0), (TOWER_SIZE, h, TOWER_SIZE), wall,
+                         texture="wall")] + parapet + [
             ladder,
             {"name": "GunCache", "template": f"Items/{gun}",
              "transform": {"position": vec(0, h + 0.3, 0.4), "rotation": [0, 90, 0]}},
@@ -642,14 +680,16 @@ def towers(n, layout):
     raise RuntimeError(f"no room for a tower in level {n}")
 
 
-def gun_item(name, weapon, ammo, color):
+def gun_item(name, weapon, ammo, model):
+    """A gun lying on the ground: its model on its side."""
     return {
         "name": name,
         "components": [
-            {"type": "Renderer", "shape": "box", "size": [0.1, 0.15, 0.7], "color": color},
             {"type": "BoxCollider", "isTrigger": True, "size": [0.8, 0.8, 1.2]},
             {"type": "WeaponPickup", "weaponNumber": weapon, "ammo": ammo},
         ],
+        "children": [{"name": "Model", "template": f"Models/Guns/{model}",
+                      "transform": {"position": [0, 0.03, -0.3], "rotation": [0, 0, 90]}}],
     }
 
 

@@ -111,7 +111,7 @@ def arena(shared_environment):
         p = (SPAWN[0] + 6 * math.cos(a), SPAWN[1] + 6 * math.sin(a))
         yaw = -math.degrees(a) + 90
         ring.append(box(f"Sandbags{k + 1}", (p[0], 0.45, p[1]), (2.6, 0.9, 0.8),
-                        [0.6, 0.55, 0.4, 1], (0, r_deg(yaw), 0)))
+                        [0.6, 0.55, 0.4, 1], (0, r_deg(yaw), 0), texture="fabric"))
         taken.append(p)
 
     covers = [cover(layout, k, p)
@@ -123,12 +123,12 @@ def arena(shared_environment):
     wall_color = [0.42, 0.4, 0.37, 1]
     h = HALF
     children = list(shared_environment) + [
-        box("Ground", (0, -0.5, 0), (2 * h + 2, 1, 2 * h + 2), [0.38, 0.37, 0.3, 1]),
+        box("Ground", (0, -0.5, 0), (2 * h + 2, 1, 2 * h + 2), [0.38, 0.37, 0.3, 1], texture="ground"),
         {"name": "Walls", "children": [
-            box("North", (0, 2, h + 0.5), (2 * h + 2, 4, 1), wall_color),
-            box("South", (0, 2, -h - 0.5), (2 * h + 2, 4, 1), wall_color),
-            box("East", (h + 0.5, 2, 0), (1, 4, 2 * h), wall_color),
-            box("West", (-h - 0.5, 2, 0), (1, 4, 2 * h), wall_color),
+            box("North", (0, 2, h + 0.5), (2 * h + 2, 4, 1), wall_color, texture="wall"),
+            box("South", (0, 2, -h - 0.5), (2 * h + 2, 4, 1), wall_color, texture="wall"),
+            box("East", (h + 0.5, 2, 0), (1, 4, 2 * h), wall_color, texture="wall"),
+            box("West", (-h - 0.5, 2, 0), (1, 4, 2 * h), wall_color, texture="wall"),
         ]},
         {"name": "Ring", "children": ring},
         {"name": "Cover", "children": covers},
@@ -174,10 +174,10 @@ def r_deg(d):
 
 
 def panel(name, text):
-    """A full-screen black cover with a line of text, as the mission scene's loading panel."""
+    """A full-screen cover with a line of text, as the mission scene's loading panel."""
     return {"name": name, "active": True, "components": [
         {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [1280, 720]},
-        {"type": "Image", "color": [0, 0, 0, 1]},
+        {"type": "Image", "color": [1, 1, 1, 1], "sprite": "backdrop_loading"},
     ], "children": [{"name": f"{name}Text", "components": [
         {"type": "RectTransform", "anchoredPosition": [0, -300], "sizeDelta": [400, 40]},
         {"type": "Text", "text": text, "fontSize": 28},

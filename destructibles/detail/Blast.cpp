@@ -16,6 +16,9 @@ namespace {
 // A target struck by a plain explosive's blast takes this much more.
 constexpr float kTargetFactor = 1.5f;
 constexpr float kUpwardsModifier = 3;
+// A line of sight ends this far past the body's pivot, so that a pivot on its collider's surface
+// is still reached.
+constexpr float kSightPastPivot = 0.01f;
 
 void DamagePlayer(eng::GameObject& o, float amount) {
     if (auto* body = o.GetComponent<plat::PlayerBody>()) body->Damage(amount);
@@ -70,7 +73,10 @@ size_t RunBlast(eng::GameObject& explosive, const BlastSettings& s, BlastWork wo
 
         const eng::Vec3 T = body.transform.position();
         eng::RaycastHit hit;
-        if (!eng::Physics::Raycast(P, (T - P).Normalized(), hit, 2 * s.radius)) continue;
+        // The line of sight ends at the body: what lies beyond it cannot block it.
+        if (!eng::Physics::Raycast(P, (T - P).Normalized(), hit,
+                                   (T - P).Length() + kSightPastPivot))
+            continue;
 
         eng::Collider* first = body.GetComponent<eng::Collider>();
         work.hitCollider = first;

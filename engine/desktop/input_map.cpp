@@ -36,7 +36,10 @@ void InputMapper::ReleaseAll() {
         Input::SetMouseButton(0, false);
     }
     if (run_) Input::SetButton("Fire2", false);
-    if (aim_) Input::SetMouseButton(1, false);
+    if (aim_) {
+        Input::SetButton("Aim", false);
+        Input::SetMouseButton(1, false);
+    }
     jump_ = crouch_ = fire1_ = run_ = aim_ = false;
     if (uiHasPress_) ui_.Cancel();
     uiHasPress_ = false;
@@ -183,9 +186,10 @@ void InputMapper::MouseButton(int button, bool down, Vec2 point, bool fromTouch)
             }
         }
     } else if (button == SDL_BUTTON_RIGHT && !fromTouch) {
-        // Aiming is the right pointer button itself; "Fire2" is the run key.
+        // The right pointer button aims ("Aim"); "Fire2" is the run key.
         if (down != aim_) {
             aim_ = down;
+            Input::SetButton("Aim", down);
             Input::SetMouseButton(1, down);
         }
     }

@@ -1,7 +1,12 @@
-// The 3D view: every active Renderer as a lit, coloured box, sphere or capsule, seen from the
-// main camera, over a ground grid, with playing particle bursts as points. Legacy fixed-function
-// OpenGL keeps it small.
+// The 3D view: every active Renderer as a shaded box, sphere, capsule or cylinder with its
+// procedural surface pattern, seen from the main camera under a sky gradient. A sun casts shadows
+// through a shadow map, the scene's lights are point lights, distance fog blends into the horizon,
+// and playing particle systems are camera-facing billboards. The quality level chooses the shadow
+// resolution and filtering, the surface patterns and the particle counts. OpenGL 2.1 with GLSL
+// 1.20 shaders, so that it runs on Mesa's software renderer as on a phone-class GPU.
 #pragma once
+
+#include <memory>
 
 #include "engine/math.h"
 
@@ -29,16 +34,46 @@ Mat4 TransformMatrix(Vec3 position, Quat rotation, Vec3 scale);
 Mat4 ViewMatrix(Vec3 position, Quat rotation);
 // Perspective with a vertical field of view in degrees.
 Mat4 PerspectiveMatrix(float fovDegrees, float aspect, float nearClip, float farClip);
+// Orthographic over the box from (left, bottom, -far) to (right, top, -near) of eye space.
+Mat4 OrthoMatrix(float left, float right, float bottom, float top, float nearClip, float farClip);
 
 // The world-space ray through a point of a viewport of `width` x `height` (top-left origin).
 void ViewportRay(Vec3 eye, Quat rotation, float fovDegrees, float width, float height, Vec2 point,
                  Vec3& origin, Vec3& direction);
 
+// A camera for one drawing: its pose, lens and projection.
+struct ViewSetup {
+    Vec3 eye;
+    Quat rotation;
+    Mat4 projection;
+    bool orthographic = false;
+    float tanHalfX = 1, tanHalfY = 1;  // perspective: the lens's half extents at distance 1
+    float farClip = 500;
+};
+
 class SceneView {
 public:
-    // Draws the world into the current viewport of `width` x `height` pixels. False when there
-    // is no main camera (only the background is drawn).
+    SceneView();
+    ~SceneView();  // frees its GL objects: the GL context must still be current
+    SceneView(const SceneView&) = delete;
+    SceneView& operator=(const SceneView&) = delete;
+
+    // Draws the world into the current framebuffer's viewport of `width` x `height` pixels, at
+    // the quality level in force. False when there is no main camera (only the background is
+    // drawn).
     bool Draw(int width, int height);
+    // Draws every active Renderer seen from `view` over a clear background (alpha 0) without
+    // sky, ground or fog: a picture of a model.
+    void DrawPicture(int width, int height, const ViewSetup& view);
+    // False when the shaders did not build (the view then draws nothing but its background).
+    bool ready() const;
+
+private:
+    struct Gpu;
+    std::unique_ptr<Gpu> gpu_;
 };
+
+// The world-space box that every active Renderer's shape lies within; false when there is none.
+bool RendererBounds(Vec3& min, Vec3& max);
 
 }  // namespace eng::desktop

@@ -4,6 +4,7 @@
 #include <stb_image.h>
 
 #include "engine/assets.h"
+#include "engine/log.h"
 
 namespace eng::desktop {
 
@@ -16,7 +17,7 @@ const SpriteTexture& SpriteCache::Get(const std::string& name) {
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second;
     SpriteTexture t;
-    std::string file = (AssetsDir() / "sprites" / (name + ".png")).string();
+    std::string file = SpriteFile(name).string();
     int w = 0, h = 0, channels = 0;
     if (unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4)) {
         GLuint id = 0;
@@ -30,6 +31,9 @@ const SpriteTexture& SpriteCache::Get(const std::string& name) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         stbi_image_free(pixels);
         t = {id, w, h};
+    } else {
+        Log::Warning("sprite '" + name + "' has no picture: " + file + " (" +
+                     stbi_failure_reason() + ")");
     }
     return textures_.emplace(name, t).first->second;
 }

@@ -1,4 +1,6 @@
-// Pictures for UI images: assets/sprites/<name>.png, loaded into OpenGL textures once and kept.
+// Pictures for UI images: assets/sprites/<name>.png, decoded with stb_image into OpenGL textures
+// once and kept. A picture that is missing or unreadable is a warning in the log (once per name)
+// and the view draws its "missing" marker in its place.
 #pragma once
 
 #include <string>
@@ -9,6 +11,7 @@ namespace eng::desktop {
 struct SpriteTexture {
     unsigned texture = 0;  // 0: no picture for this name
     int width = 0, height = 0;
+    bool missing() const { return texture == 0; }
 };
 
 class SpriteCache {

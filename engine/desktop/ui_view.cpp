@@ -78,6 +78,29 @@ void DrawCentredText(ImDrawList& dl, ImFont* font, float size, const ScreenRect&
     }
 }
 
+// What stands where a picture could not be loaded: magenta and black stripes in a magenta frame,
+// with "missing" and the sprite's name, so that the gap is seen and named at once.
+void DrawMissingMarker(ImDrawList& dl, Fonts& fonts, const UiScale& scale, const ScreenRect& r,
+                       const std::string& name) {
+    ImVec2 a(r.x, r.y), b(r.x + r.width, r.y + r.height);
+    const ImU32 magenta = IM_COL32(255, 0, 200, 255);
+    dl.AddRectFilled(a, b, IM_COL32(20, 0, 20, 230));
+    dl.PushClipRect(a, b, true);
+    const float step = std::max(8.0f, 12.0f * scale.scale);
+    for (float x = r.x - r.height; x < r.x + r.width; x += 2 * step)
+        dl.AddQuadFilled(ImVec2(x, b.y), ImVec2(x + step, b.y), ImVec2(x + step + r.height, a.y),
+                         ImVec2(x + r.height, a.y), IM_COL32(255, 0, 200, 70));
+    dl.PopClipRect();
+    dl.AddRect(a, b, magenta, 0, 0, std::max(2.0f, 2 * scale.scale));
+    float size = std::clamp(r.height * 0.25f, 8.0f, 14.0f * scale.scale + 4);
+    ScreenRect top = r, bottom = r;
+    top.height = r.height / 2;
+    bottom.y = r.y + r.height / 2;
+    bottom.height = r.height / 2;
+    DrawCentredText(dl, fonts.Pick(size), size, top, "missing", IM_COL32(255, 255, 255, 255));
+    DrawCentredText(dl, fonts.Pick(size), size, bottom, name, IM_COL32(255, 160, 235, 255));
+}
+
 }  // namespace
 
 void SendPointer(GameObject& o, const PointerEvent& e,
@@ -287,14 +310,8 @@ void UiView::Draw(ImDrawList& dl, const UiScale& scale, Fonts& fonts, SpriteCach
                             fb, ImVec2(0, 0), ImVec2(fill, 1), ToImColor(img->color));
             } else if (fill > 0) {
                 dl.AddRectFilled(a, fb, ToImColor(img->color));
-                if (tex && img->color.a > 0.05f) {
-                    // No picture for this sprite: its name says what belongs here.
-                    float lum = 0.3f * img->color.r + 0.6f * img->color.g + 0.1f * img->color.b;
-                    Color ink = lum > 0.5f ? Color{0, 0, 0, 0.6f} : Color{1, 1, 1, 0.6f};
-                    float size = std::clamp(r.height * 0.3f, 8.0f, 14.0f * scale.scale + 4);
-                    DrawCentredText(dl, fonts.Pick(size), size, r, img->sprite.name,
-                                    ToImColor(ink));
-                }
+                if (tex && img->color.a > 0.05f)
+                    DrawMissingMarker(dl, fonts, scale, r, img->sprite.name);
             }
         }
         if (Button* btn = it.button.get()) {

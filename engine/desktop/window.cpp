@@ -110,9 +110,13 @@ const char* DisplayDriver() {
     for (Kind k : {Kind{"DISPLAY", "x11"}, Kind{"WAYLAND_DISPLAY", "wayland"}}) {
         const char* value = std::getenv(k.variable);
         if (!value || !*value) continue;
-        if (SDL_VideoInit(k.driver) == 0) {
-            SDL_VideoQuit();
-            return k.driver;
+        // A display server that is just starting, or busy, can refuse a first connection.
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (attempt) SDL_Delay(250);
+            if (SDL_VideoInit(k.driver) == 0) {
+                SDL_VideoQuit();
+                return k.driver;
+            }
         }
     }
     return nullptr;

@@ -2,12 +2,11 @@
 // draws the 3D view from the main camera; Dear ImGui draws the UI widgets and the GUI labels.
 //
 // Controls: WASD or the arrow keys move ("Horizontal", "Vertical"), Shift runs ("Fire2"), Space
-// jumps, C crouches, the left mouse button fires ("Fire1"), the right one aims (pointer button
-// 1), Escape is the phone's back key, and G, H and P press the HUD's buttons "Grenade", "Medikit"
-// and "Pause" for one frame.
-// The mouse turns the view ("Mouse X", "Mouse Y") while a mouse button is held down off the UI, or
-// all the time in mouse-look mode, which Tab toggles and Escape leaves. Clicks on UI buttons and
-// sliders go to the widget, not to "Fire1".
+// jumps, C crouches, the left mouse button fires ("Fire1"), the right one aims ("Aim", pointer
+// button 1), Escape is the phone's back key, and G, H and P press the HUD's buttons "Grenade",
+// "Medikit" and "Pause" for one frame. The mouse turns the view ("Mouse X", "Mouse Y") while a
+// mouse button is held down off the UI, or all the time in mouse-look mode, which Tab toggles and
+// Escape leaves. Clicks on UI buttons and sliders go to the widget, not to "Fire1".
 //
 // Pointer and touch positions reach the game in pixels of the 1280 x 720 reference screen, origin
 // at the top left, y down, the same space as `RectTransform::Contains`.

@@ -23,7 +23,7 @@ constexpr float kEdgeProbeUp = 0.02f;     // ... this far above it
 constexpr float kEdgeProbeDepth = 0.04f;  // ... and looks this far down
 constexpr float kMaxSlopeLimit = 89;      // degrees: a steeper limit would stand on walls
 constexpr float kMinCosSlope = 1e-3f;
-constexpr float kSkinTolerance = 1e-4f;  // a gap this close to the skin counts as the skin
+constexpr float kSkinTolerance = 1e-4f;   // a gap this close to the skin counts as the skin
 constexpr float kLevelTolerance = 1e-6f;  // a box this close to upright has a level top
 
 // What a character capsule collides with: solid colliders outside its own hierarchy.

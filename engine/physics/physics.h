@@ -6,9 +6,11 @@
 //
 // A collider joins the simulation when it becomes active and enabled and leaves it when it is
 // disabled, deactivated or destroyed. Without a Rigidbody on its object or a parent it is static
-// and follows its Transform if game code moves it; with one it is part of that body. The poses
-// of static and kinematic colliders are read before every step and before the first query of a
-// frame; Physics::SyncTransforms() reads them at once.
+// and follows its Transform if game code moves it; with one it is part of that body. Colliders
+// whose Transform (or a parent's) changed, and every character and trigger, are brought up to
+// date before every step and before the first query of a frame; Physics::SyncTransforms() does
+// it at once. A step costs what moves, not what stands still: a static collider's own fields
+// (size, radius, centre, trigger flag) set by hand take effect with its next move or enabling.
 //
 // Trigger events: a trigger and a collider it touches (solid or trigger) report to each other
 // when at least one of them moves with a Rigidbody or is a CharacterBody, never within one

@@ -65,6 +65,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     else
         return;  // a collider class without a shape of its own
     c.state_ = cs.get();
+    c.transform().Watch(true);
     pending_.push_back(cs->serial);
     colliders_[cs->serial] = std::move(cs);
 }
@@ -77,6 +78,7 @@ void PhysicsWorld::RemoveCollider(Collider& c, bool withEvents) {
     Unplace(*cs);
     if (body) RebuildBody(*body);
     c.state_ = nullptr;
+    c.transform().Watch(false);
     std::vector<TriggerPair> ended;
     for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
         if (it->first.first == serial || it->first.second == serial) {
@@ -111,6 +113,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
     bs->body = std::make_unique<btRigidBody>(info);
     bs->body->setFlags(bs->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     rb.state_ = bs.get();
+    rb.transform().Watch(true);
     bodyByObject_[&o] = bs.get();
     dirtyBodies_.insert(bs->serial);
     // The colliders below it now move with it.
@@ -138,6 +141,7 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
     bodyByObject_.erase(&rb.gameObject());
     dirtyBodies_.erase(serial);
     rb.state_ = nullptr;
+    rb.transform().Watch(false);
     bodies_.erase(serial);
     ForgetSyncIfEmpty();
 }
@@ -272,6 +276,8 @@ void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
         b->setCollisionFlags(b->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         b->setActivationState(DISABLE_DEACTIVATION);
         world_.addRigidBody(b.get());
+        b->setUserIndex(++order_);
+        characters_[cs.serial] = &cs;
         cs.object = std::move(b);
         return;
     }
@@ -283,11 +289,11 @@ void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
     if (cs.isTrigger()) {
         o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                              btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        world_.addCollisionObject(o.get(), btBroadphaseProxy::SensorTrigger, 0);
+        AddStatic(*o, btBroadphaseProxy::SensorTrigger, 0);
     } else {
         o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        world_.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
-                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        AddStatic(*o, btBroadphaseProxy::StaticFilter,
+                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     }
     cs.object = std::move(o);
 }
@@ -295,9 +301,13 @@ void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
 void PhysicsWorld::Unplace(ColliderState& cs) {
     if (!cs.placed) return;
     if (cs.object) {
-        world_.removeCollisionObject(cs.object.get());
+        if (cs.isCharacter())
+            world_.removeCollisionObject(cs.object.get());
+        else
+            RemoveStatic(*cs.object);
         cs.object.reset();
         triggers_.erase(cs.serial);
+        characters_.erase(cs.serial);
         if (cs.body) {
             auto& tr = cs.body->triggers;
             tr.erase(std::remove(tr.begin(), tr.end(), &cs), tr.end());
@@ -318,6 +328,25 @@ void PhysicsWorld::Unplace(ColliderState& cs) {
     }
     cs.body = nullptr;
     cs.placed = false;
+}
+
+// A static or trigger object goes into the broadphase only, not into the world's list of
+// objects: every step walks that list, and the step must not grow with what never moves. Queries
+// and contacts find objects through the broadphase, so they see it all the same.
+void PhysicsWorld::AddStatic(btCollisionObject& o, int group, int mask) {
+    btVector3 mn, mx;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+    o.setBroadphaseHandle(broadphase_.createProxy(mn, mx, o.getCollisionShape()->getShapeType(), &o,
+                                                  group, mask, &dispatcher_));
+    o.setUserIndex(++order_);
+}
+
+void PhysicsWorld::RemoveStatic(btCollisionObject& o) {
+    if (btBroadphaseProxy* bp = o.getBroadphaseHandle()) {
+        broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(bp, &dispatcher_);
+        broadphase_.destroyProxy(bp, &dispatcher_);
+        o.setBroadphaseHandle(nullptr);
+    }
 }
 
 void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
@@ -411,6 +440,7 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
     if (!bs.inWorld) {
         ApplyParams(bs, true);
         world_.addRigidBody(&b);
+        b.setUserIndex(++order_);
         bs.inWorld = true;
         ApplyParams(bs, true);
     } else {
@@ -446,7 +476,10 @@ void PhysicsWorld::ApplyParams(BodyState& bs, bool force) {
             b.activate(true);
         }
         b.updateInertiaTensor();
-        if (readd) world_.addRigidBody(&b);
+        if (readd) {
+            world_.addRigidBody(&b);
+            b.setUserIndex(++order_);
+        }
         bs.kinematic = kinematic;
         bs.mass = mass;
         force = true;
@@ -486,10 +519,24 @@ void PhysicsWorld::Prepare() {
     if (syncedFrame_ != Time::frameCount()) FullSync();
 }
 
+// Looks at the colliders whose transform changed since the last sync, and at every character
+// and trigger, whose fields change in play (a crouch lowers a character, an arrow that sticks
+// turns into a trigger); a collider that stands still is not looked at.
 void PhysicsWorld::FullSync() {
     PlacePending();
-    for (auto& [serial, cs] : colliders_)
-        Reconcile(*cs);
+    for (const Ref<GameObject>& r : Transform::TakeMoved())
+        if (GameObject* o = r.get())
+            for (auto& c : o->components())
+                if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->state_)
+                    Reconcile(*collider->state_);
+    // By serial: a changed shape is placed anew, which takes it out of these maps and back.
+    std::vector<uint64_t> always;
+    for (auto& [serial, cs] : characters_)
+        always.push_back(serial);
+    for (auto& [serial, cs] : triggers_)
+        always.push_back(serial);
+    for (uint64_t serial : always)
+        if (ColliderState* cs = Find(serial)) Reconcile(*cs);
     RebuildDirtyBodies();
     for (auto& [serial, bs] : bodies_) {
         if (!bs->inWorld) continue;

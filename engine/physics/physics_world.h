@@ -188,6 +188,8 @@ private:
     void Place(ColliderState& cs, BodyState* body);
     void Unplace(ColliderState& cs);
     void UpdateOwnPose(ColliderState& cs);
+    void AddStatic(btCollisionObject& o, int group, int mask);
+    void RemoveStatic(btCollisionObject& o);
     void PlacePending();
     void RebuildDirtyBodies();
     void RebuildBody(BodyState& bs);
@@ -225,7 +227,9 @@ private:
 
     std::map<uint64_t, std::unique_ptr<ColliderState>> colliders_;  // by creation
     std::map<uint64_t, ColliderState*> triggers_;                   // the placed triggers
-    std::map<uint64_t, std::unique_ptr<BodyState>> bodies_;         // by creation
+    std::map<uint64_t, ColliderState*> characters_;                 // the placed characters
+    int order_ = 0;  // the order objects were put in, for ties among query results
+    std::map<uint64_t, std::unique_ptr<BodyState>> bodies_;  // by creation
     std::unordered_map<const GameObject*, BodyState*> bodyByObject_;
     std::vector<uint64_t> pending_;   // colliders whose place must be (re)decided
     std::set<uint64_t> dirtyBodies_;  // bodies whose compound must be rebuilt

@@ -44,7 +44,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     auto& found = candidates.found;
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first
-                                  : a.second->getWorldArrayIndex() < b.second->getWorldArrayIndex();
+                                  : a.second->getUserIndex() < b.second->getUserIndex();
     });
     const btTransform fromT = Translation(origin), toT = Translation(origin + dir * length);
     for (auto& [enter, object] : found) {

@@ -17,6 +17,15 @@ protected:
         eng::GameObject* cover = world().FindIncludingInactive("FakeLoading");
         return cover && cover->activeInHierarchy();
     }
+    // The HUD's message, when its panel shows.
+    std::string Message() {
+        eng::GameObject* panel = world().FindIncludingInactive("DialogPanel");
+        if (!panel || !panel->activeInHierarchy()) return "";
+        auto printed = Console("print text DialogPanel");
+        const std::string prefix = "text DialogPanel = \"";
+        if (printed.size() != 1 || printed[0].rfind(prefix, 0) != 0) return "?";
+        return printed[0].substr(prefix.size(), printed[0].size() - prefix.size() - 1);
+    }
     // Enemies not belonging to a wave, as a designer might place them in the scene.
     void PlaceEnemies(int n) {
         for (int i = 0; i < n; ++i)
@@ -41,6 +50,7 @@ TEST_F(WaveManagerTest, WavesStartGrowAndPayOnTheirTimeline) {
     EXPECT_TRUE(Traced("sound: wavestarted"));
     EXPECT_EQ(waves()->wave(), 1);
     EXPECT_EQ(Enemies(), 3);
+    EXPECT_EQ(Message(), "Wave Number 1");
     // Every enemy stands on a spawner marker, turned as the sequencer is.
     for (eng::GameObject* e : world().FindAllWithTag("Flesh")) {
         bool onMarker = false;
@@ -55,6 +65,7 @@ TEST_F(WaveManagerTest, WavesStartGrowAndPayOnTheirTimeline) {
     Console("enemy-death");
     EXPECT_EQ(Cash(), 1600);
     EXPECT_TRUE(Traced("sound: waveended"));
+    EXPECT_EQ(Message(), "Wave 1 Ended");
     EXPECT_EQ(waves()->nextWaveSize(), 4);
 
     // The cover from 3 to 5.5 seconds after the end, with the interstitial.
@@ -76,6 +87,9 @@ TEST_F(WaveManagerTest, WavesStartGrowAndPayOnTheirTimeline) {
     Wait(0.1);
     EXPECT_EQ(waves()->wave(), 2);
     EXPECT_EQ(Enemies(), 4);
+    EXPECT_EQ(Message(), "Wave Number 2");
+    Wait(2.1);
+    EXPECT_EQ(Message(), "") << "the message shows for 2 seconds";
     Console("enemy-death all");
     EXPECT_EQ(Cash(), 2300);
     EXPECT_EQ(waves()->nextWaveSize(), 5);

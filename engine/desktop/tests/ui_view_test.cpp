@@ -281,10 +281,12 @@ TEST_F(InputMapperTest, KeysDriveTheMoveAxesAndButtons) {
     Mouse(SDL_BUTTON_RIGHT, true, kNothing);
     Frame();
     EXPECT_TRUE(Input::GetButton("Fire2"));
+    EXPECT_TRUE(Input::GetButton("Aim"));
     EXPECT_TRUE(Input::GetMouseButton(1));
     Key(SDLK_LSHIFT, false);
     Frame();
     EXPECT_FALSE(Input::GetButton("Fire2"));
+    EXPECT_TRUE(Input::GetButton("Aim"));
     EXPECT_TRUE(Input::GetMouseButton(1));
     Mouse(SDL_BUTTON_RIGHT, false, kNothing);
 }

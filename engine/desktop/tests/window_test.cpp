@@ -57,7 +57,10 @@ protected:
                    "color": [1, 0, 0, 1]}]},
   {"name": "Panel", "components": [
     {"type": "RectTransform", "anchoredPosition": [-500, 270], "sizeDelta": [200, 100]},
-    {"type": "Image", "color": [0, 1, 0, 1]}]}
+    {"type": "Image", "color": [0, 1, 0, 1]}]},
+  {"name": "Gap", "components": [
+    {"type": "RectTransform", "anchoredPosition": [500, 270], "sizeDelta": [200, 100]},
+    {"type": "Image", "sprite": "no_such_picture"}]}
 ]})";
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -91,7 +94,17 @@ TEST_F(WindowTest, DrawsTheSceneAndTheUiInAWindow) {
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
     auto centre = at(640, 400), panel = at(140, 90), sky = at(640, 40);
+    // A picture that is not there: the magenta marker fills its place (x 1040..1240, y 40..140).
+    int marker = 0;
+    for (int y = 40; y < 140; ++y)
+        for (int x = 1040; x < 1240; ++x) {
+            auto c = at(x, y);
+            if (c[0] > 200 && c[1] < 90 && c[2] > 150) ++marker;
+        }
     stbi_image_free(px);
+    EXPECT_GT(marker, 500) << "no missing-picture marker";
+    EXPECT_NE(out.find("log warning: sprite 'no_such_picture' has no picture"), std::string::npos)
+        << out;
     // The lit box: red only.
     EXPECT_GT(centre[0], 60);
     EXPECT_LT(centre[1], 20);
@@ -100,6 +113,39 @@ TEST_F(WindowTest, DrawsTheSceneAndTheUiInAWindow) {
     // Above the box: the sky, bluish.
     EXPECT_GT(sky[2], sky[0]);
     EXPECT_GT(sky[2], 100);
+}
+
+TEST_F(WindowTest, PicturesOfModelsAreDrawnOffscreenOnAClearBackground) {
+    std::string out;
+    if (RunCommand("command -v xvfb-run", out) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::ofstream(dir_ / "assets/templates/Rod.json") << R"({"name": "Rod", "children": [
+  {"name": "Bar", "components": [{"type": "Renderer", "shape": "cylinder",
+     "size": [0.2, 2, 0.2], "color": [0.9, 0.2, 0.1, 1]}], "transform": {"rotation": [0, 0, 90]}}
+]})";
+    fs::path pic = dir_ / "rod.png";
+    std::string env = "BRASTION_ASSETS=" + Quote((dir_ / "assets").string()) +
+                      " xvfb-run -a -s '-screen 0 1280x720x24' " + Quote(BRASTION_BINARY);
+    ASSERT_EQ(
+        RunCommand(env + " picture Rod " + Quote(pic.string()) + " --size 200x100 --yaw 0", out), 0)
+        << out;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(pic.string().c_str(), &w, &h, &n, 4);
+    ASSERT_NE(px, nullptr);
+    auto at = [&](int x, int y) { return px + (static_cast<size_t>(y) * w + x) * 4; };
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 100);
+    // The rod lies across the middle, red and opaque; above and below it nothing.
+    EXPECT_EQ(at(100, 50)[3], 255);
+    EXPECT_GT(at(100, 50)[0], 2 * at(100, 50)[1]);
+    EXPECT_EQ(at(100, 5)[3], 0);
+    EXPECT_EQ(at(5, 95)[3], 0);
+    // Fitted: it reaches near both sides.
+    EXPECT_GT(at(20, 50)[3], 0);
+    EXPECT_GT(at(180, 50)[3], 0);
+    stbi_image_free(px);
+
+    EXPECT_EQ(RunCommand(env + " picture NoSuchModel " + Quote(pic.string()), out), 1);
+    EXPECT_NE(out.find("error: "), std::string::npos) << out;
 }
 
 TEST_F(WindowTest, WithoutADisplaySaysSoAndRunsAConsoleDemo) {

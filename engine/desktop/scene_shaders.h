@@ -1,0 +1,242 @@
+// The GLSL 1.20 programs of the 3D view: shapes, the shadow map, the sky and particle billboards.
+#pragma once
+
+namespace eng::desktop::shaders {
+
+// Shapes: world position, normal and the shape-space position in metres for the surface
+// patterns, and the position in the sun's shadow map.
+inline constexpr const char* kShapeVertex = R"(#version 120
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+uniform vec3 uPatternScale;
+varying vec3 vWorld;
+varying vec3 vNormal;
+varying vec3 vLocal;
+varying vec3 vLocalNormal;
+varying vec4 vShadow;
+void main() {
+    vec4 world = uModel * gl_Vertex;
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * gl_Normal;
+    vLocal = gl_Vertex.xyz * uPatternScale;
+    vLocalNormal = gl_Normal;
+    vShadow = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kShapeFragment = R"(#version 120
+uniform vec4 uColor;
+uniform int uPattern;        // 0 plain, 1 ground, 2 wall, 3 wood, 4 metal, 5 camo, 6 fabric
+uniform int uPatterns;       // 0: the quality level draws no patterns
+uniform vec3 uSunDirection;  // towards the sun
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform sampler2D uShadowMap;
+uniform int uShadowTaps;     // 0 no shadows, 1 one sample, 2 a 3 x 3 filter
+uniform float uShadowTexel;
+uniform int uLightCount;
+uniform vec3 uLightPosition[8];
+uniform vec3 uLightColor[8];
+uniform float uLightRange[8];
+varying vec3 vWorld;
+varying vec3 vNormal;
+varying vec3 vLocal;
+varying vec3 vLocalNormal;
+varying vec4 vShadow;
+
+float hash(vec3 p) {
+    p = fract(p * 0.3183099 + 0.1);
+    p *= 17.0;
+    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+float noise(vec3 x) {
+    vec3 i = floor(x);
+    vec3 f = fract(x);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x),
+                   mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
+               mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x),
+                   mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
+}
+float fbm(vec3 p) {
+    return (0.5 * noise(p) + 0.25 * noise(p * 2.03) + 0.125 * noise(p * 4.01)) / 0.875;
+}
+// The face's own two axes in shape space, in metres.
+vec2 faceCoordinates() {
+    vec3 n = abs(vLocalNormal);
+    if (n.y > n.x && n.y > n.z) return vLocal.xz;
+    if (n.x > n.z) return vLocal.zy;
+    return vLocal.xy;
+}
+
+vec3 surface(vec3 base) {
+    if (uPatterns == 0 || uPattern == 0) return base;
+    if (uPattern == 1) {  // ground: dry patches, mottled earth and grain, in world space
+        vec3 p = vec3(vWorld.x, 0.0, vWorld.z);
+        float patches = smoothstep(0.45, 0.7, fbm(p * 0.07));
+        float mottle = noise(p * 0.9);
+        float grain = noise(p * 6.3);
+        vec3 dry = base * vec3(1.18, 1.08, 0.86);
+        return mix(base, dry, patches) * (0.84 + 0.14 * mottle + 0.1 * grain);
+    }
+    if (uPattern == 2) {  // wall: concrete blocks with mortar joints
+        vec2 uv = faceCoordinates();
+        float row = floor(uv.y / 0.4);
+        float u = uv.x / 0.8 + 0.5 * mod(row, 2.0);
+        float jointU = smoothstep(0.0, 0.03, abs(fract(u) - 0.5) - 0.47);
+        float jointV = smoothstep(0.0, 0.03, abs(fract(uv.y / 0.4) - 0.5) - 0.45);
+        float joint = max(jointU, jointV);
+        float stain = fbm(vec3(uv * 0.7, row));
+        vec3 block = base * (0.85 + 0.25 * stain) * (0.95 + 0.1 * hash(vec3(floor(u), row, 1.0)));
+        return mix(block, base * 0.55, joint);
+    }
+    if (uPattern == 3) {  // wood: planks with grain
+        vec2 uv = faceCoordinates();
+        float plank = floor(uv.y / 0.2);
+        float grain = sin((uv.x + 3.0 * noise(vec3(uv * vec2(0.6, 6.0), plank))) * 30.0);
+        float seam = smoothstep(0.0, 0.02, abs(fract(uv.y / 0.2) - 0.5) - 0.47);
+        vec3 wood = base * (0.88 + 0.12 * grain) * (0.9 + 0.2 * hash(vec3(plank, 2.0, 3.0)));
+        return mix(wood, base * 0.45, seam);
+    }
+    if (uPattern == 4) {  // metal: brushed, a little worn at the edges
+        vec2 uv = faceCoordinates();
+        float brushed = noise(vec3(uv.x * 2.0, uv.y * 120.0, 0.0));
+        float wear = smoothstep(0.55, 0.8, fbm(vLocal * 12.0));
+        return base * (0.92 + 0.14 * brushed) + vec3(0.08) * wear;
+    }
+    if (uPattern == 5) {  // camouflage: three blotch colours over the base
+        float a = fbm(vLocal * 5.0 + vec3(1.7));
+        float b = fbm(vLocal * 6.0 + vec3(9.1));
+        vec3 c = base;
+        if (a > 0.56) c = base * vec3(0.62, 0.6, 0.5);
+        if (b > 0.6) c = base * vec3(1.3, 1.2, 0.92);
+        return c;
+    }
+    // fabric: a fine weave and folds
+    vec2 uv = faceCoordinates();
+    float weave = noise(vec3(uv * 55.0, 0.0));
+    float folds = fbm(vLocal * 3.0);
+    return base * (0.86 + 0.1 * weave + 0.12 * folds);
+}
+
+float sunShadow(vec3 n) {
+    if (uShadowTaps == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0008 + 0.002 * (1.0 - max(dot(n, uSunDirection), 0.0));
+    if (uShadowTaps == 1) return texture2D(uShadowMap, p.xy).r + bias < p.z ? 0.0 : 1.0;
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            lit += texture2D(uShadowMap, p.xy + vec2(x, y) * uShadowTexel).r + bias < p.z ? 0.0
+                                                                                            : 1.0;
+    return lit / 9.0;
+}
+
+void main() {
+    // Two-sided: a face seen from behind is lit as its other side.
+    vec3 n = normalize(vNormal);
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;
+    vec3 albedo = surface(uColor.rgb);
+    float sun = max(dot(n, uSunDirection), 0.0);
+    if (sun > 0.0) sun *= sunShadow(n);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 light = ambient + uSunColor * sun;
+    for (int i = 0; i < 8; ++i) {
+        if (i >= uLightCount) break;
+        vec3 d = uLightPosition[i] - vWorld;
+        float dist = length(d);
+        float fall = max(0.0, 1.0 - dist / uLightRange[i]);
+        light += uLightColor[i] * fall * fall * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-3)), 0.0));
+    }
+    vec3 colour = albedo * light;
+    if (uPattern == 4 && sun > 0.0) {
+        vec3 view = normalize(uEye - vWorld);
+        colour += uSunColor * 0.35 * pow(max(dot(reflect(-uSunDirection, n), view), 0.0), 24.0);
+    }
+    float fog = 1.0 - exp(-uFogDensity * length(vWorld - uEye));
+    gl_FragColor = vec4(mix(colour, uFogColor, clamp(fog, 0.0, 1.0)), uColor.a);
+}
+)";
+
+// The shadow map: depth only.
+inline constexpr const char* kDepthVertex = R"(#version 120
+uniform mat4 uModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * (uModel * gl_Vertex); }
+)";
+inline constexpr const char* kDepthFragment = R"(#version 120
+void main() { gl_FragColor = vec4(1.0); }
+)";
+
+// The sky: a gradient from the horizon to the zenith, the ground's haze below the horizon and
+// the sun's disc and glow, from the direction under each pixel.
+inline constexpr const char* kSkyVertex = R"(#version 120
+varying vec2 vScreen;
+void main() {
+    vScreen = gl_Vertex.xy;
+    gl_Position = vec4(gl_Vertex.xy, 0.999999, 1.0);  // at the far plane
+}
+)";
+inline constexpr const char* kSkyFragment = R"(#version 120
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTanHalf;
+uniform vec3 uSunDirection;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uHaze;
+varying vec2 vScreen;
+void main() {
+    vec3 d = normalize(uForward + vScreen.x * uTanHalf.x * uRight + vScreen.y * uTanHalf.y * uUp);
+    vec3 sky = mix(uHorizon, uZenith, pow(clamp(d.y, 0.0, 1.0), 0.45));
+    if (d.y < 0.0) sky = mix(uHorizon, uHaze, clamp(-d.y * 6.0, 0.0, 1.0));
+    float s = max(dot(d, uSunDirection), 0.0);
+    sky += vec3(1.0, 0.9, 0.7) * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.18);
+    gl_FragColor = vec4(sky, 1.0);
+}
+)";
+
+// Particles: soft round billboards; the vertex colour carries tint and fade.
+inline constexpr const char* kParticleVertex = R"(#version 120
+uniform mat4 uViewProjection;
+uniform vec3 uEye;
+uniform float uFogDensity;
+varying vec2 vCorner;
+varying vec4 vColour;
+varying float vFog;
+void main() {
+    vCorner = gl_MultiTexCoord0.xy;
+    vColour = gl_Color;
+    vFog = clamp(1.0 - exp(-uFogDensity * length(gl_Vertex.xyz - uEye)), 0.0, 1.0);
+    gl_Position = uViewProjection * gl_Vertex;
+}
+)";
+inline constexpr const char* kParticleFragment = R"(#version 120
+uniform vec3 uFogColor;
+uniform int uAdditive;
+varying vec2 vCorner;
+varying vec4 vColour;
+varying float vFog;
+void main() {
+    float r2 = dot(vCorner, vCorner);
+    if (r2 > 1.0) discard;
+    float a = (1.0 - r2) * (1.0 - r2) * vColour.a;
+    vec3 c = vColour.rgb;
+    if (uAdditive == 1) {
+        gl_FragColor = vec4(c * a * (1.0 - vFog), 1.0);
+    } else {
+        gl_FragColor = vec4(mix(c, uFogColor, vFog), a);
+    }
+}
+)";
+
+}  // namespace eng::desktop::shaders
