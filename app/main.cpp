@@ -11,6 +11,7 @@
 #include "engine/console.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "platform/AdNetworks.h"
 
 #ifdef BRASTION_HAS_WINDOW
 #include "engine/desktop/picture.h"
@@ -203,6 +204,9 @@ int main(int argc, char** argv) {
         w.height = a.height;
         w.screenshot = a.screenshot;
         w.screenshotFrames = a.frames;
+        // A player in the window watches rewarded videos: they are always on offer and end as
+        // the player lets them.
+        plat::AdSimulation::SetLive(true);
         return eng::desktop::RunWindow(w);
     }
     if (!a.screenshot.empty()) {

@@ -7,6 +7,8 @@
 // then fdatasync: nothing but the data reaches the disk, the floor of one durable frame.
 // BM_FloorAppend: the same bytes appended with write, then fdatasync: the file grows each time,
 // so the file system also journals the new size.
+// BM_FloorAppendPreallocated: the same, into blocks set aside beforehand beyond the end of the
+// file (fallocate, keeping its size): no block is allocated at a commit, the size still grows.
 // BM_SqliteWalFull: SQLite holding the same keys in a table, WAL mode, synchronous=FULL (one
 // sync a commit, the same durability), one transaction of three updates a frame.
 //
@@ -105,6 +107,12 @@ BENCHMARK(BM_CommitFrameRewritingSameValues)->UseRealTime();
 constexpr size_t kRecordBytes = 8 + 4 + (4 + 9 + 4) + (4 + 13 + 4) + (4 + 12 + 4);
 constexpr size_t kFloorFileBytes = 1 << 20;
 
+// Appends one record to `fd` and waits for it to reach the disk.
+bool SyncedAppend(int fd, const std::vector<unsigned char>& record) {
+    return ::write(fd, record.data(), record.size()) == ssize_t(record.size()) &&
+           ::fdatasync(fd) == 0;
+}
+
 void BM_FloorWriteInPlace(benchmark::State& state) {
     ScratchDir dir;
     int fd = ::open((dir.path / "floor").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -135,12 +143,36 @@ void BM_FloorAppend(benchmark::State& state) {
         return;
     }
     for (auto _ : state)
-        if (::write(fd, record.data(), record.size()) != ssize_t(record.size()) ||
-            ::fdatasync(fd) != 0)
-            state.SkipWithError("write failed");
+        if (!SyncedAppend(fd, record)) state.SkipWithError("write failed");
     ::close(fd);
 }
 BENCHMARK(BM_FloorAppend)->UseRealTime();
+
+void BM_FloorAppendPreallocated(benchmark::State& state) {
+    ScratchDir dir;
+    int fd = ::open((dir.path / "floor").c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    std::vector<unsigned char> record(kRecordBytes, 0x5a);
+    if (fd < 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, kFloorFileBytes) != 0 ||
+        ::fsync(fd) != 0) {
+        state.SkipWithError("cannot prepare the scratch file");
+        return;
+    }
+    size_t written = 0;
+    for (auto _ : state) {
+        if (written + kRecordBytes > kFloorFileBytes) {
+            state.PauseTiming();
+            written = 0;
+            if (::ftruncate(fd, 0) != 0 ||
+                ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, kFloorFileBytes) != 0 || ::fsync(fd) != 0)
+                state.SkipWithError("cannot prepare the scratch file");
+            state.ResumeTiming();
+        }
+        if (!SyncedAppend(fd, record)) state.SkipWithError("write failed");
+        written += kRecordBytes;
+    }
+    ::close(fd);
+}
+BENCHMARK(BM_FloorAppendPreallocated)->UseRealTime();
 
 bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;

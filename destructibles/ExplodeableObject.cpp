@@ -4,6 +4,7 @@
 
 #include "destructibles/BoomBox.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "mission/GameManager.h"
@@ -37,7 +38,7 @@ eng::Sequence ExplodeableObject::Detonate() {
 
 void ExplodeableObject::CountOff() {
     if (Constants::targetsToDestroy <= 0) return;
-    --Constants::targetsToDestroy;
+    Constants::targetsToDestroy = eng::SaturatingAdd(Constants::targetsToDestroy, -1);
     eng::Log::Error("Targets  " + std::to_string(Constants::targetsToDestroy));
     if (Constants::targetsToDestroy != 0) return;
     eng::Log::Error("OBjective Targets Complete");

@@ -26,6 +26,13 @@ uint16_t U16(const unsigned char* p) {
 }
 }  // namespace
 
+bool IsAssetName(std::string_view s) {
+    if (s.empty() || s.front() == '/' || s.find("..") != std::string_view::npos) return false;
+    for (char c : s)
+        if (c == '\\' || c == '\0') return false;
+    return true;
+}
+
 std::filesystem::path AssetsDir() {
     return Dir();
 }
@@ -61,9 +68,12 @@ std::shared_ptr<const AudioClip> LoadClip(const std::string& name, std::string* 
         if (error) *error = "clip '" + name + "': " + why;
         return nullptr;
     };
-    if (name.empty() || name.find("..") != std::string::npos) return fail("not a clip name");
-    std::ifstream in(AssetsDir() / "audio" / (name + ".wav"), std::ios::binary);
-    if (!in) return fail("no file audio/" + name + ".wav");
+    if (!IsAssetName(name)) return fail("not a clip name");
+    const auto path = AssetsDir() / "audio" / (name + ".wav");
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+    if (!in.is_open()) return fail("no file audio/" + name + ".wav");
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), {});
     if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) ||
         std::memcmp(data.data() + 8, "WAVE", 4))

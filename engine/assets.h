@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -11,6 +12,9 @@ namespace eng {
 // The assets folder: $BRASTION_ASSETS when set, else the source tree's assets/.
 std::filesystem::path AssetsDir();
 void SetAssetsDir(std::filesystem::path dir);
+
+// A name that stays inside assets/: not empty, relative, without "..", backslashes or NULs.
+bool IsAssetName(std::string_view name);
 
 // A resource template by path ("Menus/LevelClearMenu" is
 // assets/templates/Menus/LevelClearMenu.json).

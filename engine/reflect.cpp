@@ -55,20 +55,13 @@ std::string_view Trim(std::string_view s) {
         s.remove_suffix(1);
     return s;
 }
-// A template or asset name must stay inside assets/.
-bool SafeAssetName(std::string_view s) {
-    if (s.empty() || s.front() == '/' || s.find("..") != std::string_view::npos) return false;
-    for (char c : s)
-        if (c == '\\' || c == '\0') return false;
-    return true;
-}
 // A name under assets/ (null: none). It may not leave the assets folder.
 bool LoadAssetName(const json& j, std::string& out, const char* what, std::string& err) {
     if (j.is_null()) {
         out.clear();
         return true;
     }
-    if (!j.is_string() || !SafeAssetName(j.get<std::string>())) {
+    if (!j.is_string() || !IsAssetName(j.get<std::string>())) {
         err = std::string("expected ") + what;
         return false;
     }
@@ -385,7 +378,7 @@ bool Parse(std::string_view s, TemplateRef& v) {
     std::string str;
     Parse(s, str);
     if (str == "none") str.clear();
-    if (!str.empty() && !SafeAssetName(str)) return false;
+    if (!str.empty() && !IsAssetName(str)) return false;
     v.path = str;
     return true;
 }
@@ -393,7 +386,7 @@ bool Parse(std::string_view s, Sprite& v) {
     std::string str;
     Parse(s, str);
     if (str == "none") str.clear();
-    if (!str.empty() && !SafeAssetName(str)) return false;
+    if (!str.empty() && !IsAssetName(str)) return false;
     v.name = str;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "engine/scene_loader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -27,13 +28,6 @@ std::map<std::string, std::shared_ptr<const json>, std::less<>>& Cache() {
 std::map<std::string, std::string, std::less<>>& Defined() {
     static std::map<std::string, std::string, std::less<>> defined;
     return defined;
-}
-
-bool SafePath(std::string_view p) {
-    if (p.empty() || p.front() == '/' || p.find("..") != std::string_view::npos) return false;
-    for (char c : p)
-        if (c == '\\' || c == '\0') return false;
-    return true;
 }
 
 // Limits that keep a malformed or hostile asset from exhausting the stack or the memory: the
@@ -93,8 +87,11 @@ std::shared_ptr<const json> ReadJson(const std::string& label, const std::string
 }
 
 std::shared_ptr<const json> LoadFile(const std::string& rel, std::string& err) {
-    std::ifstream in(AssetsDir() / rel, std::ios::binary);
-    if (!in) {
+    const auto path = AssetsDir() / rel;
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
         err = rel + ": no such file";
         return nullptr;
     }
@@ -114,7 +111,7 @@ std::shared_ptr<const json> LoadFile(const std::string& rel, std::string& err) {
 std::shared_ptr<const json> LoadTemplate(std::string_view path, std::string& label,
                                          std::string& err) {
     label = "templates/" + std::string(path) + ".json";
-    if (!SafePath(path)) {
+    if (!IsAssetName(path)) {
         err = "template path '" + std::string(path) + "' is not a template path";
         return nullptr;
     }
@@ -418,7 +415,7 @@ bool SceneBuilder::LoadSceneList(std::vector<std::string>& names, std::string* e
     }
     names.clear();
     for (auto& n : (*doc)["scenes"]) {
-        if (!n.is_string() || !SafePath(n.get<std::string>())) {
+        if (!n.is_string() || !IsAssetName(n.get<std::string>())) {
             if (error) *error = "scenes/index.json: a scene name must be a plain name";
             return false;
         }
@@ -430,16 +427,24 @@ bool SceneBuilder::LoadSceneList(std::vector<std::string>& names, std::string* e
 bool SceneBuilder::BuildScene(std::string_view name, std::string* error) {
     std::string err;
     std::string label = "scenes/" + std::string(name) + ".json";
-    if (!SafePath(name)) {
+    if (!IsAssetName(name)) {
         if (error) *error = "scene name '" + std::string(name) + "' is not a plain name";
         return false;
     }
-    auto doc = LoadFile(label, err);
-    if (!doc) {
-        if (error) *error = err;
-        return false;
+    // A scene file is parsed once and kept, as templates are: a scene loaded again (a restart,
+    // the menus after a mission) is built from the parsed document.
+    static std::map<std::filesystem::path, std::shared_ptr<const json>> parsed;
+    std::filesystem::path key = AssetsDir() / label;
+    auto it = parsed.find(key);
+    if (it == parsed.end()) {
+        auto doc = LoadFile(label, err);
+        if (!doc) {
+            if (error) *error = err;
+            return false;
+        }
+        it = parsed.emplace(key, std::move(doc)).first;
     }
-    return BuildSceneDoc(*doc, label, error);
+    return BuildSceneDoc(*it->second, label, error);
 }
 
 bool SceneBuilder::BuildSceneText(std::string_view text, std::string_view label,

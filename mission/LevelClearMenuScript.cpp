@@ -55,7 +55,7 @@ void LevelClearMenuScript::Next() {
     }
     Constants::sceneToLoad = 1;
     Constants::firstTime = true;
-    Constants::selectedLevel += 1;
+    Constants::selectedLevel = eng::SaturatingAdd(Constants::selectedLevel, 1);
     Constants::chapterToLoad = ChapterAfterNext(Constants::selectedLevel, Constants::chapterToLoad);
     plat::SceneLoader::LoadFrom(*this, "Chapters");
 }

@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/time.h"
+#include "platform/RewardedVideoScreen.h"
 
 namespace plat {
 
@@ -22,6 +23,12 @@ struct AdState {
     bool secondReady = false;
     ShowResult videoResult = ShowResult::Finished;
 };
+
+// The window's setting, kept over runtime restarts.
+bool& Live() {
+    static bool live = false;
+    return live;
+}
 
 AdState& S() {
     static AdState s;
@@ -111,22 +118,27 @@ bool SecondAdNetwork::testMode() {
 }
 
 bool SecondAdNetwork::IsReady() {
-    return S().secondReady;
+    return S().secondReady || Live();
 }
 
 bool SecondAdNetwork::Show() {
-    if (!S().secondReady) return false;
+    if (!IsReady()) return false;
     eng::Trace::Emit("ad: interstitial second");
     return true;
 }
 
 void SecondAdNetwork::ShowVideo(std::function<void(ShowResult)> done) {
-    ShowResult result = ShowResult::Failed;
-    if (S().secondReady) {
-        eng::Trace::Emit("ad: video");
-        result = S().videoResult;
+    if (!IsReady()) {
+        if (done) done(ShowResult::Failed);
+        return;
     }
-    if (done) done(result);
+    eng::Trace::Emit("ad: video");
+    if (Live()) {
+        // The player watches it: the result comes when the video screen closes.
+        RewardedVideoScreen::Present(std::move(done));
+        return;
+    }
+    if (done) done(S().videoResult);
 }
 
 // ---- simulation ----
@@ -158,6 +170,14 @@ void AdSimulation::SetVideoResult(ShowResult r) {
 
 ShowResult AdSimulation::videoResult() {
     return S().videoResult;
+}
+
+void AdSimulation::SetLive(bool on) {
+    Live() = on;
+}
+
+bool AdSimulation::live() {
+    return Live();
 }
 
 void AdSimulation::Reset() {

@@ -68,8 +68,8 @@ public:
     // Shows an interstitial (trace "ad: interstitial second") when one is ready. True when shown.
     static bool Show();
     // Shows a rewarded video (trace "ad: video") and reports how it ended; without a ready
-    // advertisement nothing shows and the report is Failed. The report is delivered before this
-    // returns, on the caller's thread.
+    // advertisement nothing shows and the report is Failed. Simulated, the report is delivered
+    // before this returns; live, when the video screen closes. Always on the main thread.
     static void ShowVideo(std::function<void(ShowResult)> done);
 };
 
@@ -88,6 +88,11 @@ public:
     // How rewarded videos shown from now on end (default finished).
     static void SetVideoResult(ShowResult r);
     static ShowResult videoResult();
+    // Live, as in the window: the second network always has an advertisement, and a rewarded
+    // video plays on a screen of its own that the player watches to the end or skips. Not
+    // changed by Reset.
+    static void SetLive(bool on);
+    static bool live();
     // Back to the defaults: loads complete, second network not ready, videos finish. Runs at
     // every runtime start.
     static void Reset();

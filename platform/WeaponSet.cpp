@@ -7,6 +7,7 @@
 #include "engine/gui.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/physics/physics.h"
 #include "engine/random.h"
 #include "engine/registry.h"
@@ -286,9 +287,11 @@ void WeaponSet::FinishReload() {
     reloading_ = false;
     Weapon* w = WeaponAt(selected_);
     if (!w || w->magazine <= 0) return;
-    int moved = std::min(w->magazine - w->clip, w->ammo);
+    // Counts set from outside may be anything: a magazine holds from none to full.
+    const int clip = std::clamp(w->clip, 0, w->magazine);
+    int moved = std::min(w->magazine - clip, w->ammo);
     if (moved <= 0) return;
-    w->clip += moved;
+    w->clip = clip + moved;
     w->ammo -= moved;
 }
 
@@ -493,7 +496,7 @@ bool WeaponPickup::PickUp() {
         }
         ws->NotePickedUp(weaponNumber);
     }
-    w->ammo += rounds;
+    w->ammo = eng::SaturatingAdd(w->ammo, rounds);
     PlaySoundAt(pickupSound, transform().position());
     eng::Log::Info("picked up " + w->gameObject().name);
     eng::Destroy(&gameObject());

@@ -52,7 +52,7 @@ public:
     // Takes the numbers of the table row `stats`, with a full magazine and the row's reserve.
     void Created() override;
     // Rounds left in all: the magazine and the reserve.
-    int TotalAmmo() const { return clip + ammo; }
+    int TotalAmmo() const { return eng::SaturatingAdd(clip, ammo); }
     bool CanReload() const { return magazine > 0 && clip < magazine && ammo > 0; }
 };
 

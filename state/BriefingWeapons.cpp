@@ -11,8 +11,9 @@ constexpr int kFallbackWeapon = 11;
 
 void ShowWeapon(const LevelSelectionListener& menu, int weaponNumber, eng::Image* image,
                 eng::Text* text) {
-    size_t i = static_cast<size_t>(weaponNumber - 1);
+    // A stored number may be anything: only 1 and up names a weapon.
     bool known = weaponNumber >= 1;
+    size_t i = known ? static_cast<size_t>(weaponNumber) - 1 : 0;
     if (image)
         image->sprite =
             known && i < menu.realWeaponsImges.size() ? menu.realWeaponsImges[i] : eng::Sprite{};

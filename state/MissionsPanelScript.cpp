@@ -1,6 +1,7 @@
 #include "state/MissionsPanelScript.h"
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/registry.h"
 #include "state/BriefingWeapons.h"
 #include "state/Constants.h"
@@ -56,7 +57,7 @@ void MissionsPanelScript::Created() {
 
 void MissionsPanelScript::Enabled() {
     BriefingWeapons::Normalise(primaryWeapon_, secondaryWeapon_);
-    currentLevel_ = Constants::selectedLevel - 1;
+    currentLevel_ = eng::SaturatingAdd(Constants::selectedLevel, -1);
     if (imagePanel) imagePanel->sprite = levelSprite;
     size_t i = static_cast<size_t>(currentLevel_);
     if (currentLevel_ >= 0 && i < missionBonusCash.size() && i < kDescription.size()) {

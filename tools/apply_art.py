@@ -174,11 +174,7 @@ def dress_file(path, check):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    args = sys.argv[1:]
-    check = "--check" in args
-    args = [a for a in args if a != "--check"]
-    assets = args[0] if args else os.path.join(here, "..", "assets")
+    assets, check, _ = asset_json.arguments()
     undressed = []
     for folder in ("scenes", os.path.join("templates", "Menus")):
         base = os.path.join(assets, folder)

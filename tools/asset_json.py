@@ -52,6 +52,17 @@ def write(path, doc, overwrite=True):
         f.write(dumps(doc))
 
 
+def arguments():
+    """A generator's command line, `[--check] [ASSETS_DIR]` and its own flags: the assets
+    folder (default: the repository's assets/), whether to check only, and the other flags."""
+    args = sys.argv[1:]
+    flags = {a for a in args if a.startswith("--")}
+    rest = [a for a in args if not a.startswith("--")]
+    assets = rest[0] if rest else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                               "assets")
+    return assets, "--check" in flags, flags
+
+
 def _same(path, text):
     try:
         with open(path, encoding="utf-8", newline="") as f:

@@ -25,6 +25,7 @@ import os
 import sys
 
 from apply_art import walk as dress  # noqa: E402  (the menus' pictures, by the same rules)
+import asset_json  # noqa: E402
 from asset_json import sync
 
 DARK = [0.09, 0.11, 0.1, 0.92]
@@ -227,11 +228,7 @@ def level_wheel():
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    args = sys.argv[1:]
-    check = "--check" in args
-    args = [a for a in args if a != "--check"]
-    assets = args[0] if args else os.path.join(here, "..", "assets")
+    assets, check, _ = asset_json.arguments()
     out = os.path.join(assets, "templates", "Menu")
     outputs = [
         (os.path.join(out, "MainMenu.json"), main_menu()),

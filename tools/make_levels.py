@@ -697,12 +697,8 @@ write = asset_json.write
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    args = sys.argv[1:]
-    rewrite_all = "--all" in args
-    check = "--check" in args
-    args = [a for a in args if a not in ("--all", "--check")]
-    assets = args[0] if args else os.path.join(here, "..", "assets")
+    assets, check, flags = asset_json.arguments()
+    rewrite_all = "--all" in flags
     templates = os.path.join(assets, "templates")
     outputs = [(os.path.join(templates, "Levels", f"Level{n}.json"), level(n))
                for n in range(1, LEVELS + 1)]

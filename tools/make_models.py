@@ -270,11 +270,7 @@ def hostage():
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    args = sys.argv[1:]
-    check = "--check" in args
-    args = [a for a in args if a != "--check"]
-    assets = args[0] if args else os.path.join(here, "..", "assets")
+    assets, check, _ = asset_json.arguments()
     models = os.path.join(assets, "templates", "Models")
     outputs = [(os.path.join(models, "Soldier.json"), soldier()),
                (os.path.join(models, "Hostage.json"), hostage())]

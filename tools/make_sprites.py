@@ -253,6 +253,8 @@ def store_background():
             d.line((x + 4, y - 28, x + 54, y - 28), fill=(40, 32, 20), width=2)
             if i % 4 == 1:
                 stencil(d, (x + 29, y - 42), "AMMO", 11, (30, 26, 16))
+    # Dimmed: the store's own text and buttons stand in front of it.
+    img = Image.blend(img, Image.new("RGB", (w, h), (8, 8, 6)), 0.55)
     return vignette(img, 0.65), 96
 
 
@@ -406,6 +408,19 @@ def scenery(size, kind, seed):
     return img
 
 
+def banner(img, band_box, blur):
+    """A button's banner picture finished: a soft dark band where its label goes, and a frame."""
+    w, h = img.size
+    band = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    ImageDraw.Draw(band).rectangle(band_box, fill=(0, 0, 0, 120))
+    band = band.filter(ImageFilter.GaussianBlur(blur))
+    img.paste(band, (0, 0), band)
+    d = ImageDraw.Draw(img)
+    d.rectangle((0, 0, w - 1, h - 1), outline=(20, 22, 16), width=6)
+    d.rectangle((6, 6, w - 7, h - 7), outline=GOLD, width=2)
+    return img
+
+
 def chapter(n):
     def draw():
         w, h = 600, 160
@@ -413,15 +428,7 @@ def chapter(n):
         d = ImageDraw.Draw(img)
         for i in range(3):
             silhouette_soldier(d, w * 0.68 + i * 46, h * 0.9, h * 0.55, (18, 20, 16))
-        # A dark band for the button's label.
-        band = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-        ImageDraw.Draw(band).rectangle((0, h * 0.3, w * 0.62, h * 0.7), fill=(0, 0, 0, 120))
-        band = band.filter(ImageFilter.GaussianBlur(12))
-        img.paste(band, (0, 0), band)
-        d = ImageDraw.Draw(img)
-        d.rectangle((0, 0, w - 1, h - 1), outline=(20, 22, 16), width=6)
-        d.rectangle((6, 6, w - 7, h - 7), outline=GOLD, width=2)
-        return img, 128
+        return banner(img, (0, h * 0.3, w * 0.62, h * 0.7), 12), 128
     return draw
 
 
@@ -444,14 +451,7 @@ def mode(kind):
             for y in range(0, h, 4):
                 d.line((0, y, w, y), fill=(10, 40, 14))
             silhouette_soldier(d, w * 0.8, h * 0.94, h * 0.7, (8, 24, 10))
-        band = Image.new("RGBA", (w, h), (0, 0, 0, 0))
-        ImageDraw.Draw(band).rectangle((w * 0.18, h * 0.28, w * 0.82, h * 0.72), fill=(0, 0, 0, 120))
-        band = band.filter(ImageFilter.GaussianBlur(16))
-        img.paste(band, (0, 0), band)
-        d = ImageDraw.Draw(img)
-        d.rectangle((0, 0, w - 1, h - 1), outline=(20, 22, 16), width=6)
-        d.rectangle((6, 6, w - 7, h - 7), outline=GOLD, width=2)
-        return img, 128
+        return banner(img, (w * 0.18, h * 0.28, w * 0.82, h * 0.72), 16), 128
     return draw
 
 

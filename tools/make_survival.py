@@ -218,11 +218,7 @@ def outputs(assets):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    args = sys.argv[1:]
-    check = "--check" in args
-    args = [a for a in args if a != "--check"]
-    assets = args[0] if args else os.path.join(here, "..", "assets")
+    assets, check, _ = asset_json.arguments()
     asset_json.sync(outputs(assets), assets, check, "make_survival")
 
 

@@ -26,8 +26,6 @@ struct RayCandidates : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override { return 1; }
 };
 
-// The first solid collider a moving character capsule meets, ignoring surfaces it moves away
-
 }  // namespace
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,

@@ -1,13 +1,14 @@
 #include "state/detail/DescriptionPanel.h"
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "state/BriefingWeapons.h"
 
 namespace state::detail {
 
 void DescriptionPanel::Enabled() {
     BriefingWeapons::Normalise(primaryWeapon_, secondaryWeapon_);
-    currentChapter_ = selected_ - 1;
+    currentChapter_ = eng::SaturatingAdd(selected_, -1);  // the session may hold any int
     if (currentChapter_ >= 0 && static_cast<size_t>(currentChapter_) < texts_.size()) {
         if (descriptionText) descriptionText->text = texts_[static_cast<size_t>(currentChapter_)];
     } else {

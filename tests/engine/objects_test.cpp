@@ -23,6 +23,26 @@ class TestProbeObjectsOther : public eng::Component {};
 BRASTION_COMPONENT(TestProbeObjects)
 BRASTION_COMPONENT(TestProbeObjectsOther)
 
+// A family for searches by a base class; the finder searches from inside its Enabled hook.
+class TestProbeKind : public eng::Component {
+public:
+    int value = 0;
+};
+class TestProbeKindA : public TestProbeKind {};
+class TestProbeKindB : public TestProbeKind {};
+class TestProbeFinder : public eng::Component {
+public:
+    static inline std::vector<int>* seen = nullptr;
+    void Enabled() override {
+        if (seen)
+            for (TestProbeKind* k : eng::World::Get().FindObjectsOfType<TestProbeKind>())
+                seen->push_back(k->value);
+    }
+};
+BRASTION_COMPONENT(TestProbeFinder)
+BRASTION_COMPONENT(TestProbeKindA)
+BRASTION_COMPONENT(TestProbeKindB)
+
 // Components of several sizes, one beyond the pooled sizes and one over-aligned.
 class TestProbeFilled : public eng::Component {
 public:
@@ -299,6 +319,71 @@ TEST_F(Objects, LookupsSeeActiveObjectsOnlyAndTagsInCreationOrder) {
     world().Destroy(e1);
     Step();
     EXPECT_EQ(world().FindAllWithTag("TestBoss"), (std::vector<GameObject*>{e2, e4}));
+}
+
+// Finding by type goes through lists the world keeps; they must find exactly what a walk over
+// every object would, in creation order (objects first, then each object's components), also
+// from inside hooks and for a class first searched for after its components were made.
+TEST_F(Objects, FindByTypeFollowsEveryChangeInCreationOrder) {
+    auto values = [&](bool includeInactive = false) {
+        std::vector<int> out;
+        for (TestProbeKind* k : world().FindObjectsOfType<TestProbeKind>(includeInactive))
+            out.push_back(k->value);
+        return out;
+    };
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 40; ++i)
+        objects.push_back(world().CreateObject("K" + std::to_string(i)));
+    // Made before the class was ever searched for.
+    for (int i = 0; i < 40; ++i) {
+        TestProbeKind* k =
+            i % 2 ? static_cast<TestProbeKind*>(objects[i]->AddComponent<TestProbeKindA>())
+                  : objects[i]->AddComponent<TestProbeKindB>();
+        k->value = i;
+    }
+    std::vector<int> all(40);
+    for (int i = 0; i < 40; ++i)
+        all[i] = i;
+    EXPECT_EQ(values(), all);
+    EXPECT_EQ(world().FindObjectOfType<TestProbeKindA>()->value, 1);
+
+    // A component added later to an early object comes in that object's place.
+    objects[0]->AddComponent<TestProbeKindA>()->value = 100;
+    EXPECT_EQ(values()[1], 100);
+    // Disabled, deactivated or destroyed ones are gone, and come back in their place.
+    objects[3]->GetComponent<TestProbeKind>()->SetEnabled(false);
+    objects[5]->SetActive(false);
+    for (int i = 10; i < 35; ++i)
+        world().Destroy(objects[i]->GetComponent<TestProbeKind>());
+    std::vector<int> now{0, 100, 1, 2, 4, 6, 7, 8, 9, 35, 36, 37, 38, 39};
+    EXPECT_EQ(values(), now);
+    EXPECT_EQ(values(true).size(), now.size() + 2);
+    objects[3]->GetComponent<TestProbeKind>()->SetEnabled(true);
+    objects[5]->SetActive(true);
+    now.insert(now.begin() + 4, 3);
+    now.insert(now.begin() + 6, 5);
+    EXPECT_EQ(values(), now);
+
+    // A hook sees what the file made, later objects and later components of its own included.
+    std::vector<int> seen;
+    TestProbeFinder::seen = &seen;
+    world().Clear();
+    BuildScene(R"({"objects": [
+        {"name": "Finder", "components": [{"type": "TestProbeFinder"}]},
+        {"name": "Later", "components": [{"type": "TestProbeKindA"}],
+         "children": [{"name": "Child"}]}]})");
+    TestProbeFinder::seen = nullptr;
+    EXPECT_EQ(seen, (std::vector<int>{0}));
+    seen.clear();
+    GameObject* later = world().Find("Later");
+    later->SetActive(false);
+    later->AddComponent<TestProbeFinder>();
+    later->GetComponent<TestProbeKindA>()->value = 7;
+    world().FindIncludingInactive("Child")->AddComponent<TestProbeKindB>()->value = 8;
+    TestProbeFinder::seen = &seen;
+    later->SetActive(true);  // the finder is enabled before the kinds on it and below it
+    TestProbeFinder::seen = nullptr;
+    EXPECT_EQ(seen, (std::vector<int>{7}));
 }
 
 TEST_F(Objects, ComponentsOfEverySizeKeepTheirOwnMemoryThroughReuse) {

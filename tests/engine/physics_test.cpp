@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,46 @@ TEST_F(PhysicsTest, ARayStartingInsideAColliderPassesOutOfIt) {
     EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
 }
 
+// A static collider is looked at only when its transform or a parent's changes; every way of
+// changing one must reach it, however deep below the change it sits.
+TEST_F(PhysicsTest, StaticCollidersFollowEveryChangeOfTheirParents) {
+    BuildScene(R"({"objects": [{"name": "Rig", "children": [{"name": "Arm", "children": [
+        {"name": "Post", "transform": {"position": [0, 0, 5]},
+         "components": [{"type": "BoxCollider"}]}]}]}]})");
+    eng::Transform& rig = Obj("Rig").transform;
+    eng::Transform& arm = Obj("Arm").transform;
+    auto distance = [] {
+        eng::RaycastHit hit;
+        return eng::Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100) ? hit.distance : -1.0f;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        float distance;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, 4.5f},
+        {"a parent's position added to",
+         [&] {
+             rig.localPosition += Vec3{0, 0, 2};
+         },
+         6.5f},
+        {"a grandparent's scale",
+         [&] {
+             rig.localScale = {1, 1, 2};
+         },
+         11},
+        {"a parent turned", [&] { arm.localRotation = eng::Quat::Euler(0, 90, 0); }, -1},
+        {"turned back by a world setter", [&] { arm.SetRotation(eng::Quat::Identity()); }, 11},
+        {"re-parented", [&] { Obj("Post").transform.SetParent(nullptr, false); }, 4.5f},
+    };
+    for (const Change& c : changes) {
+        c.change();
+        Step();
+        EXPECT_NEAR(distance(), c.distance, 1e-3f) << c.what;
+    }
+}
+
 TEST_F(PhysicsTest, CollidersFollowTheirObjects) {
     BuildScene(R"({"objects": [{"name": "Post", "transform": {"position": [0, 0, 5]},
         "components": [{"type": "BoxCollider"}]}]})");
@@ -517,6 +558,36 @@ TEST_F(PhysicsCharacterTest, StaysGroundedWalkingWithADownwardPartSmallerThanIts
     Obj("Player").transform.SetPosition({-19.5f, 0.01f, 0});
     body().Move({-1, -0.005f, 0});
     EXPECT_FALSE(body().isGrounded());
+}
+
+// Walking on the ground takes a short way (one level sweep, the floor worked out from a flat box
+// top); it must end where the full walk (lift, move, set down) ends: the skin's width above
+// whatever floor is under it, a thin plate lying on the floor included.
+TEST_F(PhysicsTest, AWalkOnTheGroundEndsTheSkinAboveTheFloorUnderIt) {
+    BuildScene(R"({"objects": [
+        {"name": "Floor", "transform": {"position": [0, -0.1, 0], "rotation": [0, 30, 0]},
+         "components": [{"type": "BoxCollider", "size": [40, 0.2, 40]}]},
+        {"name": "Plate", "transform": {"position": [0, 0.0025, 6]},
+         "components": [{"type": "BoxCollider", "size": [4, 0.005, 4]}]},
+        {"name": "Raised", "transform": {"position": [0, 0.1, 12]},
+         "components": [{"type": "BoxCollider", "size": [4, 0.2, 4]}]},
+        {"name": "Walker", "transform": {"position": [0, 0, 0]},
+         "components": [{"type": "CharacterBody", "height": 2, "radius": 0.4}]}]})");
+    auto& body = Get<eng::CharacterBody>("Walker");
+    auto feet = [&] { return Obj("Walker").transform.position().y; };
+    body.Move({0, -0.05f, 0});
+    ASSERT_TRUE(body.isGrounded());
+    struct Leg {
+        float toZ;
+        float floorTop;
+    };
+    float z = 0;
+    for (Leg leg : {Leg{3, 0}, Leg{6, 0.005f}, Leg{9, 0}, Leg{12, 0.2f}, Leg{15, 0}}) {
+        for (; z < leg.toZ - 1e-3f; z += 0.05f)
+            body.Move({0, -0.05f, 0.05f});
+        EXPECT_TRUE(body.isGrounded()) << "at z " << leg.toZ;
+        EXPECT_NEAR(feet(), leg.floorTop + 0.01f, 2e-3f) << "at z " << leg.toZ;
+    }
 }
 
 TEST_F(PhysicsCharacterTest, ReportsTheVelocityOfItsLastMove) {

@@ -53,6 +53,13 @@ int RunInChild(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The sanitizer runtime makes write calls of its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // Number of write system calls this process has made, when the kernel tells.
 std::optional<long long> WriteCalls() {
     std::ifstream in("/proc/self/io");
@@ -191,7 +198,7 @@ TEST_F(ProgressStoreTest, OneWritePerFrameThatWroteAndNoneOtherwise) {
         f.writes();
         s.Commit();
         auto after = WriteCalls();
-        if (calls && after) {
+        if (calls && after && !kSanitized) {
             EXPECT_EQ(*after - *calls, f.writeCalls);
         }
         auto now = fs::file_size(StoreFile());

@@ -1,0 +1,88 @@
+#include "platform/RewardedVideoScreen.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "engine/ui.h"
+#include "engine/world.h"
+#include "platform/AdNetworks.h"
+
+namespace plat {
+
+BRASTION_COMPONENT(RewardedVideoScreen)
+
+namespace {
+
+eng::GameObject* Widget(const char* name, eng::Transform* parent, eng::Vec2 at, eng::Vec2 size) {
+    eng::GameObject* o = eng::World::Get().CreateObject(name, parent);
+    auto* r = o->AddComponent<eng::RectTransform>();
+    r->anchoredPosition = at;
+    r->sizeDelta = size;
+    return o;
+}
+
+eng::Text* Caption(eng::GameObject& o, std::string text, int size) {
+    auto* t = o.AddComponent<eng::Text>();
+    t->text = std::move(text);
+    t->fontSize = size;
+    return t;
+}
+
+std::string CountdownText(float remaining) {
+    return "Reward in " + std::to_string(static_cast<int>(std::ceil(std::max(0.0f, remaining))));
+}
+
+}  // namespace
+
+RewardedVideoScreen* RewardedVideoScreen::Present(std::function<void(ShowResult)> done) {
+    eng::GameObject* root =
+        Widget("RewardedVideo", nullptr, {0, 0}, {eng::kReferenceWidth, eng::kReferenceHeight});
+    root->AddComponent<eng::Image>()->color = {0.02f, 0.02f, 0.03f, 1};
+    auto* screen = root->AddComponent<RewardedVideoScreen>();
+    screen->done_ = std::move(done);
+    screen->resumeScale_ = eng::Time::timeScale();
+    eng::Time::SetTimeScale(0);
+
+    eng::GameObject* clip = Widget("RewardedVideoClip", &root->transform, {0, 20}, {760, 360});
+    clip->AddComponent<eng::Image>()->color = {0.18f, 0.22f, 0.16f, 1};
+    Caption(*clip, "SPONSORED VIDEO\n\nWatch to the end for your reward", 30);
+    eng::GameObject* count =
+        Widget("RewardedVideoCountdown", &root->transform, {0, -230}, {400, 40});
+    Caption(*count, CountdownText(kClipSeconds), 24);
+    screen->countdown_ = count;
+
+    eng::GameObject* skip = Widget("RewardedVideoSkip", &root->transform, {540, 310}, {160, 56});
+    skip->AddComponent<eng::Image>()->color = {0.3f, 0.3f, 0.3f, 0.9f};
+    Caption(*skip, "SKIP", 22);
+    eng::Ref<RewardedVideoScreen> self(screen);
+    skip->AddComponent<eng::Button>()->listeners.push_back([self] {
+        if (self) self->Skip();
+    });
+    return screen;
+}
+
+void RewardedVideoScreen::Frame() {
+    if (closed_) return;
+    // Play is stopped while the video shows: the clip runs on real time.
+    remaining_ -= eng::Time::unscaledDeltaTime();
+    if (eng::GameObject* c = countdown_.get())
+        if (auto* t = c->GetComponent<eng::Text>()) t->text = CountdownText(remaining_);
+    if (remaining_ <= 0) Close(true);
+}
+
+void RewardedVideoScreen::Close(bool finished) {
+    if (closed_) return;
+    closed_ = true;
+    eng::Time::SetTimeScale(resumeScale_);
+    eng::Destroy(&gameObject());
+    if (auto done = std::move(done_)) done(finished ? ShowResult::Finished : ShowResult::Skipped);
+}
+
+void RewardedVideoScreen::Destroyed() {
+    // Taken away before the end (a scene load): the viewer did not see it through.
+    Close(false);
+}
+
+}  // namespace plat
