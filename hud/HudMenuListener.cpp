@@ -2,14 +2,15 @@
 
 #include <string>
 
+#include "engine/application.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "hud/PlaySession.h"
-#include "hud/detail/Message.h"
 #include "hud/kv_AdsController.h"
 #include "platform/WeaponSet.h"
 #include "platform/hooks.h"
@@ -44,6 +45,16 @@ void HudMenuListener::RegisterHooks() {
         else
             eng::Log::Warning("a hostage died with no HUD to fail the mission");
     });
+    eng::Application::SetLifecycleListener("hud", [](bool background) {
+        if (background) PauseForBackground();
+    });
+}
+
+void HudMenuListener::PauseForBackground() {
+    HudMenuListener* hud = Instance.get();
+    if (!hud || !hud->isActiveAndEnabled() || hud->pausing_) return;
+    if (eng::Time::timeScale() <= 0 || eng::FindWithTag("PausedMenu")) return;
+    hud->PauseGame();
 }
 
 // ---- first frame ----
@@ -193,8 +204,8 @@ void HudMenuListener::CloseDialogPanel(eng::GameObject* storyPaneltoclose) {
 // ---- messages ----
 
 eng::Sequence HudMenuListener::ShowDialogue(std::string msg, std::function<void()> func) {
-    return hud_detail::ShowMessage(dialogPanel, std::move(msg), kDialogueSeconds,
-                                   hud_detail::Clock::Scaled, std::move(func));
+    return eng::ShowMessage(dialogPanel, std::move(msg), kDialogueSeconds,
+                            eng::MessageClock::Scaled, std::move(func));
 }
 
 void HudMenuListener::ShowDialogAndFail() {
