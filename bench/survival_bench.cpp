@@ -155,7 +155,7 @@ void BM_SurvivalSoak(benchmark::State& state) {
         Constants::ResetToInitial();
         if (!StartScene("Survival", 2)) return state.SkipWithError("no survival scene");
         // The scene as it started, by object name: what is there later beyond it, apart from
-        // the guns lying on the ground for a while, was left behind.
+        // the guns lying on the ground for a while (with their models), was left behind.
         std::map<std::string, int> start;
         for (eng::GameObject* o : World().AllObjects())
             ++start[o->name];
@@ -164,7 +164,7 @@ void BM_SurvivalSoak(benchmark::State& state) {
             std::string names;
             size_t n = 0;
             for (eng::GameObject* o : World().AllObjects())
-                if (--expected[o->name] < 0 && !o->GetComponent<plat::WeaponPickup>()) {
+                if (--expected[o->name] < 0 && !o->GetComponentInParent<plat::WeaponPickup>()) {
                     ++n;
                     if (n <= 20) names += " " + o->name;
                 }
