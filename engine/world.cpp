@@ -330,7 +330,7 @@ void World::ProcessDestroyQueue() {
 // ---- lookups ----
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-    auto it = tagIndex_.find(tag);
+    auto it = tagIndex_.find(std::string(tag));
     if (it == tagIndex_.end()) return nullptr;
     for (GameObject* o : it->second)
         if (o->activeInHierarchy_ && !o->destroying_) return o;
@@ -339,7 +339,7 @@ GameObject* World::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    auto it = tagIndex_.find(tag);
+    auto it = tagIndex_.find(std::string(tag));
     if (it == tagIndex_.end()) return out;
     for (GameObject* o : it->second)
         if (o->activeInHierarchy_ && !o->destroying_) out.push_back(o);
@@ -347,7 +347,7 @@ std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
 }
 
 std::vector<GameObject*> World::AllWithTag(std::string_view tag) const {
-    auto it = tagIndex_.find(tag);
+    auto it = tagIndex_.find(std::string(tag));
     if (it == tagIndex_.end()) return {};
     std::vector<GameObject*> out;
     for (GameObject* o : it->second)

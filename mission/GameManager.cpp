@@ -9,6 +9,7 @@
 #include "engine/runtime.h"
 #include "engine/world.h"
 #include "hud/kv_AdsController.h"
+#include "mission/PlayCounts.h"
 #include "mission/PlayerRig.h"
 #include "platform/WeaponSet.h"
 #include "state/AudioManager.h"
@@ -109,24 +110,14 @@ void GameManager::FirstFrame() {
     Instance = this;
     eng::Screen::SetResolution(xx, yy, true);
     if (Cam) Cam->aspect = kAspect;
-    agents = Refs(eng::FindAllWithTag(names::tags::kEnemy));
+    agents = PlayCounts::Find(names::tags::kEnemy);
     if (AudioManager* sounds = AudioManager::Instance.get())
         sounds->SetBgMusicVolume("mainmenu", kMissionMusicVolume);
     else
         eng::Log::Warning("no sound registry: the mission music volume stays as it is");
     ShowWeaponIcon();
 
-    targetsToDestroy = Refs(eng::FindAllWithTag(names::tags::kExplodeable));
-    std::vector<eng::GameObject*> found = eng::FindAllWithTag(names::tags::kHostage);
-    if (!found.empty()) hostages = Refs(found);
-
-    Constants::allEnemiesDead = false;
-    Constants::allTargetsDestroyed = false;
-    Constants::allPickupsCollected = false;
-    Constants::allHostagesSaved = false;
-    Constants::enemiesLeft = static_cast<int>(agents.size());
-    Constants::targetsToDestroy = static_cast<int>(targetsToDestroy.size());
-    if (!found.empty()) Constants::hostagesLeft = static_cast<int>(hostages.size());
+    PlayCounts::Take(agents, targetsToDestroy, hostages);
     if (int* pickups = LevelEntry(Constants::pickableItems, Constants::selectedLevel))
         *pickups = Constants::InitialPickups(Constants::selectedLevel);
 

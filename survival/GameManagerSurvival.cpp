@@ -7,6 +7,7 @@
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/world.h"
+#include "mission/PlayCounts.h"
 #include "mission/PlayerRig.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
@@ -25,10 +26,6 @@ namespace {
 constexpr float kAspect = 1.7777778f;
 constexpr float kMusicVolume = 0.045f;
 constexpr double kCover = 1.5;
-
-std::vector<eng::Ref<eng::GameObject>> Refs(const std::vector<eng::GameObject*>& objects) {
-    return {objects.begin(), objects.end()};
-}
 
 }  // namespace
 
@@ -63,20 +60,10 @@ void GameManagerSurvival::FirstFrame() {
         eng::Log::Warning("no sound registry: the survival music volume stays as it is");
     if (Environment) Environment->SetActive(true);
     hudMenu = eng::FindWithTag(names::tags::kHudMenu);
-    agents = Refs(eng::FindAllWithTag(names::tags::kEnemy));
+    agents = PlayCounts::Find(names::tags::kEnemy);
     UpdateGunStatus();
 
-    targetsToDestroy = Refs(eng::FindAllWithTag(names::tags::kExplodeable));
-    std::vector<eng::GameObject*> found = eng::FindAllWithTag(names::tags::kHostage);
-    if (!found.empty()) hostages = Refs(found);
-
-    Constants::allEnemiesDead = false;
-    Constants::allHostagesSaved = false;
-    Constants::allTargetsDestroyed = false;
-    Constants::allPickupsCollected = false;
-    Constants::enemiesLeft = static_cast<int>(agents.size());
-    Constants::targetsToDestroy = static_cast<int>(targetsToDestroy.size());
-    if (!found.empty()) Constants::hostagesLeft = static_cast<int>(hostages.size());
+    PlayCounts::Take(agents, targetsToDestroy, hostages);
 }
 
 // ---- the HUD weapon icon ----

@@ -51,13 +51,16 @@ DROP = "Survival/RifleItem"
 # The rifle a killed survival enemy drops: weapon number, rounds, colour (as the mission's).
 DROP_GUN = make_levels.GUN_ITEMS["RifleItem"]
 DROP_SECONDS = 45
+# The survival enemy is as strong as the enemies of this mission level: early waves are a fair
+# fight for the starting pistol, and later waves are hard by their numbers.
+SKILL_LEVEL = 4
 LANE = 3.2  # half the width of the lanes kept free of cover  # a dropped gun nobody picks up goes after this long
 
 
 def enemy_template():
-    """A mission enemy of middling strength that hunts instead of patrolling, and whose
+    """A mission enemy of SKILL_LEVEL that hunts instead of patrolling, and whose
     dropped gun goes away after a while, so that endless waves leave nothing behind."""
-    e = make_levels.enemy(10, 1, (0, 0), 0, [], "RifleItem")
+    e = make_levels.enemy(SKILL_LEVEL, 1, (0, 0), 0, [], "RifleItem")
     e["name"] = "Enemy"
     del e["transform"]
     for c in e["components"]:

@@ -23,6 +23,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
+#include "engine/time.h"
 #include "engine/world.h"
 
 namespace eng::desktop {
@@ -182,7 +183,13 @@ int RunWindow(const WindowOptions& o) {
     ro.dataDir = o.dataDir;
     ro.seed = o.seed;
     ro.fps = kFps;
-    ro.traceSink = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
+    // A menu opening over play (pause, shops, the clear and fail screens) hands the pointer
+    // back, so that its buttons can be clicked at once.
+    bool menuOpened = false;
+    ro.traceSink = [&menuOpened](std::string_view line) {
+        if (line.find("] open: Menus/") != std::string_view::npos) menuOpened = true;
+        std::cout << line << '\n' << std::flush;
+    };
     std::string startError;
     if (!Runtime::Start(ro, &startError)) {
         std::cerr << "error: " << startError
@@ -246,6 +253,8 @@ int RunWindow(const WindowOptions& o) {
         last = now;
         World::Get().RunFrame(std::clamp(dt, 0.0f, kLongestFrame));
         if (!running || Application::quitRequested()) break;
+        if (input.mouseLook() && (menuOpened || Time::timeScale() == 0)) input.SetMouseLook(false);
+        menuOpened = false;
 
         scene.Draw(dw, dh);
 
