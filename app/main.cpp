@@ -22,7 +22,7 @@ namespace {
 
 int Usage() {
     std::cerr
-        << "usage: brastion play [--data DIR] [--seed N] [--open-links]\n"
+        << "usage: brastion play [--data DIR] [--seed N] [--open-links] [--touch] [--size WxH]\n"
            "       brastion run [--script FILE] [--data DIR] [--seed N] [--fps N]\n"
            "       brastion picture TEMPLATE OUT.png [--size WxH] [--yaw DEG] [--pitch DEG]\n";
     return 2;
@@ -32,14 +32,29 @@ struct Args {
     std::string mode, script, data;
     uint32_t seed = 1;
     int fps = 60;
-    bool openLinks = false;  // play: addresses the game opens go to the desktop browser
-    std::string screenshot;  // play, for QA: a PNG of the window after `frames` frames
+    bool openLinks = false;          // play: addresses the game opens go to the desktop browser
+    bool touch = false;              // play: the mouse is one finger, as on a phone
+    int width = 1280, height = 720;  // play: the window's size
+    std::string screenshot;          // play, for QA: a PNG of the window after `frames` frames
     int frames = 30;
 };
 
 bool ParseNumber(const char* s, long long& v) {
     auto r = std::from_chars(s, s + std::strlen(s), v);
     return r.ec == std::errc() && *r.ptr == '\0';
+}
+
+// "WxH", each from 160 to 8192 pixels.
+bool ParseSize(const char* s, int& w, int& h) {
+    const char* x = std::strchr(s, 'x');
+    if (!x) return false;
+    long long a = 0, b = 0;
+    std::string first(s, x);
+    if (!ParseNumber(first.c_str(), a) || !ParseNumber(x + 1, b)) return false;
+    if (a < 160 || b < 160 || a > 8192 || b > 8192) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
 }
 
 bool Parse(int argc, char** argv, Args& a) {
@@ -49,6 +64,10 @@ bool Parse(int argc, char** argv, Args& a) {
         std::string opt = argv[i];
         if (opt == "--open-links") {
             a.openLinks = true;
+            continue;
+        }
+        if (opt == "--touch") {
+            a.touch = true;
             continue;
         }
         if (i + 1 >= argc) return false;
@@ -62,6 +81,8 @@ bool Parse(int argc, char** argv, Args& a) {
             a.seed = static_cast<uint32_t>(n);
         } else if (opt == "--fps" && ParseNumber(v, n) && n > 0 && n <= 1000) {
             a.fps = static_cast<int>(n);
+        } else if (opt == "--size") {
+            if (!ParseSize(v, a.width, a.height)) return false;
         } else if (opt == "--screenshot" && *v) {
             a.screenshot = v;
         } else if (opt == "--frames" && ParseNumber(v, n) && n > 0 && n <= 100000) {
@@ -71,7 +92,9 @@ bool Parse(int argc, char** argv, Args& a) {
         }
     }
     // The window's options mean nothing to the headless console.
-    if (a.mode == "run" && (a.openLinks || !a.screenshot.empty())) return false;
+    if (a.mode == "run" &&
+        (a.openLinks || a.touch || !a.screenshot.empty() || a.width != 1280 || a.height != 720))
+        return false;
     return a.mode == "run" || a.mode == "play";
 }
 
@@ -176,6 +199,9 @@ int main(int argc, char** argv) {
         w.dataDir = a.data;
         w.seed = a.seed;
         w.openLinks = a.openLinks;
+        w.touch = a.touch;
+        w.width = a.width;
+        w.height = a.height;
         w.screenshot = a.screenshot;
         w.screenshotFrames = a.frames;
         // A player in the window watches rewarded videos: they are always on offer and end as

@@ -1,5 +1,7 @@
 #include "engine/world.h"
 
+#include "engine/ui.h"
+
 #include <algorithm>
 
 #include "engine/gui.h"
@@ -455,6 +457,7 @@ void World::RunPhysics() {
 void World::RunFrame(float realDelta) {
     Time::BeginFrame(realDelta);
     Input::BeginFrame();
+    TapButtonsWithScriptedTouches();
     RunFirstFrames();
     RunPhysics();
     RunList(kFrameList, [](Component& c) { c.Frame(); });

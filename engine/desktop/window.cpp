@@ -16,6 +16,7 @@
 #include "engine/desktop/desktop_gui.h"
 #include "engine/desktop/fonts.h"
 #include "engine/desktop/input_map.h"
+#include "engine/desktop/lifecycle.h"
 #include "engine/desktop/scene_view.h"
 #include "engine/desktop/sprites.h"
 #include "engine/desktop/ui_view.h"
@@ -153,8 +154,8 @@ int RunWindow(const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    s.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                                kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    s.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!s.window) {
         std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
         return 1;
@@ -216,12 +217,14 @@ int RunWindow(const WindowOptions& o) {
     }
 
     UiView ui;
-    int ww = kWidth, wh = kHeight;  // the window's size in the units of its events
+    int ww = o.width, wh = o.height;  // the window's size in the units of its events
     ui.SetPicker([&ww, &wh](Vec2 point) {
         UiScale scale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
         return PickSceneObject(scale.ToWindow(point), ww, wh);
     });
     InputMapper input(ui);
+    input.SetTouchMode(o.touch);
+    LifecycleTracker lifecycle;
     SceneView scene;
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
@@ -244,8 +247,19 @@ int RunWindow(const WindowOptions& o) {
                  e.window.windowID == SDL_GetWindowID(s.window)))
                 running = false;
             input.Handle(e, eventScale);
+            lifecycle.Handle(e);
         }
         if (!running) break;
+        // Frames go on in the background, so that the pause the game starts there completes.
+        if (lifecycle.background() != Application::inBackground()) {
+            if (lifecycle.background()) {
+                Application::EnterBackground();
+                s.audio.SetPaused(true);
+            } else {
+                s.audio.SetPaused(false);
+                Application::EnterForeground();
+            }
+        }
 
         input.BeginFrame();
         const Uint64 now = SDL_GetPerformanceCounter();

@@ -415,5 +415,40 @@ TEST_F(InputMapperTest, FingersBecomeTouchesWithTheirPhases) {
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
+// The phone's form: the mouse is one finger. A press off the UI is a touch, not a shot; a press
+// on a widget is the widget's and no touch.
+TEST_F(InputMapperTest, InTouchModeTheMouseIsOneFinger) {
+    input.SetTouchMode(true);
+    Mouse(SDL_BUTTON_LEFT, true, kNothing);
+    Frame();
+    EXPECT_FALSE(Input::GetButton("Fire1"));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).position.x, kNothing.x);
+
+    Motion(Vec2{kNothing.x - 30, kNothing.y}, Vec2{-30, 0});
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).deltaPosition.x, -30);
+    EXPECT_EQ(Input::GetAxis("Mouse X"), 0);  // the view turns from the touch, not the mouse
+
+    Mouse(SDL_BUTTON_LEFT, false, Vec2{kNothing.x - 30, kNothing.y});
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+
+    // A tap on a button clicks it and touches nothing.
+    CountClicks("Play");
+    ScreenRect r = ReferenceRect(*Obj("Play")->GetComponent<RectTransform>());
+    Vec2 play{r.x + r.width / 2, r.y + r.height / 2};
+    Mouse(SDL_BUTTON_LEFT, true, play);
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+    Mouse(SDL_BUTTON_LEFT, false, play);
+    Frame();
+    EXPECT_EQ(clicks("Play"), 1);
+}
+
 }  // namespace
 }  // namespace eng::desktop
