@@ -4,7 +4,7 @@
 //     largest mission level with its 12 enemies patrolling. "sim_x" is simulated seconds per wall
 //     second (goal: at least 100 with 30 live enemies).
 //   - BM_SurvivalSoak: a few hundred waves, each killed as it comes through the enemy AI's full
-//     death handling. Every 50 waves it reports what the scene holds: objects beyond those the
+//     death handling. Every 50 waves, once the bodies have lain their few seconds, it reports what the scene holds: objects beyond those the
 //     scene started with and the guns still lying on the ground, live enemies, minimap markers,
 //     pooled objects, running sequences and the resident memory. Nothing a dead enemy leaves
 //     (body, marker, pooled effect, sequence) may outlive it: once the waves stop and the last
@@ -179,7 +179,9 @@ void BM_SurvivalSoak(benchmark::State& state) {
                 return state.SkipWithError("a wave did not come");
             KillAll();
             if (wave % 50 != 0) continue;
-            World().RunFrame(kSoakFrame);  // the bodies go at the end of the frame
+            // The bodies fall and lie a few seconds before they go.
+            for (double t = 0; t < 4; t += kSoakFrame)
+                World().RunFrame(kSoakFrame);
             const auto [left, names] = leftBehind(false);
             const size_t guns = World().FindObjectsOfType<plat::WeaponPickup>().size() - startGuns;
             const size_t markers = World().FindObjectsOfType<plat::MinimapMarker>(true).size();
