@@ -3,14 +3,14 @@
 //     hunting the player, then the cost of one frame, beside BM_MissionFrame, a frame of the
 //     largest mission level with its 12 enemies patrolling. "sim_x" is simulated seconds per wall
 //     second (goal: at least 100 with 30 live enemies).
-//   - BM_SurvivalSoak: a few hundred waves, each killed as it comes through the enemy AI's full
-//     death handling. Every 50 waves, once the bodies have lain their few seconds, it reports what the scene holds: objects beyond those the
-//     scene started with and the guns still lying on the ground, live enemies, minimap markers,
-//     pooled objects, running sequences and the resident memory. Nothing a dead enemy leaves
-//     (body, marker, pooled effect, sequence) may outlive it: once the waves stop and the last
-//     dropped guns have gone, the scene holds exactly what it started with ("end_left" 0, and
-//     "end_MiB" beside the figures of the run); a run that breaks that fails. The guns lying on
-//     the ground grow with the waves' size, and the memory with them.
+//   - BM_SurvivalSoak: two hundred waves, each killed as it comes through the enemy AI's full
+//     death handling. Every 50 waves, once the bodies have lain their few seconds, it reports
+//     what the scene holds: objects beyond those it started with, the guns lying on the ground,
+//     minimap markers, pooled objects, running sequences and the resident memory. Nothing a dead
+//     enemy leaves (body, marker, pooled effect, sequence) may outlive it: once the waves stop
+//     and the last dropped guns have gone, the scene holds exactly what it started with
+//     ("end_left" 0, "end_MiB" beside the run's figures); a run that breaks that fails. The guns
+//     on the ground grow with the waves' size, and the memory with them.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
