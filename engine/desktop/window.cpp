@@ -16,6 +16,7 @@
 #include "engine/desktop/desktop_gui.h"
 #include "engine/desktop/fonts.h"
 #include "engine/desktop/input_map.h"
+#include "engine/desktop/record.h"
 #include "engine/desktop/scene_view.h"
 #include "engine/desktop/sprites.h"
 #include "engine/desktop/ui_view.h"
@@ -84,8 +85,9 @@ struct Session {
     }
 };
 
-// The scene object whose collider is under a window point, seen from the main camera, for the
-// pointer hooks of scene objects.
+}  // namespace
+
+// The pointer hooks of scene objects pick what is under the pointer (window.h).
 GameObject* PickSceneObject(Vec2 windowPoint, int width, int height) {
     Camera* cam = Camera::main();
     if (!cam || !cam->isActiveAndEnabled() || width <= 0 || height <= 0) return nullptr;
@@ -98,6 +100,8 @@ GameObject* PickSceneObject(Vec2 windowPoint, int width, int height) {
         return nullptr;
     return &hit.collider->gameObject();
 }
+
+namespace {
 
 // The SDL video driver that reaches a display named in the environment, or nullptr. Only a real
 // display counts: SDL would otherwise settle for drawing off screen, where nobody sees the game.
@@ -178,6 +182,17 @@ int RunWindow(const WindowOptions& o) {
     std::string audioError;
     if (!s.audio.Open(audioError)) std::cerr << "brastion: no sound (" << audioError << ")\n";
 
+    // The record starts from the store as it is before the game touches it.
+    Recorder recorder;
+    if (!o.record.empty()) {
+        std::vector<std::pair<std::string, int32_t>> store;
+        std::string error;
+        if (!ReadStore(o.dataDir, store, error) || !recorder.Open(o.record, o.seed, store, error)) {
+            std::cerr << "error: " << error << "; not recorded\n";
+            return 1;
+        }
+    }
+
     RuntimeOptions ro;
     ro.dataDir = o.dataDir;
     ro.seed = o.seed;
@@ -236,6 +251,7 @@ int RunWindow(const WindowOptions& o) {
                 (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
                  e.window.windowID == SDL_GetWindowID(s.window)))
                 running = false;
+            recorder.Event(e);
             input.Handle(e, eventScale);
         }
         if (!running) break;
@@ -244,7 +260,9 @@ int RunWindow(const WindowOptions& o) {
         const Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / ticksPerSecond);
         last = now;
-        World::Get().RunFrame(std::clamp(dt, 0.0f, kLongestFrame));
+        dt = std::clamp(dt, 0.0f, kLongestFrame);
+        recorder.Frame(dt, ww, wh);
+        World::Get().RunFrame(dt);
         if (!running || Application::quitRequested()) break;
 
         scene.Draw(dw, dh);
