@@ -23,7 +23,8 @@ namespace {
 
 int Usage() {
     std::cerr
-        << "usage: brastion play [--data DIR] [--seed N] [--open-links] [--record FILE]\n"
+        << "usage: brastion play [--data DIR] [--seed N] [--open-links] [--touch] [--size WxH]\n"
+           "                     [--record FILE]\n"
            "       brastion run [--script FILE] [--data DIR] [--seed N] [--fps N]\n"
            "       brastion run --replay FILE [--until SECONDS] [--script FILE] [--data DIR]\n"
            "       brastion picture TEMPLATE OUT.png [--size WxH] [--yaw DEG] [--pitch DEG]\n";
@@ -34,8 +35,10 @@ struct Args {
     std::string mode, script, data;
     uint32_t seed = 1;
     int fps = 60;
-    bool openLinks = false;  // play: addresses the game opens go to the desktop browser
-    std::string screenshot;  // play, for QA: a PNG of the window after `frames` frames
+    bool openLinks = false;          // play: addresses the game opens go to the desktop browser
+    bool touch = false;              // play: the mouse is one finger, as on a phone
+    int width = 1280, height = 720;  // play: the window's size
+    std::string screenshot;          // play, for QA: a PNG of the window after `frames` frames
     int frames = 30;
     std::string record;  // play: the game is recorded into this file
     std::string replay;  // run: a record played again headless
@@ -53,6 +56,19 @@ bool ParseSeconds(const char* s, double& v) {
     return r.ec == std::errc() && *r.ptr == '\0' && v >= 0;
 }
 
+// "WxH", each from 160 to 8192 pixels.
+bool ParseSize(const char* s, int& w, int& h) {
+    const char* x = std::strchr(s, 'x');
+    if (!x) return false;
+    long long a = 0, b = 0;
+    std::string first(s, x);
+    if (!ParseNumber(first.c_str(), a) || !ParseNumber(x + 1, b)) return false;
+    if (a < 160 || b < 160 || a > 8192 || b > 8192) return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
 bool Parse(int argc, char** argv, Args& a) {
     if (argc < 2) return false;
     a.mode = argv[1];
@@ -60,6 +76,10 @@ bool Parse(int argc, char** argv, Args& a) {
         std::string opt = argv[i];
         if (opt == "--open-links") {
             a.openLinks = true;
+            continue;
+        }
+        if (opt == "--touch") {
+            a.touch = true;
             continue;
         }
         if (i + 1 >= argc) return false;
@@ -80,6 +100,8 @@ bool Parse(int argc, char** argv, Args& a) {
         } else if (opt == "--replay" && *v) {
             a.replay = v;
         } else if (opt == "--until" && ParseSeconds(v, a.until)) {
+        } else if (opt == "--size") {
+            if (!ParseSize(v, a.width, a.height)) return false;
         } else if (opt == "--screenshot" && *v) {
             a.screenshot = v;
         } else if (opt == "--frames" && ParseNumber(v, n) && n > 0 && n <= 100000) {
@@ -89,7 +111,8 @@ bool Parse(int argc, char** argv, Args& a) {
         }
     }
     // The window's options mean nothing to the headless console.
-    if (a.mode == "run" && (a.openLinks || !a.screenshot.empty() || !a.record.empty()))
+    if (a.mode == "run" && (a.openLinks || a.touch || !a.screenshot.empty() || a.width != 1280 ||
+                            a.height != 720 || !a.record.empty()))
         return false;
     if (a.mode == "play" && (!a.replay.empty() || a.until >= 0)) return false;
     // A replay plays with the record's seed and frame times; --until needs a replay.
@@ -233,6 +256,9 @@ int main(int argc, char** argv) {
         w.dataDir = a.data;
         w.seed = a.seed;
         w.openLinks = a.openLinks;
+        w.touch = a.touch;
+        w.width = a.width;
+        w.height = a.height;
         w.screenshot = a.screenshot;
         w.screenshotFrames = a.frames;
         w.record = a.record;

@@ -7,8 +7,10 @@
 //     death handling. Every 50 waves it reports what the scene holds: objects beyond those the
 //     scene started with and the guns still lying on the ground, live enemies, minimap markers,
 //     pooled objects, running sequences and the resident memory. Nothing a dead enemy leaves
-//     (body, marker, pooled effect, sequence) may outlive it, and the memory stays flat; a run
-//     that breaks that fails.
+//     (body, marker, pooled effect, sequence) may outlive it: once the waves stop and the last
+//     dropped guns have gone, the scene holds exactly what it started with ("end_left" 0, and
+//     "end_MiB" beside the figures of the run); a run that breaks that fails. The guns lying on
+//     the ground grow with the waves' size, and the memory with them.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -112,8 +114,9 @@ void BM_SurvivalFrame(benchmark::State& state) {
         if (!WaitForWave(wave, 20, kFrame)) return state.SkipWithError("a wave did not come");
         if (wave < 28) KillAll();
     }
-    // The wave closes in before the measurement: every enemy has found the player.
-    for (int i = 0; i < 10 * 60; ++i)
+    // The wave closes in before the measurement, and the guns the earlier waves left at the
+    // spawners (killed there as they came, unlike in play) have gone.
+    for (int i = 0; i < 50 * 60; ++i)
         World().RunFrame(kFrame);
     if (plat::EnemyAI::Living().size() != 30) return state.SkipWithError("not 30 enemies alive");
     MeasureFrames(state);
@@ -152,7 +155,7 @@ void BM_SurvivalSoak(benchmark::State& state) {
         Constants::ResetToInitial();
         if (!StartScene("Survival", 2)) return state.SkipWithError("no survival scene");
         // The scene as it started, by object name: what is there later beyond it, apart from
-        // the guns lying on the ground for a while, was left behind.
+        // the guns lying on the ground for a while (with their models), was left behind.
         std::map<std::string, int> start;
         for (eng::GameObject* o : World().AllObjects())
             ++start[o->name];
@@ -161,7 +164,7 @@ void BM_SurvivalSoak(benchmark::State& state) {
             std::string names;
             size_t n = 0;
             for (eng::GameObject* o : World().AllObjects())
-                if (--expected[o->name] < 0 && !o->GetComponent<plat::WeaponPickup>()) {
+                if (--expected[o->name] < 0 && !o->GetComponentInParent<plat::WeaponPickup>()) {
                     ++n;
                     if (n <= 20) names += " " + o->name;
                 }
@@ -196,6 +199,18 @@ void BM_SurvivalSoak(benchmark::State& state) {
                                                .c_str());
         }
         state.counters["MiB_growth_after_w50"] = memory - memoryAt50;
+
+        // The run stopped (no further wave) and the last guns' time on the ground over: the
+        // scene is back to what it started with, and the memory to what it held at wave 50.
+        World().Destroy(World().Find("WaveManager"));
+        for (double t = 0; t < 50; t += kSoakFrame)
+            World().RunFrame(kSoakFrame);
+        const auto [left, names] = leftBehind();
+        const size_t guns = World().FindObjectsOfType<plat::WeaponPickup>().size();
+        state.counters["end_left"] = static_cast<double>(left + guns);
+        state.counters["end_MiB"] = ResidentMiB();
+        if (left + guns != 0)
+            return state.SkipWithError(("objects outlived the run:" + names).c_str());
     }
 }
 BENCHMARK(BM_SurvivalSoak)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);

@@ -32,6 +32,20 @@ public:
     static void SetUrlOpener(std::function<void(const std::string&)> f);
     static void SetQuitHandler(std::function<void()> f);
     static bool quitRequested();
+
+    // The app going to the background (the phone's app switcher or lock key; on the desktop the
+    // window hidden, minimised or unfocused) and coming back. Going to the background commits
+    // the store at once, since the phone may end a background app without a word, tells the
+    // listeners (the game pauses play) and pauses every sound that plays; coming back resumes
+    // those sounds and tells the listeners. A second call in the same direction does nothing.
+    static void EnterBackground();
+    static void EnterForeground();
+    static bool inBackground();
+    // A listener under `key`, replacing one under the same key; called with true when the app
+    // goes to the background and false when it comes back. An empty function removes it.
+    static void SetLifecycleListener(const std::string& key, std::function<void(bool)> f);
+    // The runtime stopping: back in the foreground without a word, no sound remembered.
+    static void ResetLifecycle();
 };
 
 }  // namespace eng

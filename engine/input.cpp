@@ -220,6 +220,10 @@ void Input::BeginFrame() {
     if (!s.scripted.empty() || !s.touchQueue.empty()) AdvanceScriptedTouches(s);
 }
 
+bool Input::touchesScripted() {
+    return !S().scripted.empty();
+}
+
 void Input::EndFrame() {
 }
 

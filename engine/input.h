@@ -67,6 +67,8 @@ public:
     static void QueueTouch(int fingerId, TouchPhase phase, Vec2 position);
     // Whether a finger of the scripted touches is down once its queued events have run.
     static bool ScriptedTouchDown(int fingerId);
+    // Whether this frame's touches are the scripted ones.
+    static bool touchesScripted();
     // The names the game reads; other names are not input.
     static bool IsAxisName(std::string_view name);
     static bool IsButtonName(std::string_view name);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
@@ -50,6 +51,7 @@ bool Runtime::BootFirstScene(int fps) {
 }
 
 void Runtime::Stop() {
+    Application::ResetLifecycle();
     World::Get().Clear();
     ProgressStore::Get().Close();
 }

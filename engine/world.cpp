@@ -1,5 +1,7 @@
 #include "engine/world.h"
 
+#include "engine/ui.h"
+
 #include <algorithm>
 
 #include "engine/gui.h"
@@ -330,7 +332,7 @@ void World::ProcessDestroyQueue() {
 // ---- lookups ----
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-    auto it = tagIndex_.find(tag);
+    auto it = tagIndex_.find(std::string(tag));
     if (it == tagIndex_.end()) return nullptr;
     for (GameObject* o : it->second)
         if (o->activeInHierarchy_ && !o->destroying_) return o;
@@ -339,7 +341,7 @@ GameObject* World::FindWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    auto it = tagIndex_.find(tag);
+    auto it = tagIndex_.find(std::string(tag));
     if (it == tagIndex_.end()) return out;
     for (GameObject* o : it->second)
         if (o->activeInHierarchy_ && !o->destroying_) out.push_back(o);
@@ -347,7 +349,7 @@ std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
 }
 
 std::vector<GameObject*> World::AllWithTag(std::string_view tag) const {
-    auto it = tagIndex_.find(tag);
+    auto it = tagIndex_.find(std::string(tag));
     if (it == tagIndex_.end()) return {};
     std::vector<GameObject*> out;
     for (GameObject* o : it->second)
@@ -455,6 +457,7 @@ void World::RunPhysics() {
 void World::RunFrame(float realDelta) {
     Time::BeginFrame(realDelta);
     Input::BeginFrame();
+    TapButtonsWithScriptedTouches();
     RunFirstFrames();
     RunPhysics();
     RunList(kFrameList, [](Component& c) { c.Frame(); });

@@ -133,13 +133,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null after destruction
     size_t liveObjects_ = 0;
     uint64_t nextSerial_ = 1;
-    // A tag looked up by string_view makes no string.
-    struct TagHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>>
-        tagIndex_;  // creation order
+    std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;  // creation order
     std::vector<Component*> lists_[kListCount];
     bool listsDirty_[kListCount] = {};
     std::vector<Ref<Component>> pendingStart_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/application.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
@@ -44,6 +45,16 @@ void HudMenuListener::RegisterHooks() {
         else
             eng::Log::Warning("a hostage died with no HUD to fail the mission");
     });
+    eng::Application::SetLifecycleListener("hud", [](bool background) {
+        if (background) PauseForBackground();
+    });
+}
+
+void HudMenuListener::PauseForBackground() {
+    HudMenuListener* hud = Instance.get();
+    if (!hud || !hud->isActiveAndEnabled() || hud->pausing_) return;
+    if (eng::Time::timeScale() <= 0 || eng::FindWithTag("PausedMenu")) return;
+    hud->PauseGame();
 }
 
 // ---- first frame ----

@@ -73,8 +73,13 @@ public:
     // The watch-video button does nothing on the HUD.
     void WatchVideoButton();
 
-    // Fills the platform's grenade-throw and hostage-death hooks.
+    // Fills the platform's grenade-throw and hostage-death hooks and listens for the app going
+    // to the background.
     static void RegisterHooks();
+    // The app went to the background: running play pauses through the pause flow, so that the
+    // player comes back to the pause menu. Play already stopped (a panel open, a pause under
+    // way) or a hidden HUD (the end screens) is left as it is.
+    static void PauseForBackground();
 
     BRASTION_FIELDS(HudMenuListener, player, playerHealth, granadesLeftText, medikitsLeftText,
                     dialogPanel, buyGrenadeBtn, useGrenadeBtn, buyMedikitBtn, useMedikitBtn,

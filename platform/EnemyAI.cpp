@@ -1,15 +1,21 @@
 #include "platform/EnemyAI.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/audio.h"
 #include "engine/physics/physics.h"
 #include "engine/random.h"
 #include "engine/registry.h"
+#include "engine/render.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "platform/LevelNavigation.h"
 #include "platform/MinimapMarker.h"
 #include "platform/PlayerBody.h"
+#include "platform/ShotEffects.h"
+#include "platform/Sounds.h"
 #include "platform/hooks.h"
 
 namespace plat {
@@ -58,10 +64,16 @@ bool EnemyAI::CanSee(const PlayerBody& body) const {
 
 bool EnemyAI::ShootAt(PlayerBody& body) {
     eng::Vec3 eye = Eye();
-    eng::Vec3 dir = (AimPoint(body) - eye).Normalized();
-    if (!shotSound.empty()) eng::AudioSource::PlayClipAtPoint(shotSound, eye);
+    eng::Vec3 target = AimPoint(body);
+    eng::Vec3 dir = (target - eye).Normalized();
+    PlaySoundAt(shotSound, eye);
+    // The flash at the enemy's gun: in front of it, at shoulder height.
+    eng::Vec3 muzzle = eye + dir * 0.7f - eng::Vec3::Up() * 0.35f;
+    SpawnMuzzleFlash(muzzle, dir);
+    const eng::Color tracer{1, 0.55f, 0.3f, 0.9f};
     bool hits = hitChance >= 1 || (hitChance > 0 && eng::Random::value() < hitChance);
     if (hits) {
+        SpawnTracer(muzzle, target, tracer);
         const eng::Transform& pt = body.transform();
         Hooks().enemyHitSide.Run(pt.forward(), pt.up(), dir);
         body.Damage(shotDamage);
@@ -74,8 +86,10 @@ bool EnemyAI::ShootAt(PlayerBody& body) {
     uint32_t mask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerPlayer);
     if (gameObject().layer != eng::kLayerPlayer) mask &= ~(1u << gameObject().layer);
     eng::RaycastHit hit;
-    if (eng::Physics::Raycast(eye, missDir, hit, attackRange * 2, mask) && hit.collider &&
-        !IsPlayerPart(hit.collider->gameObject()))
+    bool struck = eng::Physics::Raycast(eye, missDir, hit, attackRange * 2, mask) && hit.collider &&
+                  !IsPlayerPart(hit.collider->gameObject());
+    SpawnTracer(muzzle, struck ? hit.point : eye + missDir * attackRange * 2, tracer);
+    if (struck)
         if (DamageReceiver* r = ReceiverOf(hit.collider->gameObject())) {
             DamageInfo info;
             info.amount = shotDamage;
@@ -102,6 +116,70 @@ void EnemyAI::MoveTowards(eng::Vec3 target, float speed) {
         body->Move(dir * step + eng::Vec3{0, -0.05f, 0});
     else
         transform().Translate(dir * step);
+    Footsteps(speed);
+}
+
+void EnemyAI::Footsteps(float speed) {
+    const double now = eng::Time::time();
+    if (now < nextStep_) return;
+    nextStep_ = now + std::clamp(1.6 / std::max(speed, 0.5f), 0.25, 0.9);
+    // Steps are quiet: past earshot they are not played at all.
+    constexpr float kEarshot = 15;
+    eng::Camera* listener = eng::Camera::main();
+    if (listener &&
+        eng::Distance(listener->transform().position(), transform().position()) > kEarshot)
+        return;
+    PlaySoundAt(footstepSound, transform().position(), 0.35f);
+}
+
+void EnemyAI::Travel(eng::Vec3 goal, float speed) {
+    const double now = eng::Time::time();
+    eng::Vec3 here = transform().position();
+    // A new path when the goal has moved, now and then anyway, or when the last one is walked.
+    if (path_.empty() || corner_ >= path_.size() || eng::Distance(goal, pathGoal_) > 1.0f ||
+        now >= repathAt_) {
+        path_.clear();
+        corner_ = 0;
+        pathGoal_ = goal;
+        repathAt_ = now + 1.0;
+        if (const eng::NavMesh* nav = LevelNavigation::Get()) nav->FindPath(here, goal, path_);
+    }
+    if (path_.empty()) {
+        MoveTowards(goal, speed);
+        return;
+    }
+    while (corner_ < path_.size()) {
+        eng::Vec3 to = path_[corner_] - here;
+        to.y = 0;
+        if (to.Length() > 0.3f) break;
+        ++corner_;
+    }
+    if (corner_ < path_.size()) MoveTowards(path_[corner_], speed);
+}
+
+void EnemyAI::Search(double now) {
+    state_ = State::Search;
+    if (now >= searchUntil_) {
+        hunting_ = false;
+        hasSearchPoint_ = false;
+        return;
+    }
+    eng::Vec3 to = (hasSearchPoint_ ? searchPoint_ : lastKnown_) - transform().position();
+    to.y = 0;
+    if (to.Length() > 0.6f) {
+        Travel(hasSearchPoint_ ? searchPoint_ : lastKnown_, walkSpeed * 1.3f);
+        return;
+    }
+    // Arrived: look somewhere else near where the player was.
+    hasSearchPoint_ = false;
+    if (const eng::NavMesh* nav = LevelNavigation::Get())
+        hasSearchPoint_ = nav->RandomPointAround(
+            lastKnown_, 8, [] { return eng::Random::Range(0.0f, 0.999f); }, searchPoint_);
+    if (!hasSearchPoint_) {
+        float a = eng::Random::Range(0.0f, 6.2831853f);
+        searchPoint_ = lastKnown_ + eng::Vec3{std::cos(a), 0, std::sin(a)} * 4.0f;
+        hasSearchPoint_ = true;
+    }
 }
 
 void EnemyAI::Frame() {
@@ -113,6 +191,7 @@ void EnemyAI::Frame() {
     if (sees) {
         lastSeen_ = now;
         lastKnown_ = player->transform().position();
+        hunting_ = true;
     }
     if (sees && eng::Distance(transform().position(), lastKnown_) <= attackRange) {
         state_ = State::Attack;
@@ -130,11 +209,18 @@ void EnemyAI::Frame() {
     if (hunt && player) {
         lastSeen_ = now;
         lastKnown_ = player->transform().position();
+        hunting_ = true;
     }
     if (player && now - lastSeen_ <= memory) {
         state_ = State::Chase;
-        MoveTowards(lastKnown_, runSpeed);
+        searchUntil_ = now + searchTime;
+        hasSearchPoint_ = false;
+        Travel(lastKnown_, runSpeed);
         return;
+    }
+    if (player && hunting_) {
+        Search(now);
+        if (hunting_) return;
     }
     state_ = State::Patrol;
     if (waypoints.empty()) return;
@@ -151,21 +237,35 @@ void EnemyAI::Frame() {
             ++waypoint_;
             continue;
         }
-        MoveTowards(wp->transform.position(), walkSpeed);
+        Travel(wp->transform.position(), walkSpeed);
         return;
     }
+}
+
+void EnemyAI::Alert(eng::Vec3 where) {
+    if (state_ == State::Dead) return;
+    lastSeen_ = eng::Time::time();
+    lastKnown_ = where;
+    hunting_ = true;
+}
+
+void EnemyAI::HearShot(eng::Vec3 where) {
+    for (EnemyAI* e : Living())
+        if (eng::Distance(e->transform().position(), where) <= e->hearingRange) e->Alert(where);
 }
 
 void EnemyAI::TakeDamage(float amount, const DamageInfo& info) {
     if (state_ == State::Dead || amount <= 0) return;
     hitPoints -= amount;
     // A hit alerts the enemy: it turns on the player (or where the hit came from).
-    lastSeen_ = eng::Time::time();
     if (PlayerBody* p = PlayerBody::Find())
-        lastKnown_ = p->transform().position();
+        Alert(p->transform().position());
     else
-        lastKnown_ = info.attackerPosition;
-    if (hitPoints <= 0) Die();
+        Alert(info.attackerPosition);
+    if (hitPoints <= 0)
+        Die();
+    else
+        PlaySoundAt(painSound, Eye());
 }
 
 void EnemyAI::Die() {
@@ -192,7 +292,33 @@ void EnemyAI::Die() {
     Hooks().enemyDeath.Run(*self);
     if (!self) return;
     if (auto* marker = self->GetComponentInChildren<MinimapMarker>(true)) marker->RemoveNow();
-    eng::Destroy(self.get());
+    PlaySoundAt(deathSound, Eye());
+    // The body is no target any more: shots pass, searches by tag pass it by.
+    self->SetTag("Untagged");
+    for (eng::Collider* c : self->GetComponentsInChildren<eng::Collider>(true))
+        c->SetEnabled(false);
+    path_.clear();
+    if (corpseTime <= 0) {
+        eng::Destroy(self.get());
+        return;
+    }
+    StartSequence(FallOver());
+    eng::Destroy(self.get(), corpseTime);
+}
+
+eng::Sequence EnemyAI::FallOver() {
+    // Tips over backwards about the feet in half a second, speeding up as it goes.
+    eng::Ref<EnemyAI> self(this);
+    const eng::Quat standing = transform().rotation();
+    const eng::Vec3 axis = transform().right();
+    constexpr float kSeconds = 0.5f;
+    for (float t = 0; t < kSeconds;) {
+        co_await eng::Frames(1);
+        if (!self) co_return;
+        t += eng::Time::deltaTime();
+        float k = std::min(t / kSeconds, 1.0f);
+        self->transform().SetRotation(eng::Quat::AngleAxis(-90 * k * k, axis) * standing);
+    }
 }
 
 std::vector<EnemyAI*> EnemyAI::Living() {

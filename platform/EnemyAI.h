@@ -1,10 +1,12 @@
-// The enemy AI kit: an enemy patrols its waypoints, sees the player by ray cast, chases and shoots
-// with a hit chance, takes damage through its hit boxes and dies through one death handling.
+// The enemy AI kit: an enemy patrols its waypoints, sees the player by ray cast, hears the
+// player's shots, chases along the level's navigation mesh round walls and crates, shoots with a
+// hit chance, searches where it lost the player, takes damage through its hit boxes and dies
+// through one death handling.
 //
 // Death handling, once per enemy: the enemy stops; "OnAIDeath" is sent to every component of its
 // object (AIDeathListener implementers, and components with an "OnAIDeath" handler); the
-// enemy-death hook runs; the enemy's minimap marker is removed; the body is destroyed at the end
-// of the frame.
+// enemy-death hook runs; the enemy's minimap marker is removed; the body stops being a target
+// (its colliders off, its tag cleared), falls over and is destroyed `corpseTime` later.
 #pragma once
 
 #include <vector>
@@ -12,6 +14,7 @@
 #include "engine/assets.h"
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/sequence.h"
 #include "platform/damage.h"
 
 namespace plat {
@@ -27,7 +30,7 @@ public:
 
 class EnemyAI : public eng::Component {
 public:
-    enum class State { Patrol, Chase, Attack, Dead };
+    enum class State { Patrol, Chase, Attack, Search, Dead };
 
     float hitPoints = 100;
     // Patrol route: objects whose positions are visited in order, round and round.
@@ -46,11 +49,21 @@ public:
     // A hunter always knows where the living player is and closes in on the player until it
     // sees the player within attack range (survival waves); otherwise it patrols until it sees.
     bool hunt = false;
-    eng::ClipRef shotSound;
+    // Seconds it then searches round the place it lost the player before it patrols again.
+    float searchTime = 10;
+    // How far off it hears the player's shots (and comes to look).
+    float hearingRange = 30;
+    // Seconds the body lies before it is removed.
+    float corpseTime = 3;
+    eng::ClipRef shotSound{"enemyshot", nullptr};
+    eng::ClipRef painSound{"enemypain", nullptr};
+    eng::ClipRef deathSound{"enemydeath", nullptr};
+    eng::ClipRef footstepSound{"footstep", nullptr};
 
     BRASTION_FIELDS(EnemyAI, hitPoints, waypoints, walkSpeed, runSpeed, sightRange, fieldOfView,
-                    attackRange, fireInterval, shotDamage, hitChance, eyeHeight, memory, hunt,
-                    shotSound)
+                    attackRange, fireInterval, shotDamage, hitChance, eyeHeight, memory,
+                    searchTime, hearingRange, corpseTime, hunt, shotSound, painSound, deathSound,
+                    footstepSound)
     BRASTION_HANDLERS(EnemyAI, Die)
     void Frame() override;
 
@@ -68,16 +81,36 @@ public:
     // True when it hit.
     bool ShootAt(PlayerBody& body);
 
+    // Alerts the enemy to the player at `where`: it comes there and looks round.
+    void Alert(eng::Vec3 where);
+    // A shot of the player at `where`: every living enemy within its hearing range is alerted.
+    static void HearShot(eng::Vec3 where);
+    // The corners of the path it follows now (empty when it goes straight or stands).
+    const std::vector<eng::Vec3>& path() const { return path_; }
+
     // Every living enemy of the running scene, in creation order.
     static std::vector<EnemyAI*> Living();
 
 private:
     void MoveTowards(eng::Vec3 target, float speed);
+    // Walks to `goal` along the navigation mesh (straight when there is none).
+    void Travel(eng::Vec3 goal, float speed);
+    void Search(double now);
+    void Footsteps(float speed);
+    eng::Sequence FallOver();
     eng::Vec3 Eye() const;
     State state_ = State::Patrol;
     size_t waypoint_ = 0;
     double lastSeen_ = -1e9, nextShot_ = 0;
     eng::Vec3 lastKnown_;
+    bool hunting_ = false;  // saw or heard the player and has not given up yet
+    double searchUntil_ = 0, nextStep_ = 0;
+    eng::Vec3 searchPoint_;
+    bool hasSearchPoint_ = false;
+    std::vector<eng::Vec3> path_;
+    size_t corner_ = 0;
+    eng::Vec3 pathGoal_;
+    double repathAt_ = 0;
 };
 
 // A part of an enemy's body that takes damage for it, times `multiplier` (a head: 3 or more).

@@ -1,10 +1,13 @@
 #include "platform/PlayerBody.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/gui.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "platform/ImpactEffects.h"
 #include "platform/ScreenFade.h"
@@ -63,6 +66,7 @@ void PlayerBody::FeedHitPoints() {
 }
 
 void PlayerBody::ShowHitSide(HitSide side) {
+    hitSideAt_[static_cast<size_t>(side)] = eng::Time::realtimeSinceStartup();
     ScreenFade* marker = nullptr;
     switch (side) {
         case HitSide::Front:
@@ -82,6 +86,28 @@ void PlayerBody::ShowHitSide(HitSide side) {
     if (!marker) return;
     marker->gameObject().SetActive(true);
     marker->FadeIn(painColor, 1);
+}
+
+double PlayerBody::SinceHitFrom(HitSide side) const {
+    return eng::Time::realtimeSinceStartup() - hitSideAt_[static_cast<size_t>(side)];
+}
+
+void PlayerBody::DrawGui(eng::Gui& gui) {
+    if (dead_) return;
+    // Where the hits came from: a red arc on that side of the screen that fades in a second.
+    const eng::Vec2 centre{eng::kReferenceWidth / 2, eng::kReferenceHeight / 2};
+    struct Arc {
+        HitSide side;
+        float from, to;  // degrees clockwise from the top of the screen
+    };
+    for (Arc a : {Arc{HitSide::Front, -35, 35}, Arc{HitSide::Right, 55, 125},
+                  Arc{HitSide::Back, 145, 215}, Arc{HitSide::Left, 235, 305}}) {
+        double t = SinceHitFrom(a.side);
+        if (t < 0 || t >= 1) continue;
+        float alpha = static_cast<float>(1 - t);
+        gui.Arc(centre, 230, a.from, a.to, 10, eng::Color{0.9f, 0.1f, 0.05f, 0.8f * alpha});
+        gui.Arc(centre, 244, a.from + 8, a.to - 8, 5, eng::Color{0.9f, 0.1f, 0.05f, 0.5f * alpha});
+    }
 }
 
 WeaponSet* PlayerBody::weaponSet() const {

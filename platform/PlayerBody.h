@@ -38,6 +38,8 @@ public:
     // Sets the time scale to 1 (a scene reloaded from the pause menu starts stopped) and feeds
     // the starting hit points to the health bar.
     void FirstFrame() override;
+    // The hit sides as arcs round the middle of the screen, fading over a second.
+    void DrawGui(eng::Gui& gui) override;
 
     // Raises the hit points by `amount`, capped at the maximum. The hunger-and-thirst flag tells
     // a drink or a meal from a medikit; this body has no hunger or thirst, so it changes nothing.
@@ -52,8 +54,11 @@ public:
     bool IsStanding() const override { return !dead_; }
     float CurrentHitPoints() const override { return hitPoints; }
 
-    // Activates that side's edge marker and fades it in over 1 second in the pain colour.
+    // Activates that side's edge marker and fades it in over 1 second in the pain colour, and
+    // shows the side's arc.
     void ShowHitSide(HitSide side);
+    // Real seconds since a hit from `side` was shown (large when none was).
+    double SinceHitFrom(HitSide side) const;
 
     bool dead() const { return dead_; }
     bool afterDeathDone() const { return afterDeathDone_; }
@@ -71,6 +76,7 @@ private:
     void FeedHitPoints();
     bool dead_ = false;
     bool afterDeathDone_ = false;
+    double hitSideAt_[4] = {-1e9, -1e9, -1e9, -1e9};
 };
 
 }  // namespace plat

@@ -17,7 +17,7 @@ void SpawnMuzzleFlash(eng::Vec3 muzzle, eng::Vec3 direction) {
     if (direction.SqrLength() > 1e-8f) o->transform.SetRotation(eng::Quat::LookRotation(direction));
     auto* r = o->AddComponent<eng::Renderer>();
     r->shape = "sphere";
-    r->size = {0.12f, 0.12f, 0.22f};
+    r->size = {0.07f, 0.07f, 0.14f};
     r->color = {1, 0.85f, 0.35f, 0.9f};
     auto* l = o->AddComponent<eng::Light>();
     l->intensity = 2.5f;
@@ -36,7 +36,7 @@ void SpawnTracer(eng::Vec3 from, eng::Vec3 to, eng::Color color) {
     o->transform.SetRotation(eng::Quat::LookRotation(d / length));
     auto* r = o->AddComponent<eng::Renderer>();
     r->shape = "box";
-    r->size = {0.025f, 0.025f, length};
+    r->size = {0.012f, 0.012f, length};
     r->color = color;
     w.Destroy(o, kTracerSeconds);
 }

@@ -238,10 +238,13 @@ bool WeaponSet::Fire() {
     --rounds;
     eng::Vec3 origin = AimOrigin(), aim = AimDirection();
     PlaySoundAt(w->fireSound, origin);
+    eng::Ref<WeaponSet> self(this);
+    // Gunfire carries: enemies within earshot come to look.
+    EnemyAI::HearShot(origin);
+    if (!self) return true;
     // The player's own colliders never stop the player's shot.
     const uint32_t mask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerPlayer);
     const float cone = aiming_ ? w->aimSpread : w->spread;
-    eng::Ref<WeaponSet> self(this);
     const eng::Vec3 muzzle = Muzzle();
     for (int p = 0; p < std::max(w->pellets, 1); ++p) {
         eng::Vec3 dir = aim;
@@ -341,10 +344,11 @@ void WeaponSet::DrawGui(eng::Gui& gui) {
         eng::Color c = w && w->magazine > 0 && w->clip == 0 && !reloading_
                            ? eng::Color{1, 0.35f, 0.3f, 1}
                            : eng::Color{1, 1, 1, 1};
-        gui.FillRect({1040, 620, 220, 76}, eng::Color{0, 0, 0, 0.35f});
+        // Beside the HUD's weapon icon in the bottom right corner.
+        gui.FillRect({830, 630, 200, 70}, eng::Color{0, 0, 0, 0.35f});
         if (eng::GameObject* o = weaponOrder[static_cast<size_t>(selected_)].get())
-            gui.Label({1052, 626, 200, 22}, o->name, 16, eng::Color{0.85f, 0.85f, 0.85f, 1});
-        gui.Label({1052, 650, 200, 36}, ammo, 30, c);
+            gui.Label({842, 634, 180, 22}, o->name, 16, eng::Color{0.85f, 0.85f, 0.85f, 1});
+        gui.Label({842, 656, 180, 36}, ammo, 30, c);
     }
 }
 

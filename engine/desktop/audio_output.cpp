@@ -54,4 +54,8 @@ void AudioOutput::Pull(void* self, Uint8* stream, int bytes) {
     out->mixer_->Render(reinterpret_cast<int16_t*>(stream), bytes / 2);
 }
 
+void AudioOutput::SetPaused(bool paused) {
+    if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 }  // namespace eng::desktop

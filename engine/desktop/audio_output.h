@@ -17,6 +17,8 @@ public:
     void Close();
     // Main thread, once a frame: what plays now.
     void Update();
+    // The app in the background: the device falls silent, and sounds on again when it is back.
+    void SetPaused(bool paused);
 
 private:
     static void Pull(void* self, Uint8* stream, int bytes);

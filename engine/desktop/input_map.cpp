@@ -10,6 +10,9 @@
 namespace eng::desktop {
 
 namespace {
+// The finger the mouse plays in touch mode, beside SDL's own finger ids.
+constexpr SDL_FingerID kMouseFinger = -1000;
+
 // A button pressed for one frame: down and up before the frame reads them.
 void Tap(const char* button) {
     Input::SetButton(button, true);
@@ -44,7 +47,48 @@ void InputMapper::ReleaseAll() {
         f.touch.phase = TouchPhase::Canceled;
         f.ended = true;
     }
+    mouseFingerDown_ = false;
     UpdateMoveAxes();
+}
+
+void InputMapper::AddFinger(SDL_FingerID id, Vec2 p) {
+    std::set<int> used;
+    for (auto& [key, f] : fingers_)
+        used.insert(f.touch.fingerId);
+    int free = 0;
+    while (used.count(free))
+        ++free;
+    Finger f;
+    f.touch = {free, TouchPhase::Began, p, {}};
+    fingers_[id] = f;
+}
+
+void InputMapper::MouseFinger(Uint32 type, Vec2 p) {
+    if (type == SDL_MOUSEBUTTONDOWN) {
+        if (mouseFingerDown_) return;
+        // A press on a widget is the widget's, as a finger's is on the phone.
+        uiHasPress_ = ui_.Press(p);
+        if (uiHasPress_) return;
+        mouseFingerDown_ = true;
+        AddFinger(kMouseFinger, p);
+        return;
+    }
+    if (type == SDL_MOUSEBUTTONUP) {
+        if (uiHasPress_) ui_.Release(p);
+        uiHasPress_ = false;
+    }
+    auto it = fingers_.find(kMouseFinger);
+    if (!mouseFingerDown_ || it == fingers_.end()) return;
+    Touch& t = it->second.touch;
+    t.deltaPosition = t.deltaPosition + (p - t.position);
+    t.position = p;
+    if (type == SDL_MOUSEBUTTONUP) {
+        t.phase = TouchPhase::Ended;
+        it->second.ended = true;
+        mouseFingerDown_ = false;
+    } else if (t.phase != TouchPhase::Began) {
+        t.phase = TouchPhase::Moved;
+    }
 }
 
 void InputMapper::UpdateMoveAxes() {
@@ -152,6 +196,25 @@ void InputMapper::MouseButton(int button, bool down, Vec2 point, bool fromTouch)
 }
 
 void InputMapper::Handle(const SDL_Event& e, const UiScale& scale) {
+    if (touchMode_ && (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
+                       e.type == SDL_MOUSEBUTTONUP)) {
+        const bool fromTouch = e.type == SDL_MOUSEMOTION ? e.motion.which == SDL_TOUCH_MOUSEID
+                                                         : e.button.which == SDL_TOUCH_MOUSEID;
+        const bool left = e.type == SDL_MOUSEMOTION || e.button.button == SDL_BUTTON_LEFT;
+        // SDL's own fingers also come as a mouse, for the UI only; they are touches already.
+        if (!fromTouch && left) {
+            int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+            int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+            Vec2 p = scale.ToReference(Vec2{static_cast<float>(x), static_cast<float>(y)});
+            pointer_ = p;
+            Input::SetMousePosition(p);
+            if (e.type == SDL_MOUSEMOTION)
+                ui_.Move(p, {e.motion.xrel / scale.scale, e.motion.yrel / scale.scale});
+            MouseFinger(e.type, p);
+            return;
+        }
+        if (!fromTouch) return;
+    }
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -208,15 +271,7 @@ void InputMapper::Handle(const SDL_Event& e, const UiScale& scale) {
             Vec2 p = scale.ToReference(Vec2{e.tfinger.x * w, e.tfinger.y * h});
             auto it = fingers_.find(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
-                std::set<int> used;
-                for (auto& [id, f] : fingers_)
-                    used.insert(f.touch.fingerId);
-                int free = 0;
-                while (used.count(free))
-                    ++free;
-                Finger f;
-                f.touch = {free, TouchPhase::Began, p, {}};
-                fingers_[e.tfinger.fingerId] = f;
+                AddFinger(e.tfinger.fingerId, p);
             } else if (it != fingers_.end()) {
                 Touch& t = it->second.touch;
                 t.deltaPosition = t.deltaPosition + (p - t.position);

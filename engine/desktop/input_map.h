@@ -22,6 +22,9 @@ public:
     void BeginFrame();
 
     bool mouseLook() const { return mouseLook_; }
+    // The phone's form: the mouse is one finger (a press off the UI is a touch, not a shot);
+    // SDL's own finger events count as ever.
+    void SetTouchMode(bool on) { touchMode_ = on; }
     // Mouse-look mode: the cursor is captured and every mouse motion turns the view.
     void SetMouseLook(bool on);
     // Everything held goes up (the window lost focus).
@@ -31,6 +34,8 @@ private:
     void Key(SDL_Keycode key, bool down);
     void MouseButton(int button, bool down, Vec2 point, bool fromTouch);
     void UpdateMoveAxes();
+    void MouseFinger(Uint32 type, Vec2 point);
+    void AddFinger(SDL_FingerID id, Vec2 point);
 
     UiView& ui_;
     bool left_ = false, right_ = false, up_ = false, down_ = false;
@@ -40,6 +45,8 @@ private:
     bool aim_ = false;         // the right pointer button
     bool uiHasPress_ = false;  // the left button went down on the UI
     bool mouseLook_ = false;
+    bool touchMode_ = false;
+    bool mouseFingerDown_ = false;
     float mouseDx_ = 0, mouseDy_ = 0;
     float wheel_ = 0;  // wheel lines not taken by the UI, for "Mouse ScrollWheel"
     Vec2 pointer_;

@@ -14,6 +14,7 @@
 #include "engine/desktop/window.h"
 #include "engine/progress_store.h"
 #include "engine/runtime.h"
+#include "engine/time.h"
 #include "engine/world.h"
 
 namespace eng::desktop {
@@ -175,14 +176,53 @@ bool OpenStore(ProgressStore& store, const std::filesystem::path& dataDir, std::
 
 }  // namespace
 
-bool Recorder::Open(const std::filesystem::path& file, uint32_t seed,
+FrameInput::FrameInput(UiView& ui, bool touch, std::shared_ptr<bool> menuOpened)
+    : input_(ui), menuOpened_(std::move(menuOpened)) {
+    input_.SetTouchMode(touch);
+}
+
+void FrameInput::Event(const SDL_Event& e, const UiScale& scale) {
+    input_.Handle(e, scale);
+    lifecycle_.Handle(e);
+}
+
+bool FrameInput::BeforeFrame() {
+    // Frames go on in the background, so that the pause the game starts there completes.
+    bool changed = lifecycle_.background() != Application::inBackground();
+    if (changed) {
+        if (lifecycle_.background()) {
+            Application::EnterBackground();
+        } else {
+            Application::EnterForeground();
+        }
+    }
+    input_.BeginFrame();
+    return changed;
+}
+
+void FrameInput::AfterFrame() {
+    // A menu opening over play (pause, shops, the clear and fail screens) hands the pointer
+    // back, so that its buttons can be clicked at once.
+    if (input_.mouseLook() && (*menuOpened_ || Time::timeScale() == 0)) input_.SetMouseLook(false);
+    *menuOpened_ = false;
+}
+
+std::function<void(std::string_view)> FrameInput::WatchMenus(
+    std::shared_ptr<bool> menuOpened, std::function<void(std::string_view)> sink) {
+    return [menuOpened = std::move(menuOpened), sink = std::move(sink)](std::string_view line) {
+        if (line.find("] open: Menus/") != std::string_view::npos) *menuOpened = true;
+        if (sink) sink(line);
+    };
+}
+
+bool Recorder::Open(const std::filesystem::path& file, uint32_t seed, bool touch,
                     const std::vector<std::pair<std::string, int32_t>>& store, std::string& error) {
     out_.open(file, std::ios::trunc);
     if (!out_) {
         error = "cannot write the record " + file.string();
         return false;
     }
-    out_ << kMagic << ' ' << kRecordVersion << "\nseed " << seed << '\n';
+    out_ << kMagic << ' ' << kRecordVersion << "\nseed " << seed << "\ntouch " << touch << '\n';
     for (auto& [key, value] : store)
         out_ << "store " << value << ' ' << key << '\n';
     out_.flush();
@@ -236,6 +276,10 @@ bool ReadRecord(const std::filesystem::path& file, Record& record, std::string& 
         if (w[0] == "seed" && w.size() == 2 && record.frames.empty()) {
             ok = Parse(w[1], record.seed);
             seedSeen = true;
+        } else if (w[0] == "touch" && w.size() == 2 && record.frames.empty()) {
+            int touch = 0;
+            ok = Parse(w[1], touch) && (touch == 0 || touch == 1);
+            record.touch = touch == 1;
         } else if (w[0] == "store" && w.size() == 3 && record.frames.empty() &&
                    pending.events.empty()) {
             int32_t value = 0;
@@ -322,7 +366,8 @@ int RunReplay(const ReplayOptions& o) {
     ro.dataDir = dir;
     ro.seed = record.seed;
     ro.fps = kFps;
-    ro.traceSink = o.traceSink;
+    auto menuOpened = std::make_shared<bool>(false);
+    ro.traceSink = FrameInput::WatchMenus(menuOpened, o.traceSink);
     if (!Runtime::Start(ro, &error)) {
         std::cerr << "error: " << error << "; not replayed\n";
         return 1;
@@ -343,7 +388,7 @@ int RunReplay(const ReplayOptions& o) {
             UiScale scale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
             return PickSceneObject(scale.ToWindow(point), ww, wh);
         });
-        InputMapper input(ui);
+        FrameInput input(ui, record.touch, menuOpened);
         ui.Layout();
         double elapsed = 0;
         for (const RecordedFrame& f : record.frames) {
@@ -352,11 +397,12 @@ int RunReplay(const ReplayOptions& o) {
             wh = f.height;
             UiScale eventScale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
             for (const SDL_Event& e : f.events)
-                input.Handle(e, eventScale);
-            input.BeginFrame();
+                input.Event(e, eventScale);
+            input.BeforeFrame();
             World::Get().RunFrame(f.dt);
             elapsed += f.dt;
             if (quit || Application::quitRequested()) break;
+            input.AfterFrame();
             ui.Layout();
         }
         if (o.then) code = o.then();

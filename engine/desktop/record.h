@@ -12,12 +12,41 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/desktop/input_map.h"
+#include "engine/desktop/lifecycle.h"
+
 namespace eng::desktop {
+
+class UiView;
+
+// The input side of a window frame, shared by the window and the replay so that the two feed
+// the game alike: each event through the input mapping and the app's lifecycle, then before the
+// world runs the background state and the frame's input, and after it the pointer handed back
+// when a menu opened over play.
+class FrameInput {
+public:
+    // `menuOpened` is set by the trace sink WatchMenus makes, which may outlive this.
+    FrameInput(UiView& ui, bool touch, std::shared_ptr<bool> menuOpened);
+    void Event(const SDL_Event& e, const UiScale& scale);
+    // Returns true when the app went to the background or came back in front.
+    bool BeforeFrame();
+    void AfterFrame();
+    // A trace sink that passes each line on and notes a menu that opens.
+    static std::function<void(std::string_view)> WatchMenus(
+        std::shared_ptr<bool> menuOpened, std::function<void(std::string_view)> sink);
+    InputMapper& mapper() { return input_; }
+
+private:
+    InputMapper input_;
+    LifecycleTracker lifecycle_;
+    std::shared_ptr<bool> menuOpened_;
+};
 
 // The version this build writes and the only one it replays: another version's events or
 // frames could mean something else, and a replay would drift instead of failing.
@@ -31,6 +60,7 @@ struct RecordedFrame {
 
 struct Record {
     uint32_t seed = 1;
+    bool touch = false;                                  // the mouse was one finger (play --touch)
     std::vector<std::pair<std::string, int32_t>> store;  // sorted by key
     std::vector<RecordedFrame> frames;
 };
@@ -39,7 +69,7 @@ struct Record {
 // crashes leaves a record up to its last frame.
 class Recorder {
 public:
-    bool Open(const std::filesystem::path& file, uint32_t seed,
+    bool Open(const std::filesystem::path& file, uint32_t seed, bool touch,
               const std::vector<std::pair<std::string, int32_t>>& store, std::string& error);
     bool active() const { return out_.is_open(); }
     // An event the window passed to the input mapping; kinds the mapping ignores are left out.

@@ -119,6 +119,7 @@ float SliderValueAt(const Slider& s, const ScreenRect& rect, float x) {
 }
 
 void UiView::Layout() {
+    clickedThisFrame_ = false;
     items_.clear();
     struct Walk {
         std::vector<UiItem>& items;
@@ -201,7 +202,10 @@ bool UiView::Press(Vec2 point) {
     if (hit >= 0) {
         const UiItem& it = items_[static_cast<size_t>(hit)];
         Ref<GameObject> target = PointerTarget(hit);
-        bool taken = it.widget >= 0 || target;
+        // A full-screen cover or loading panel takes the press: nothing under it, in the UI or
+        // the world, is clicked or shot.
+        bool cover = it.rect.width * it.rect.height >= 0.9f * kReferenceWidth * kReferenceHeight;
+        bool taken = it.widget >= 0 || target || cover;
         if (it.widget >= 0) PressWidget(items_[static_cast<size_t>(it.widget)], point);
         if (GameObject* g = target.get()) {
             pointerObject_ = target;
@@ -238,11 +242,16 @@ void UiView::Release(Vec2 point) {
     Ref<Button> pressed = pressedButton_;
     Ref<GameObject> target = pointerObject_;
     Cancel();
-    if (Button* b = pressed.get()) {
+    if (Button* b = pressed.get(); b && !clickedThisFrame_) {
         int hit = HitTest(point);
         if (hit >= 0) {
             int w = items_[static_cast<size_t>(hit)].widget;
-            if (w >= 0 && items_[static_cast<size_t>(w)].button == pressed) b->Click();
+            if (w >= 0 && items_[static_cast<size_t>(w)].button == pressed) {
+                b->Click();
+                // What the click opened or closed covers, or uncovers, the next press at once.
+                Layout();
+                clickedThisFrame_ = true;
+            }
         }
     }
     if (GameObject* g = target.get())

@@ -42,7 +42,8 @@ public:
     using Picker = std::function<GameObject*(Vec2 point)>;
     void SetPicker(Picker p) { picker_ = std::move(p); }
 
-    // Lays out the widgets of the world as they stand now.
+    // Lays out the widgets of the world as they stand now; a new frame, in which one button
+    // click may land.
     void Layout();
     const std::vector<UiItem>& items() const { return items_; }
     // The topmost item under a reference point, or -1.
@@ -71,6 +72,9 @@ private:
     std::vector<UiItem> items_;
     Picker picker_;
     bool held_ = false;
+    // A button was clicked since the last frame: the next click waits for the frame, so that
+    // what the first one opened (a cover, a loading screen) is there to take it.
+    bool clickedThisFrame_ = false;
     Ref<Button> pressedButton_;
     Ref<Slider> draggedSlider_;
     ScreenRect sliderRect_;

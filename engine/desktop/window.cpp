@@ -24,6 +24,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
+#include "engine/time.h"
 #include "engine/world.h"
 
 namespace eng::desktop {
@@ -156,8 +157,8 @@ int RunWindow(const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    s.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                                kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    s.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!s.window) {
         std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
         return 1;
@@ -187,7 +188,8 @@ int RunWindow(const WindowOptions& o) {
     if (!o.record.empty()) {
         std::vector<std::pair<std::string, int32_t>> store;
         std::string error;
-        if (!ReadStore(o.dataDir, store, error) || !recorder.Open(o.record, o.seed, store, error)) {
+        if (!ReadStore(o.dataDir, store, error) ||
+            !recorder.Open(o.record, o.seed, o.touch, store, error)) {
             std::cerr << "error: " << error << "; not recorded\n";
             return 1;
         }
@@ -197,7 +199,10 @@ int RunWindow(const WindowOptions& o) {
     ro.dataDir = o.dataDir;
     ro.seed = o.seed;
     ro.fps = kFps;
-    ro.traceSink = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
+    auto menuOpened = std::make_shared<bool>(false);
+    ro.traceSink = FrameInput::WatchMenus(menuOpened, [](std::string_view line) {
+        std::cout << line << '\n' << std::flush;
+    });
     std::string startError;
     if (!Runtime::Start(ro, &startError)) {
         std::cerr << "error: " << startError
@@ -224,12 +229,12 @@ int RunWindow(const WindowOptions& o) {
     }
 
     UiView ui;
-    int ww = kWidth, wh = kHeight;  // the window's size in the units of its events
+    int ww = o.width, wh = o.height;  // the window's size in the units of its events
     ui.SetPicker([&ww, &wh](Vec2 point) {
         UiScale scale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
         return PickSceneObject(scale.ToWindow(point), ww, wh);
     });
-    InputMapper input(ui);
+    FrameInput input(ui, o.touch, menuOpened);
     SceneView scene;
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
@@ -252,11 +257,11 @@ int RunWindow(const WindowOptions& o) {
                  e.window.windowID == SDL_GetWindowID(s.window)))
                 running = false;
             recorder.Event(e);
-            input.Handle(e, eventScale);
+            input.Event(e, eventScale);
         }
         if (!running) break;
+        if (input.BeforeFrame()) s.audio.SetPaused(Application::inBackground());
 
-        input.BeginFrame();
         const Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / ticksPerSecond);
         last = now;
@@ -264,6 +269,7 @@ int RunWindow(const WindowOptions& o) {
         recorder.Frame(dt, ww, wh);
         World::Get().RunFrame(dt);
         if (!running || Application::quitRequested()) break;
+        input.AfterFrame();
 
         scene.Draw(dw, dh);
 
@@ -275,7 +281,7 @@ int RunWindow(const WindowOptions& o) {
         ui.Layout();
         ImDrawList& dl = *ImGui::GetBackgroundDrawList();
         Vec2 mouse{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
-        bool mouseKnown = ImGui::IsMousePosValid() && !input.mouseLook();
+        bool mouseKnown = ImGui::IsMousePosValid() && !input.mapper().mouseLook();
         ui.Draw(dl, drawScale, fonts, s.sprites,
                 mouseKnown ? drawScale.ToReference(mouse) : Vec2{-1e6f, -1e6f});
         gui.Draw(dl, drawScale, fonts);

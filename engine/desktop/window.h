@@ -25,6 +25,10 @@ struct WindowOptions {
     uint32_t seed = 1;
     // Addresses the game opens go to the desktop browser only when the player asked for it.
     bool openLinks = false;
+    // The phone's form: the mouse is one finger and the on-screen controls are the way to play.
+    bool touch = false;
+    // The window's size in pixels, for a phone's screen shape.
+    int width = 1280, height = 720;
     // For QA: when set, the window writes a PNG of what it shows after `screenshotFrames`
     // frames and closes.
     std::filesystem::path screenshot;

@@ -7,6 +7,8 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/application.h"
+#include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/scene_loader.h"
 #include "engine/time.h"
@@ -231,6 +233,86 @@ TEST_F(HudTest, ASecondMessageReplacesTheTextAndTheFirstEndHidesThePanel) {
     EXPECT_EQ(ran, std::vector<std::string>{"first"});
     Wait(1);
     EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+}
+
+}  // namespace
+
+// The app going to the background (the phone's app switcher; the window hidden) and back.
+namespace {
+
+class LifecycleTest : public HudTest {
+protected:
+    void TearDown() override {
+        eng::Application::EnterForeground();
+        HudTest::TearDown();
+    }
+    std::string StoreFile() {
+        std::ifstream f(dataDir() / "progress.store", std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    // A looping sound of the world, playing.
+    eng::AudioSource& Siren() {
+        eng::GameObject* o = world().CreateObject("Siren");
+        auto* a = o->AddComponent<eng::AudioSource>();
+        a->clip = eng::ClipRef{"buttonclick", eng::LoadClip("buttonclick")};
+        a->loop = true;
+        a->Play();
+        return *a;
+    }
+};
+
+TEST_F(LifecycleTest, InPlayTheAppPausesCommitsAndFallsSilentAndComesBackToThePauseMenu) {
+    Mission(0, 0);
+    eng::AudioSource& siren = Siren();
+    ASSERT_TRUE(siren.isPlaying());
+    // A write of the frame in progress: on disk only once something commits it.
+    Store("TotalCash", 777);
+    const std::string before = StoreFile();
+    eng::Application::EnterBackground();
+    EXPECT_NE(StoreFile(), before);  // committed before any frame ran or the app came back
+    EXPECT_TRUE(Traced("log info: Show interstitial called"));
+    EXPECT_TRUE(Shown("LoadingPanel"));
+    EXPECT_FALSE(siren.isPlaying());
+    // Frames go on in the background; the pause flow ends with its menu and play stopped.
+    Wait(1.6);
+    EXPECT_NE(world().FindWithTag("PausedMenu"), nullptr);
+    EXPECT_EQ(eng::Time::timeScale(), 0);
+    EXPECT_FALSE(siren.isPlaying());
+    eng::Application::EnterForeground();
+    EXPECT_TRUE(siren.isPlaying());
+    Step();
+    EXPECT_NE(world().FindWithTag("PausedMenu"), nullptr);
+    EXPECT_EQ(eng::Time::timeScale(), 0);
+    // A second trip while paused opens nothing more.
+    eng::Application::EnterBackground();
+    eng::Application::EnterForeground();
+    Wait(1.6);
+    EXPECT_EQ(world().FindAllWithTag("PausedMenu").size(), 1u);
+    EXPECT_EQ(CountTraced("log info: Show interstitial called"), 1);
+}
+
+TEST_F(LifecycleTest, PlayAlreadyStoppedOrOutsidePlayIsLeftAsItIs) {
+    // A shop open over the game: play is stopped already, the shop stays, no pause menu.
+    Mission(0, 0);
+    Press("BuyGrenadeButton");
+    Step();
+    eng::Application::EnterBackground();
+    eng::Application::EnterForeground();
+    Wait(1.6);
+    EXPECT_EQ(world().FindWithTag("PausedMenu"), nullptr);
+    EXPECT_EQ(eng::Time::timeScale(), 0);
+    // The main menu: no HUD, nothing to pause; the store still commits.
+    LoadScene("MainMenu");
+    eng::Time::SetTimeScale(1);
+    Store("TotalCash", 4242);
+    const std::string before = StoreFile();
+    eng::Application::EnterBackground();
+    EXPECT_NE(StoreFile(), before);
+    Wait(1.6);
+    EXPECT_EQ(world().FindWithTag("PausedMenu"), nullptr);
+    EXPECT_EQ(eng::Time::timeScale(), 1);
 }
 
 }  // namespace

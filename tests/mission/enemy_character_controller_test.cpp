@@ -48,7 +48,7 @@ TEST_F(EnemyGunTest, ADeadEnemyLeavesItsGunWhereItWasAndTheItemOutlivesTheBody) 
     EXPECT_NEAR(std::abs(q.x * turned.x + q.y * turned.y + q.z * turned.z + q.w * turned.w), 1,
                 1e-4);
 
-    Step();
+    Wait(enemy->GetComponent<plat::EnemyAI>()->corpseTime + 0.1);
     EXPECT_FALSE(body);
     eng::Ref<eng::GameObject> left(item);
     EXPECT_TRUE(left);

@@ -71,8 +71,9 @@ TEST_F(MissionPlayTest, ADeadEnemyLeavesNoLiveReferenceBehind) {
     EXPECT_EQ(Console("print field GameManager.agents"),
               (std::vector<std::string>{"field GameManager.agents = [Enemy1 Enemy2 Enemy3 Enemy4 "
                                         "Enemy5]"}));
+    const float corpseTime = living[0]->corpseTime;
     Console("enemy-death");
-    Step();
+    Wait(corpseTime + 0.1);
     EXPECT_FALSE(enemy);
     EXPECT_EQ(
         Console("print field GameManager.agents\nprint tag Flesh"),

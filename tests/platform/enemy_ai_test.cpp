@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/physics.h"
 #include "engine/registry.h"
 #include "platform/EnemyAI.h"
 #include "platform/MinimapMarker.h"
@@ -71,9 +75,16 @@ TEST_F(EnemyAITest, DeathSendsTheNoticeThenReportsOnceAndRemovesTheBody) {
     // The report ran while the enemy was whole; its marker went right after.
     EXPECT_TRUE(wholeAtReport);
     EXPECT_EQ(enemy->GetComponent<plat::MinimapMarker>(), nullptr);
-    Step();
-    EXPECT_FALSE(enemy);
+    // The body falls over and lies a while, no longer a target, then goes.
     EXPECT_TRUE(plat::EnemyAI::Living().empty());
+    EXPECT_EQ(enemy->tag(), "Untagged");
+    for (eng::Collider* c : enemy->GetComponentsInChildren<eng::Collider>(true))
+        EXPECT_FALSE(c->enabled());
+    Wait(1);
+    ASSERT_TRUE(enemy);
+    EXPECT_LT(std::abs(eng::Dot(enemy->transform.up(), eng::Vec3::Up())), 0.05f);
+    Wait(ai->corpseTime);
+    EXPECT_FALSE(enemy);
 }
 
 TEST_F(EnemyAITest, HitBoxesScaleTheDamageAndTheLastHitKills) {
@@ -189,6 +200,59 @@ TEST_F(EnemyAITest, AWallHidesThePlayer) {
     EXPECT_FLOAT_EQ(world().Find("Player")->GetComponent<plat::PlayerBody>()->hitPoints, 100);
     EXPECT_EQ(world().Find("E")->GetComponent<plat::EnemyAI>()->state(),
               plat::EnemyAI::State::Patrol);
+}
+
+// A yard with a wall between an enemy and the player, and a crate beside the wall.
+constexpr const char* kWalledYard = R"({"objects": [
+    {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
+     "components": [{"type": "BoxCollider", "size": [30, 1, 30]}]},
+    {"name": "Wall", "transform": {"position": [0, 1.5, 0]},
+     "components": [{"type": "BoxCollider", "size": [12, 3, 0.6]}]},
+    {"name": "Crate", "transform": {"position": [-7, 0.6, 2]},
+     "components": [{"type": "BoxCollider", "size": [1.2, 1.2, 1.2]}]},
+    {"name": "Player", "tag": "Player", "layer": 11, "transform": {"position": [0, 0, 6]},
+     "components": [{"type": "CharacterBody"}, {"type": "PlayerBody", "hitPoints": 1000}]},
+    {"name": "E", "layer": 13, "transform": {"position": [1, 0, -6]},
+     "components": [{"type": "EnemyAI", "hitChance": 0, "runSpeed": 4, "memory": 30,
+                     "attackRange": 6, "hearingRange": 40},
+                    {"type": "CharacterBody", "height": 1.5, "radius": 0.33,
+                     "center": [0, 0.75, 0]}]}]})";
+
+// Alerted by a shot behind a wall, the enemy paths round the wall's end instead of pressing
+// against it, never stands inside it, and comes within sight and range of the player.
+TEST_F(EnemyAITest, AnAlertedEnemyComesRoundTheWallToThePlayer) {
+    BuildScene(kWalledYard);
+    Step();
+    auto* ai = world().Find("E")->GetComponent<plat::EnemyAI>();
+    plat::EnemyAI::HearShot(world().Find("Player")->transform.position());
+    Step();
+    ASSERT_GE(ai->path().size(), 3u);  // start, round the end of the wall, goal
+    bool inWall = false;
+    float widest = 0;
+    for (int frame = 0; frame < 60 * 12 && ai->state() != plat::EnemyAI::State::Attack; ++frame) {
+        Step();
+        eng::Vec3 p = ai->transform().position();
+        inWall |= std::abs(p.x) < 6 && std::abs(p.z) < 0.3f;
+        widest = std::max(widest, std::abs(p.x));
+    }
+    EXPECT_EQ(ai->state(), plat::EnemyAI::State::Attack);
+    EXPECT_FALSE(inWall);
+    EXPECT_GT(widest, 6);  // it went round the end
+    EXPECT_GT(ai->transform().position().z, 0.3f);
+}
+
+// A player who slips out of sight is searched for where it was last seen, then forgotten.
+TEST_F(EnemyAITest, ALostPlayerIsSearchedForThenTheEnemyPatrolsAgain) {
+    BuildScene(kWalledYard);
+    Step();
+    auto* ai = world().Find("E")->GetComponent<plat::EnemyAI>();
+    ai->memory = 0.5f;
+    ai->searchTime = 3;
+    ai->Alert({6, 0, -4});
+    Wait(1);
+    EXPECT_EQ(ai->state(), plat::EnemyAI::State::Search);
+    Wait(3.5);
+    EXPECT_EQ(ai->state(), plat::EnemyAI::State::Patrol);
 }
 
 }  // namespace platform_test

@@ -10,7 +10,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/restart_lib.sh" "$@"
 # Two seconds at 60 frames a second; the play button is clicked after one.
 record="$work/menu.record"
 {
-    printf 'brastion-record 1\nseed 5\nstore 4321 TotalCash\n'
+    printf 'brastion-record 1\nseed 5\ntouch 0\nstore 4321 TotalCash\n'
     for i in $(seq 1 120); do
         if [ "$i" = 60 ]; then printf 'm 640 270 0 0 0 0\nb 1 1 640 270 0 1\n'; fi
         if [ "$i" = 62 ]; then printf 'b 0 1 640 270 0 1\n'; fi

@@ -90,11 +90,42 @@ TEST_F(UiViewTest, APressAndReleaseOnAButtonClicksTheTopmostOne) {
     ui.Release(kPlay);
     EXPECT_EQ(clicks("Play"), 1);
     EXPECT_EQ(clicks("Backdrop"), 0);
-    // Off the button but on the backdrop.
+    // Off the button but on the backdrop, in the next frame.
+    ui.Layout();
     EXPECT_TRUE(ui.Press(kBackdrop));
     ui.Release(kBackdrop);
     EXPECT_EQ(clicks("Backdrop"), 1);
     EXPECT_EQ(clicks("Play"), 1);
+}
+
+// Two clicks before a frame: the first one's button opens a full-screen cover, which takes the
+// second; and without a cover the second click waits for the next frame anyway.
+TEST_F(UiViewTest, OneClickAFrameAndACoverOpenedByItTakesTheNext) {
+    BuildScene(R"({"objects": [
+      {"name": "Next", "components": [{"type": "RectTransform", "sizeDelta": [200, 60]},
+                                      {"type": "Image"}, {"type": "Button"}]},
+      {"name": "Cover", "active": false,
+       "components": [{"type": "RectTransform", "sizeDelta": [1280, 720]},
+                      {"type": "Image", "color": [0, 0, 0, 1]}]}]})");
+    Step();
+    CountClicks("Next");
+    Obj("Next")->GetComponent<Button>()->listeners.push_back([this] {
+        if (clicks("Next") == 1) Obj("Cover")->SetActive(true);
+    });
+    ui.Layout();
+    const Vec2 centre{640, 360};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ui.Press(centre), true);  // the second lands on the cover: taken, not a shot
+        ui.Release(centre);
+    }
+    EXPECT_EQ(clicks("Next"), 1);
+    Obj("Cover")->SetActive(false);
+    ui.Layout();
+    ui.Press(centre);
+    ui.Release(centre);
+    ui.Press(centre);
+    ui.Release(centre);
+    EXPECT_EQ(clicks("Next"), 2);
 }
 
 TEST_F(UiViewTest, ReleasingAwayFromTheButtonOrOnALockedOneDoesNotClick) {
@@ -382,6 +413,41 @@ TEST_F(InputMapperTest, FingersBecomeTouchesWithTheirPhases) {
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     Frame();
     EXPECT_EQ(Input::touchCount(), 0);
+}
+
+// The phone's form: the mouse is one finger. A press off the UI is a touch, not a shot; a press
+// on a widget is the widget's and no touch.
+TEST_F(InputMapperTest, InTouchModeTheMouseIsOneFinger) {
+    input.SetTouchMode(true);
+    Mouse(SDL_BUTTON_LEFT, true, kNothing);
+    Frame();
+    EXPECT_FALSE(Input::GetButton("Fire1"));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).position.x, kNothing.x);
+
+    Motion(Vec2{kNothing.x - 30, kNothing.y}, Vec2{-30, 0});
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).deltaPosition.x, -30);
+    EXPECT_EQ(Input::GetAxis("Mouse X"), 0);  // the view turns from the touch, not the mouse
+
+    Mouse(SDL_BUTTON_LEFT, false, Vec2{kNothing.x - 30, kNothing.y});
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+
+    // A tap on a button clicks it and touches nothing.
+    CountClicks("Play");
+    ScreenRect r = ReferenceRect(*Obj("Play")->GetComponent<RectTransform>());
+    Vec2 play{r.x + r.width / 2, r.y + r.height / 2};
+    Mouse(SDL_BUTTON_LEFT, true, play);
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+    Mouse(SDL_BUTTON_LEFT, false, play);
+    Frame();
+    EXPECT_EQ(clicks("Play"), 1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -157,6 +158,31 @@ TEST_F(WindowTest, WithoutADisplaySaysSoAndRunsAConsoleDemo) {
         EXPECT_NE(out.find("no display"), std::string::npos) << env << "\n" << out;
         EXPECT_NE(out.find("scene 0 Shot"), std::string::npos) << env << "\n" << out;
     }
+}
+
+// The window hidden and shown again, as a phone's app goes to the background and comes back.
+TEST_F(WindowTest, AHiddenWindowSendsTheAppToTheBackgroundAndBack) {
+    std::string out;
+    if (RunCommand("command -v xvfb-run && command -v xdotool", out) != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed";
+    fs::path log = dir_ / "play.log";
+    // The game in the background of a shell on the virtual display; xdotool finds its window,
+    // unmaps it, maps it again, and the game is asked to close.
+    std::string script =
+        Play("") + " > " + Quote(log.string()) + " 2>&1 & pid=$!; " +
+        "for i in $(seq 100); do w=$(xdotool search --name '^Brastion' 2>/dev/null | head -1); "
+        "[ -n \"$w\" ] && break; sleep 0.1; done; sleep 0.5; "
+        "xdotool windowunmap \"$w\"; sleep 0.5; xdotool windowmap \"$w\"; sleep 0.5; "
+        "kill $pid; wait $pid";
+    int code = RunCommand("xvfb-run -a -s '-screen 0 1280x720x24' sh -c " + Quote(script), out);
+    std::ifstream f(log);
+    std::string played((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(code, 0) << out << played;
+    size_t away = played.find("log info: app: to the background");
+    size_t back = played.find("log info: app: back in the foreground");
+    ASSERT_NE(away, std::string::npos) << played;
+    ASSERT_NE(back, std::string::npos) << played;
+    EXPECT_LT(away, back);
 }
 
 }  // namespace

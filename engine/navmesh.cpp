@@ -1,0 +1,313 @@
+#include "engine/navmesh.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/physics/physics.h"
+#include "engine/world.h"
+
+namespace eng {
+
+struct NavMesh::Impl {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    int polygons = 0;
+    void Clear() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+        query = nullptr;
+        mesh = nullptr;
+        polygons = 0;
+    }
+    ~Impl() { Clear(); }
+};
+
+namespace {
+
+// Detour wants a plain function for its random numbers: the caller's source for one query.
+thread_local const std::function<float()>* gRandom = nullptr;
+float RandomTrampoline() {
+    float v = gRandom && *gRandom ? (*gRandom)() : 0.5f;
+    return std::clamp(v, 0.0f, 0.9999f);
+}
+
+const float kExtents[3] = {2, 4, 2};
+
+dtQueryFilter WalkFilter() {
+    dtQueryFilter f;
+    f.setIncludeFlags(0xffff);
+    f.setExcludeFlags(0);
+    return f;
+}
+
+// Adds the box with these eight world corners (index bit 0: +x, bit 1: +y, bit 2: +z of the
+// box's own axes), each face as two triangles whose normal points out of the box.
+void AddBox(const Vec3 (&c)[8], Vec3 centre, std::vector<Vec3>& v, std::vector<int>& t) {
+    static const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                    {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    const int base = static_cast<int>(v.size());
+    for (const Vec3& p : c)
+        v.push_back(p);
+    for (const auto& f : faces) {
+        Vec3 mid = (c[f[0]] + c[f[1]] + c[f[2]] + c[f[3]]) * 0.25f;
+        for (int k = 0; k < 2; ++k) {
+            int a = f[0], b = f[1 + k], d = f[2 + k];
+            Vec3 n = Cross(c[b] - c[a], c[d] - c[a]);
+            if (Dot(n, mid - centre) < 0) std::swap(b, d);
+            t.insert(t.end(), {base + a, base + b, base + d});
+        }
+    }
+}
+
+void AddCollider(const Collider& col, std::vector<Vec3>& v, std::vector<int>& t) {
+    const Transform& tr = col.transform();
+    Vec3 half;
+    if (auto* box = dynamic_cast<const BoxCollider*>(&col)) {
+        half = box->size * 0.5f;
+    } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&col)) {
+        half = Vec3::One() * sphere->radius;
+    } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&col)) {
+        half = {capsule->radius, std::max(capsule->height / 2, capsule->radius), capsule->radius};
+    } else {
+        return;
+    }
+    Vec3 corners[8];
+    for (int i = 0; i < 8; ++i) {
+        Vec3 local{i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z};
+        corners[i] = tr.TransformPoint(col.center + local);
+    }
+    AddBox(corners, tr.TransformPoint(col.center), v, t);
+}
+
+}  // namespace
+
+NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {
+}
+NavMesh::~NavMesh() = default;
+
+bool NavMesh::ready() const {
+    return impl_->query != nullptr;
+}
+
+int NavMesh::polygonCount() const {
+    return impl_->polygons;
+}
+
+void NavMesh::GatherWorld(const std::function<bool(const Collider&)>& include,
+                          std::vector<Vec3>& vertices, std::vector<int>& triangles) {
+    for (Collider* c : World::Get().FindObjectsOfType<Collider>()) {
+        if (c->isTrigger || !c->enabled() || dynamic_cast<CharacterBody*>(c)) continue;
+        if (c->gameObject().GetComponentInParent<Rigidbody>()) continue;
+        if (include && !include(*c)) continue;
+        AddCollider(*c, vertices, triangles);
+    }
+}
+
+bool NavMesh::BuildFromWorld(const NavMeshSettings& settings,
+                             const std::function<bool(const Collider&)>& include,
+                             std::string* error) {
+    std::vector<Vec3> vertices;
+    std::vector<int> triangles;
+    GatherWorld(include, vertices, triangles);
+    return Build(vertices, triangles, settings, error);
+}
+
+bool NavMesh::Build(const std::vector<Vec3>& vertices, const std::vector<int>& triangles,
+                    const NavMeshSettings& s, std::string* error) {
+    impl_->Clear();
+    auto fail = [&](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (vertices.empty() || triangles.size() < 3 || triangles.size() % 3 != 0)
+        return fail("no triangles to build from");
+    for (int i : triangles)
+        if (i < 0 || i >= static_cast<int>(vertices.size()))
+            return fail("a triangle names a vertex that does not exist");
+    const int nv = static_cast<int>(vertices.size());
+    const int nt = static_cast<int>(triangles.size() / 3);
+    std::vector<float> verts(static_cast<size_t>(nv) * 3);
+    for (int i = 0; i < nv; ++i) {
+        verts[static_cast<size_t>(i) * 3] = vertices[static_cast<size_t>(i)].x;
+        verts[static_cast<size_t>(i) * 3 + 1] = vertices[static_cast<size_t>(i)].y;
+        verts[static_cast<size_t>(i) * 3 + 2] = vertices[static_cast<size_t>(i)].z;
+    }
+
+    rcContext ctx(false);
+    rcConfig cfg;
+    std::memset(&cfg, 0, sizeof cfg);
+    cfg.cs = std::max(s.cellSize, 0.05f);
+    cfg.ch = std::max(s.cellHeight, 0.05f);
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12 / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(verts.data(), nv, cfg.bmin, cfg.bmax);
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (cfg.width <= 0 || cfg.height <= 0) return fail("the triangles cover no ground");
+    if (static_cast<long>(cfg.width) * cfg.height > 4000L * 4000L)
+        return fail("the ground is too large for one mesh at this cell size");
+
+    struct Parts {
+        rcHeightfield* solid = rcAllocHeightfield();
+        rcCompactHeightfield* chf = rcAllocCompactHeightfield();
+        rcContourSet* cset = rcAllocContourSet();
+        rcPolyMesh* pmesh = rcAllocPolyMesh();
+        rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+        ~Parts() {
+            rcFreeHeightField(solid);
+            rcFreeCompactHeightfield(chf);
+            rcFreeContourSet(cset);
+            rcFreePolyMesh(pmesh);
+            rcFreePolyMeshDetail(dmesh);
+        }
+    } p;
+    if (!p.solid || !p.chf || !p.cset || !p.pmesh || !p.dmesh) return fail("out of memory");
+    if (!rcCreateHeightfield(&ctx, *p.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs,
+                             cfg.ch))
+        return fail("cannot make the height field");
+    std::vector<unsigned char> areas(static_cast<size_t>(nt), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nv, triangles.data(), nt,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nv, triangles.data(), areas.data(), nt, *p.solid,
+                              cfg.walkableClimb))
+        return fail("cannot rasterise the triangles");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *p.solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *p.solid);
+    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *p.solid, *p.chf))
+        return fail("cannot compact the height field");
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *p.chf))
+        return fail("cannot keep the walkers off the walls");
+    // Watershed regions: slower to build than the other partitions, but they give compact
+    // polygons, and compact polygons give short path queries for every enemy every second.
+    if (!rcBuildDistanceField(&ctx, *p.chf)) return fail("cannot build the distance field");
+    if (!rcBuildRegions(&ctx, *p.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+        return fail("cannot build the regions");
+    if (!rcBuildContours(&ctx, *p.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *p.cset))
+        return fail("cannot build the contours");
+    if (!rcBuildPolyMesh(&ctx, *p.cset, cfg.maxVertsPerPoly, *p.pmesh))
+        return fail("cannot build the polygons");
+    if (p.pmesh->npolys == 0) return fail("nothing is walkable");
+    if (!rcBuildPolyMeshDetail(&ctx, *p.pmesh, *p.chf, cfg.detailSampleDist,
+                               cfg.detailSampleMaxError, *p.dmesh))
+        return fail("cannot build the detail mesh");
+    for (int i = 0; i < p.pmesh->npolys; ++i)
+        p.pmesh->flags[i] = p.pmesh->areas[i] == RC_WALKABLE_AREA ? 1 : 0;
+
+    dtNavMeshCreateParams params;
+    std::memset(&params, 0, sizeof params);
+    params.verts = p.pmesh->verts;
+    params.vertCount = p.pmesh->nverts;
+    params.polys = p.pmesh->polys;
+    params.polyAreas = p.pmesh->areas;
+    params.polyFlags = p.pmesh->flags;
+    params.polyCount = p.pmesh->npolys;
+    params.nvp = p.pmesh->nvp;
+    params.detailMeshes = p.dmesh->meshes;
+    params.detailVerts = p.dmesh->verts;
+    params.detailVertsCount = p.dmesh->nverts;
+    params.detailTris = p.dmesh->tris;
+    params.detailTriCount = p.dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    rcVcopy(params.bmin, p.pmesh->bmin);
+    rcVcopy(params.bmax, p.pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &data, &size)) return fail("cannot make the mesh data");
+    impl_->mesh = dtAllocNavMesh();
+    if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        impl_->Clear();
+        return fail("cannot load the mesh");
+    }
+    impl_->query = dtAllocNavMeshQuery();
+    if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 2048))) {
+        impl_->Clear();
+        return fail("cannot query the mesh");
+    }
+    impl_->polygons = p.pmesh->npolys;
+    return true;
+}
+
+bool NavMesh::NearestPoint(Vec3 p, Vec3& out) const {
+    if (!impl_->query) return false;
+    dtQueryFilter filter = WalkFilter();
+    const float pos[3] = {p.x, p.y, p.z};
+    float near[3];
+    dtPolyRef ref = 0;
+    if (dtStatusFailed(impl_->query->findNearestPoly(pos, kExtents, &filter, &ref, near)) || !ref)
+        return false;
+    out = {near[0], near[1], near[2]};
+    return true;
+}
+
+bool NavMesh::FindPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners) const {
+    corners.clear();
+    dtNavMeshQuery* q = impl_->query;
+    if (!q) return false;
+    dtQueryFilter filter = WalkFilter();
+    const float a[3] = {start.x, start.y, start.z}, b[3] = {end.x, end.y, end.z};
+    float sp[3], ep[3];
+    dtPolyRef sref = 0, eref = 0;
+    if (dtStatusFailed(q->findNearestPoly(a, kExtents, &filter, &sref, sp)) || !sref) return false;
+    if (dtStatusFailed(q->findNearestPoly(b, kExtents, &filter, &eref, ep)) || !eref) return false;
+    constexpr int kMaxPolys = 256, kMaxCorners = 64;
+    dtPolyRef polys[kMaxPolys];
+    int npolys = 0;
+    if (dtStatusFailed(q->findPath(sref, eref, sp, ep, &filter, polys, &npolys, kMaxPolys)) ||
+        npolys == 0)
+        return false;
+    // An end that cannot be reached: the path leads to the nearest point of the last polygon.
+    float goal[3] = {ep[0], ep[1], ep[2]};
+    if (polys[npolys - 1] != eref) q->closestPointOnPoly(polys[npolys - 1], ep, goal, nullptr);
+    float path[kMaxCorners * 3];
+    unsigned char flags[kMaxCorners];
+    dtPolyRef refs[kMaxCorners];
+    int n = 0;
+    if (dtStatusFailed(
+            q->findStraightPath(sp, goal, polys, npolys, path, flags, refs, &n, kMaxCorners)) ||
+        n == 0)
+        return false;
+    for (int i = 0; i < n; ++i)
+        corners.push_back({path[i * 3], path[i * 3 + 1], path[i * 3 + 2]});
+    return true;
+}
+
+bool NavMesh::RandomPointAround(Vec3 centre, float radius, const std::function<float()>& random01,
+                                Vec3& out) const {
+    dtNavMeshQuery* q = impl_->query;
+    if (!q) return false;
+    dtQueryFilter filter = WalkFilter();
+    const float c[3] = {centre.x, centre.y, centre.z};
+    float near[3], pt[3];
+    dtPolyRef ref = 0, found = 0;
+    if (dtStatusFailed(q->findNearestPoly(c, kExtents, &filter, &ref, near)) || !ref) return false;
+    gRandom = &random01;
+    dtStatus st =
+        q->findRandomPointAroundCircle(ref, near, radius, &filter, RandomTrampoline, &found, pt);
+    gRandom = nullptr;
+    if (dtStatusFailed(st) || !found) return false;
+    out = {pt[0], pt[1], pt[2]};
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,75 @@
+#include "platform/LevelNavigation.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/log.h"
+#include "engine/physics/physics.h"
+#include "engine/world.h"
+
+namespace plat {
+
+namespace {
+
+struct State {
+    std::unique_ptr<eng::NavMesh> mesh;
+    bool failed = false;
+    // An object of the scene the mesh belongs to: when a scene load takes it away, the mesh
+    // is of a level that is gone.
+    eng::Ref<eng::GameObject> marker;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+bool IsObstacle(const eng::Collider& c) {
+    return c.gameObject().GetComponentInParent<eng::CharacterBody>() == nullptr;
+}
+
+}  // namespace
+
+eng::NavMeshSettings LevelNavigation::Settings() {
+    eng::NavMeshSettings s;
+    // Coarse cells: a yard of crates and walls needs no finer, and a level starts without a
+    // noticeable pause.
+    s.cellSize = 0.3f;
+    s.cellHeight = 0.2f;
+    s.agentRadius = 0.35f;
+    s.agentHeight = 1.6f;
+    s.agentMaxClimb = 0.35f;
+    return s;
+}
+
+const eng::NavMesh* LevelNavigation::Get() {
+    State& s = S();
+    if (!s.marker) {
+        s.mesh.reset();
+        s.failed = false;
+        s.marker = eng::World::Get().CreateObject("Navigation Mesh");
+    }
+    if (s.failed) return nullptr;
+    if (!s.mesh) {
+        auto mesh = std::make_unique<eng::NavMesh>();
+        std::string error;
+        if (!mesh->BuildFromWorld(Settings(), IsObstacle, &error)) {
+            eng::Log::Warning("navigation mesh: " + error +
+                              "; enemies head straight for their goal");
+            s.failed = true;
+            return nullptr;
+        }
+        s.mesh = std::move(mesh);
+    }
+    return s.mesh.get();
+}
+
+void LevelNavigation::Invalidate() {
+    State& s = S();
+    if (eng::GameObject* m = s.marker.get()) eng::World::Get().Destroy(m);
+    s.marker = {};
+    s.mesh.reset();
+    s.failed = false;
+}
+
+}  // namespace plat
