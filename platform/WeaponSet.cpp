@@ -344,11 +344,14 @@ void WeaponSet::DrawGui(eng::Gui& gui) {
         eng::Color c = w && w->magazine > 0 && w->clip == 0 && !reloading_
                            ? eng::Color{1, 0.35f, 0.3f, 1}
                            : eng::Color{1, 1, 1, 1};
-        // Beside the HUD's weapon icon in the bottom right corner.
-        gui.FillRect({830, 630, 200, 70}, eng::Color{0, 0, 0, 0.35f});
+        // Beside the HUD's weapon icon in the bottom right corner, which keeps to the corner
+        // of a screen wider or taller than the reference one.
+        const eng::Vec2 m = eng::UiScreen::margin();
+        const float x = 830 + m.x, y = 630 + m.y;
+        gui.FillRect({x, y, 200, 70}, eng::Color{0, 0, 0, 0.35f});
         if (eng::GameObject* o = weaponOrder[static_cast<size_t>(selected_)].get())
-            gui.Label({842, 634, 180, 22}, o->name, 16, eng::Color{0.85f, 0.85f, 0.85f, 1});
-        gui.Label({842, 656, 180, 36}, ammo, 30, c);
+            gui.Label({x + 12, y + 4, 180, 22}, o->name, 16, eng::Color{0.85f, 0.85f, 0.85f, 1});
+        gui.Label({x + 12, y + 26, 180, 36}, ammo, 30, c);
     }
 }
 
