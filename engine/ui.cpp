@@ -141,4 +141,18 @@ Text* FirstTextInHierarchy(GameObject& o) {
     return o.GetComponentInChildren<Text>(true);
 }
 
+Sequence ShowMessage(Ref<GameObject> panel, std::string msg, double seconds, MessageClock clock,
+                     std::function<void()> then) {
+    if (GameObject* p = panel.get()) {
+        p->SetActive(true);
+        if (Text* text = FirstTextInHierarchy(*p)) text->text = msg;
+    }
+    if (clock == MessageClock::Real)
+        co_await RealSeconds(seconds);
+    else
+        co_await Seconds(seconds);
+    if (GameObject* p = panel.get()) p->SetActive(false);
+    if (then) then();
+}
+
 }  // namespace eng

@@ -2,6 +2,7 @@
 // at its anchored position relative to the centre of its parent rectangle (or of the screen).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/reflect.h"
+#include "engine/sequence.h"
 
 namespace eng {
 
@@ -106,5 +108,12 @@ void TapButtonsWithScriptedTouches();
 
 // The first text in the hierarchy of `o` (o itself first), active or not.
 Text* FirstTextInHierarchy(GameObject& o);
+
+// A message panel's sequence: shows `panel` with its first text set to `msg`, hides it again after
+// `seconds` of scaled time (or real time, for panels that run while play is stopped), then runs
+// `then` when given. Holds only a reference to the panel, so any component may run it.
+enum class MessageClock { Scaled, Real };
+Sequence ShowMessage(Ref<GameObject> panel, std::string msg, double seconds,
+                     MessageClock clock = MessageClock::Scaled, std::function<void()> then = {});
 
 }  // namespace eng

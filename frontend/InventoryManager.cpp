@@ -315,10 +315,5 @@ void InventoryManager::RewardForWatchVideo() {
 
 eng::Sequence InventoryManager::ShowDialogue(std::string msg, bool watchVideo) {
     (void)watchVideo;  // both kinds of message look the same
-    eng::GameObject* panel = _DialoguePanel.get();
-    if (!panel) co_return;
-    panel->SetActive(true);
-    if (eng::Text* text = eng::FirstTextInHierarchy(*panel)) text->text = msg;
-    co_await eng::Seconds(kDialogueSeconds);
-    if (eng::GameObject* p = _DialoguePanel.get()) p->SetActive(false);
+    return eng::ShowMessage(_DialoguePanel, std::move(msg), kDialogueSeconds);
 }

@@ -1,8 +1,6 @@
 #include "frontend/kv_WatchVideo.h"
 
 #include "engine/log.h"
-#include "engine/math.h"
-#include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "frontend/InventoryManager.h"
@@ -11,6 +9,7 @@
 #include "platform/AdNetworks.h"
 #include "platform/CameraControl.h"
 #include "platform/PlayerBody.h"
+#include "state/Cash.h"
 #include "state/Constants.h"
 #include "state/LevelSelectionListener.h"
 #include "state/Names.h"
@@ -69,9 +68,7 @@ void kv_WatchVideo::HandleShowResult(plat::ShowResult result) {
 }
 
 void kv_WatchVideo::CashReward() {
-    auto& store = eng::ProgressStore::Get();
-    store.SetInt(names::keys::kTotalCash,
-                 eng::SaturatingAdd(store.GetInt(names::keys::kTotalCash), kCashReward));
+    Cash::Add(kCashReward);
     if (eng::FindWithTag("MainMenu"))
         if (MainMenuListener* m = MainMenuListener::Instance.get()) m->UpdateCashStatus();
     if (eng::FindWithTag(names::tags::kModeMenu))
@@ -91,10 +88,5 @@ void kv_WatchVideo::HealthReward() {
 }
 
 eng::Sequence kv_WatchVideo::ShowDialogue(std::string msg) {
-    eng::GameObject* panel = _DialoguePanel.get();
-    if (!panel) co_return;
-    panel->SetActive(true);
-    if (eng::Text* text = eng::FirstTextInHierarchy(*panel)) text->text = msg;
-    co_await eng::Seconds(kDialogueSeconds);
-    if (eng::GameObject* p = _DialoguePanel.get()) p->SetActive(false);
+    return eng::ShowMessage(_DialoguePanel, std::move(msg), kDialogueSeconds);
 }

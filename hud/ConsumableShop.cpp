@@ -7,10 +7,10 @@
 #include "engine/log.h"
 #include "engine/progress_store.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "hud/HudMenuListener.h"
 #include "hud/ShopCounters.h"
-#include "hud/detail/Message.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
 
@@ -89,8 +89,8 @@ void ConsumableShop::RefreshOtherDisplays() {
 
 eng::Sequence ConsumableShop::ShowDialogue(std::string msg, float duration,
                                            std::function<void()> callMethord) {
-    return hud_detail::ShowMessage(_DialoguePanel, std::move(msg), duration,
-                                   hud_detail::Clock::Real, std::move(callMethord));
+    return eng::ShowMessage(_DialoguePanel, std::move(msg), duration, eng::MessageClock::Real,
+                            std::move(callMethord));
 }
 
 void ConsumableShop::Hide() {

@@ -8,9 +8,9 @@
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "hud/PlaySession.h"
-#include "hud/detail/Message.h"
 #include "hud/kv_AdsController.h"
 #include "platform/WeaponSet.h"
 #include "platform/hooks.h"
@@ -204,8 +204,8 @@ void HudMenuListener::CloseDialogPanel(eng::GameObject* storyPaneltoclose) {
 // ---- messages ----
 
 eng::Sequence HudMenuListener::ShowDialogue(std::string msg, std::function<void()> func) {
-    return hud_detail::ShowMessage(dialogPanel, std::move(msg), kDialogueSeconds,
-                                   hud_detail::Clock::Scaled, std::move(func));
+    return eng::ShowMessage(dialogPanel, std::move(msg), kDialogueSeconds,
+                            eng::MessageClock::Scaled, std::move(func));
 }
 
 void HudMenuListener::ShowDialogAndFail() {

@@ -4,7 +4,6 @@
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "engine/world.h"
-#include "hud/detail/Message.h"
 #include "state/AudioManager.h"
 
 BRASTION_COMPONENT(OtherOptionsListner)
@@ -15,7 +14,7 @@ void OtherOptionsListner::NoAds() {
 
 eng::Sequence OtherOptionsListner::ShowDialogue(std::string msg) {
     // The panel is only ever open with play stopped.
-    return hud_detail::ShowMessage(dialogPanel, std::move(msg), 2.5, hud_detail::Clock::Real);
+    return eng::ShowMessage(dialogPanel, std::move(msg), 2.5, eng::MessageClock::Real);
 }
 
 void OtherOptionsListner::CloseOtherOptions() {

@@ -92,10 +92,5 @@ void GameModeSelectionListener::ChangeModeHighlighterPosition() {
 }
 
 eng::Sequence GameModeSelectionListener::ShowDialogue(std::string msg) {
-    eng::GameObject* panel = DialogPanel.get();
-    if (!panel) co_return;
-    panel->SetActive(true);
-    if (eng::Text* text = eng::FirstTextInHierarchy(*panel)) text->text = msg;
-    co_await eng::Seconds(kDialogueSeconds);
-    if (eng::GameObject* p = DialogPanel.get()) p->SetActive(false);
+    return eng::ShowMessage(DialogPanel, std::move(msg), kDialogueSeconds);
 }
