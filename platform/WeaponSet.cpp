@@ -334,25 +334,6 @@ void WeaponSet::DrawGui(eng::Gui& gui) {
             for (float sy : {-1.0f, 1.0f})
                 gui.Line({cx + sx * 9, cy + sy * 9}, {cx + sx * 17, cy + sy * 17}, 3, c);
     }
-    if (double t = SinceKill(); t < 1.2) {
-        float a = static_cast<float>(std::min(1.0, (1.2 - t) / 0.4));
-        gui.Label({cx - 60, cy + 40, 120, 30}, "ENEMY DOWN", 20, eng::Color{1, 0.3f, 0.2f, a});
-    }
-    std::string ammo = AmmoText();
-    if (!ammo.empty()) {
-        Weapon* w = WeaponAt(selected_);
-        eng::Color c = w && w->magazine > 0 && w->clip == 0 && !reloading_
-                           ? eng::Color{1, 0.35f, 0.3f, 1}
-                           : eng::Color{1, 1, 1, 1};
-        // Beside the HUD's weapon icon in the bottom right corner, which keeps to the corner
-        // of a screen wider or taller than the reference one.
-        const eng::Vec2 m = eng::UiScreen::margin();
-        const float x = 830 + m.x, y = 630 + m.y;
-        gui.FillRect({x, y, 200, 70}, eng::Color{0, 0, 0, 0.35f});
-        if (eng::GameObject* o = weaponOrder[static_cast<size_t>(selected_)].get())
-            gui.Label({x + 12, y + 4, 180, 22}, o->name, 16, eng::Color{0.85f, 0.85f, 0.85f, 1});
-        gui.Label({x + 12, y + 26, 180, 36}, ammo, 30, c);
-    }
 }
 
 WeaponSet::HitResult WeaponSet::DeliverHit(eng::GameObject& target, float amount, eng::Vec3 point,

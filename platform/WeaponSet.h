@@ -86,7 +86,7 @@ public:
     // take the first to third carried gun, "LastWeapon" the one held before, the wheel axis
     // "Mouse ScrollWheel" the next or previous carried gun.
     void Frame() override;
-    // The ammunition counter, the hit marker and the kill confirmation.
+    // Crosshair marks that open with the spread, and the hit marker over them (red for a kill).
     void DrawGui(eng::Gui& gui) override;
     void Disabled() override;
 

@@ -203,8 +203,9 @@ bool UiView::Press(Vec2 point) {
         const UiItem& it = items_[static_cast<size_t>(hit)];
         Ref<GameObject> target = PointerTarget(hit);
         // A full-screen cover or loading panel takes the press: nothing under it, in the UI or
-        // the world, is clicked or shot.
-        bool cover = it.rect.width * it.rect.height >= 0.9f * kReferenceWidth * kReferenceHeight;
+        // the world, is clicked or shot. A faint overlay (a pain or heal flash) is no cover.
+        bool cover = it.image && it.image->color.a >= 0.5f &&
+                     it.rect.width * it.rect.height >= 0.9f * kReferenceWidth * kReferenceHeight;
         bool taken = it.widget >= 0 || target || cover;
         if (it.widget >= 0) PressWidget(items_[static_cast<size_t>(it.widget)], point);
         if (GameObject* g = target.get()) {

@@ -4,6 +4,7 @@
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/time.h"
+#include "platform/EnemyAI.h"
 #include "platform/PlayerBody.h"
 #include "platform/WeaponSet.h"
 #include "platform/WeaponTable.h"
@@ -321,6 +322,24 @@ TEST_F(MagazineTest, AimingNarrowsTheViewUntilItEndsOrAReloadStarts) {
     Run("aim off");
     Wait(0.3);
     EXPECT_FLOAT_EQ(cam->fieldOfView, wide);
+}
+
+// A shot on an enemy's hit box marks a hit; the shot that kills it marks a kill as well.
+TEST_F(WeaponSetTest, HitsAndKillsOnEnemiesAreMarkedForTheHud) {
+    Build(R"(,
+        {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 1, 0]}},
+        {"name": "Enemy", "transform": {"position": [0, 0, 10]},
+         "components": [{"type": "EnemyAI", "hitPoints": 60}],
+         "children": [{"name": "Chest", "transform": {"position": [0, 1, 0]},
+                       "components": [{"type": "BoxCollider"}, {"type": "HitBox"}]}]})");
+    EXPECT_GT(set().SinceHit(), 100);
+    ASSERT_TRUE(set().Fire());
+    EXPECT_LT(set().SinceHit(), 0.01);
+    EXPECT_GT(set().SinceKill(), 100);
+    Wait(0.2);
+    ASSERT_TRUE(set().Fire());
+    EXPECT_LT(set().SinceKill(), 0.01);
+    EXPECT_TRUE(world().Find("Enemy")->GetComponent<plat::EnemyAI>()->dead());
 }
 
 TEST(WeaponTableTest, EveryGunAndTheGrenadeHaveARowAndBarsWithinOne) {
