@@ -159,12 +159,15 @@ void BM_SurvivalSoak(benchmark::State& state) {
         std::map<std::string, int> start;
         for (eng::GameObject* o : World().AllObjects())
             ++start[o->name];
-        auto leftBehind = [&start] {
+        const size_t startGuns = World().FindObjectsOfType<plat::WeaponPickup>().size();
+        // Objects beyond the starting scene; with `guns` false, dropped guns do not count.
+        auto leftBehind = [&start](bool guns) {
             std::map<std::string, int> expected = start;
             std::string names;
             size_t n = 0;
             for (eng::GameObject* o : World().AllObjects())
-                if (--expected[o->name] < 0 && !o->GetComponentInParent<plat::WeaponPickup>()) {
+                if (--expected[o->name] < 0 &&
+                    (guns || !o->GetComponentInParent<plat::WeaponPickup>())) {
                     ++n;
                     if (n <= 20) names += " " + o->name;
                 }
@@ -177,8 +180,8 @@ void BM_SurvivalSoak(benchmark::State& state) {
             KillAll();
             if (wave % 50 != 0) continue;
             World().RunFrame(kSoakFrame);  // the bodies go at the end of the frame
-            const auto [left, names] = leftBehind();
-            const size_t guns = World().FindObjectsOfType<plat::WeaponPickup>().size();
+            const auto [left, names] = leftBehind(false);
+            const size_t guns = World().FindObjectsOfType<plat::WeaponPickup>().size() - startGuns;
             const size_t markers = World().FindObjectsOfType<plat::MinimapMarker>(true).size();
             size_t pooled = 0;
             for (auto* pool : World().FindObjectsOfType<plat::ObjectPool>(true))
@@ -205,12 +208,10 @@ void BM_SurvivalSoak(benchmark::State& state) {
         World().Destroy(World().Find("WaveManager"));
         for (double t = 0; t < 50; t += kSoakFrame)
             World().RunFrame(kSoakFrame);
-        const auto [left, names] = leftBehind();
-        const size_t guns = World().FindObjectsOfType<plat::WeaponPickup>().size();
-        state.counters["end_left"] = static_cast<double>(left + guns);
+        const auto [left, names] = leftBehind(true);
+        state.counters["end_left"] = static_cast<double>(left);
         state.counters["end_MiB"] = ResidentMiB();
-        if (left + guns != 0)
-            return state.SkipWithError(("objects outlived the run:" + names).c_str());
+        if (left != 0) return state.SkipWithError(("objects outlived the run:" + names).c_str());
     }
 }
 BENCHMARK(BM_SurvivalSoak)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);

@@ -25,6 +25,7 @@
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 
 namespace eng::desktop {
@@ -248,6 +249,7 @@ int RunWindow(const WindowOptions& o) {
         SDL_GL_GetDrawableSize(s.window, &dw, &dh);
         // Events are in window units; pointer positions map through the window's own scale.
         UiScale eventScale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
+        UiScreen::SetWindowShape(static_cast<float>(ww), static_cast<float>(wh));
 
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
