@@ -132,15 +132,18 @@ bool StartRuntime(const eng::RuntimeOptions& o) {
     return false;
 }
 
+// The --script file, when one is given; false (said on standard error) when it cannot be read.
+bool OpenScript(const Args& a, std::ifstream& file) {
+    if (a.script.empty()) return true;
+    file.open(a.script);
+    if (file) return true;
+    std::cerr << "error: cannot read script " << a.script << "\n";
+    return false;
+}
+
 int RunConsole(const Args& a) {
     std::ifstream file;
-    if (!a.script.empty()) {
-        file.open(a.script);
-        if (!file) {
-            std::cerr << "error: cannot read script " << a.script << "\n";
-            return 2;
-        }
-    }
+    if (!OpenScript(a, file)) return 2;
     eng::RuntimeOptions o;
     o.dataDir = a.data;
     o.seed = a.seed;
@@ -177,13 +180,7 @@ int RunConsoleDemo(const Args& a) {
 // After the replayed frames a script (or, with --until, standard input) may inspect the game.
 int RunReplay(const Args& a) {
     std::ifstream file;
-    if (!a.script.empty()) {
-        file.open(a.script);
-        if (!file) {
-            std::cerr << "error: cannot read script " << a.script << "\n";
-            return 2;
-        }
-    }
+    if (!OpenScript(a, file)) return 2;
     eng::desktop::ReplayOptions o;
     o.record = a.replay;
     o.dataDir = a.data;
