@@ -15,6 +15,7 @@
 
 #ifdef BRASTION_HAS_WINDOW
 #include "engine/desktop/picture.h"
+#include "engine/desktop/record.h"
 #include "engine/desktop/window.h"
 #endif
 
@@ -23,7 +24,9 @@ namespace {
 int Usage() {
     std::cerr
         << "usage: brastion play [--data DIR] [--seed N] [--open-links] [--touch] [--size WxH]\n"
+           "                     [--record FILE]\n"
            "       brastion run [--script FILE] [--data DIR] [--seed N] [--fps N]\n"
+           "       brastion run --replay FILE [--until SECONDS] [--script FILE] [--data DIR]\n"
            "       brastion picture TEMPLATE OUT.png [--size WxH] [--yaw DEG] [--pitch DEG]\n";
     return 2;
 }
@@ -37,11 +40,20 @@ struct Args {
     int width = 1280, height = 720;  // play: the window's size
     std::string screenshot;          // play, for QA: a PNG of the window after `frames` frames
     int frames = 30;
+    std::string record;  // play: the game is recorded into this file
+    std::string replay;  // run: a record played again headless
+    double until = -1;   // run --replay: stop once the recorded frame times reach this
+    bool seedGiven = false, fpsGiven = false;
 };
 
 bool ParseNumber(const char* s, long long& v) {
     auto r = std::from_chars(s, s + std::strlen(s), v);
     return r.ec == std::errc() && *r.ptr == '\0';
+}
+
+bool ParseSeconds(const char* s, double& v) {
+    auto r = std::from_chars(s, s + std::strlen(s), v);
+    return r.ec == std::errc() && *r.ptr == '\0' && v >= 0;
 }
 
 // "WxH", each from 160 to 8192 pixels.
@@ -79,8 +91,15 @@ bool Parse(int argc, char** argv, Args& a) {
             a.data = v;
         } else if (opt == "--seed" && ParseNumber(v, n) && n >= 0 && n <= UINT32_MAX) {
             a.seed = static_cast<uint32_t>(n);
+            a.seedGiven = true;
         } else if (opt == "--fps" && ParseNumber(v, n) && n > 0 && n <= 1000) {
             a.fps = static_cast<int>(n);
+            a.fpsGiven = true;
+        } else if (opt == "--record" && *v) {
+            a.record = v;
+        } else if (opt == "--replay" && *v) {
+            a.replay = v;
+        } else if (opt == "--until" && ParseSeconds(v, a.until)) {
         } else if (opt == "--size") {
             if (!ParseSize(v, a.width, a.height)) return false;
         } else if (opt == "--screenshot" && *v) {
@@ -92,9 +111,13 @@ bool Parse(int argc, char** argv, Args& a) {
         }
     }
     // The window's options mean nothing to the headless console.
-    if (a.mode == "run" &&
-        (a.openLinks || a.touch || !a.screenshot.empty() || a.width != 1280 || a.height != 720))
+    if (a.mode == "run" && (a.openLinks || a.touch || !a.screenshot.empty() || a.width != 1280 ||
+                            a.height != 720 || !a.record.empty()))
         return false;
+    if (a.mode == "play" && (!a.replay.empty() || a.until >= 0)) return false;
+    // A replay plays with the record's seed and frame times; --until needs a replay.
+    if (!a.replay.empty() && (a.seedGiven || a.fpsGiven)) return false;
+    if (a.replay.empty() && a.until >= 0) return false;
     return a.mode == "run" || a.mode == "play";
 }
 
@@ -109,15 +132,18 @@ bool StartRuntime(const eng::RuntimeOptions& o) {
     return false;
 }
 
+// The --script file, when one is given; false (said on standard error) when it cannot be read.
+bool OpenScript(const Args& a, std::ifstream& file) {
+    if (a.script.empty()) return true;
+    file.open(a.script);
+    if (file) return true;
+    std::cerr << "error: cannot read script " << a.script << "\n";
+    return false;
+}
+
 int RunConsole(const Args& a) {
     std::ifstream file;
-    if (!a.script.empty()) {
-        file.open(a.script);
-        if (!file) {
-            std::cerr << "error: cannot read script " << a.script << "\n";
-            return 2;
-        }
-    }
+    if (!OpenScript(a, file)) return 2;
     eng::RuntimeOptions o;
     o.dataDir = a.data;
     o.seed = a.seed;
@@ -150,6 +176,26 @@ int RunConsoleDemo(const Args& a) {
 }
 
 #ifdef BRASTION_HAS_WINDOW
+// `run --replay`: a record of the window played again headless, its trace on standard output.
+// After the replayed frames a script (or, with --until, standard input) may inspect the game.
+int RunReplay(const Args& a) {
+    std::ifstream file;
+    if (!OpenScript(a, file)) return 2;
+    eng::desktop::ReplayOptions o;
+    o.record = a.replay;
+    o.dataDir = a.data;
+    o.until = a.until;
+    o.traceSink = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
+    if (!a.script.empty() || a.until >= 0) {
+        o.then = [&a, &file] {
+            return eng::Console::Run(a.script.empty() ? std::cin : file, std::cout, std::cerr, 60);
+        };
+    }
+    // As in the window, rewarded videos are on offer and end as the recorded player let them.
+    plat::AdSimulation::SetLive(true);
+    return eng::desktop::RunReplay(o);
+}
+
 bool ParseFloat(const char* s, float& v) {
     auto r = std::from_chars(s, s + std::strlen(s), v);
     return r.ec == std::errc() && *r.ptr == '\0';
@@ -192,6 +238,14 @@ int main(int argc, char** argv) {
 #endif
     Args a;
     if (!Parse(argc, argv, a)) return Usage();
+    if (a.mode == "run" && !a.replay.empty()) {
+#ifdef BRASTION_HAS_WINDOW
+        return RunReplay(a);
+#else
+        std::cerr << "error: this build has no window, so it cannot replay a record of one\n";
+        return 2;
+#endif
+    }
     if (a.mode == "run") return RunConsole(a);
 #ifdef BRASTION_HAS_WINDOW
     if (eng::desktop::DisplayAvailable()) {
@@ -204,10 +258,15 @@ int main(int argc, char** argv) {
         w.height = a.height;
         w.screenshot = a.screenshot;
         w.screenshotFrames = a.frames;
+        w.record = a.record;
         // A player in the window watches rewarded videos: they are always on offer and end as
         // the player lets them.
         plat::AdSimulation::SetLive(true);
         return eng::desktop::RunWindow(w);
+    }
+    if (!a.record.empty()) {
+        std::cerr << "error: no display to record a game in\n";
+        return 1;
     }
     if (!a.screenshot.empty()) {
         std::cerr << "error: no display to take a screenshot on\n";

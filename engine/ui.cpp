@@ -1,5 +1,6 @@
 #include "engine/ui.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/input.h"
@@ -18,10 +19,25 @@ BRASTION_COMPONENT(Button)
 BRASTION_COMPONENT(Slider)
 BRASTION_COMPONENT(ScrollRect)
 
+void UiScreen::SetWindowShape(float width, float height) {
+    if (width <= 0 || height <= 0) {
+        margin_ = {};
+        return;
+    }
+    const float scale = std::min(width / kReferenceWidth, height / kReferenceHeight);
+    margin_ = {std::max(width / scale - kReferenceWidth, 0.0f) / 2,
+               std::max(height / scale - kReferenceHeight, 0.0f) / 2};
+}
+
 Vec2 RectTransform::ScreenCentre() const {
-    Vec2 c = anchoredPosition;
+    const Vec2 m = UiScreen::margin();
+    auto placed = [&m](const RectTransform& r) {
+        return Vec2{r.anchoredPosition.x + r.anchor.x * m.x,
+                    r.anchoredPosition.y + r.anchor.y * m.y};
+    };
+    Vec2 c = placed(*this);
     for (Transform* p = transform().parent(); p; p = p->parent())
-        if (auto* r = p->gameObject().GetComponent<RectTransform>()) c = c + r->anchoredPosition;
+        if (auto* r = p->gameObject().GetComponent<RectTransform>()) c = c + placed(*r);
     return c;
 }
 

@@ -16,11 +16,27 @@ namespace eng {
 
 constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
 
+// The screen around the reference one. The window fits the 1280 x 720 reference screen in whole
+// and centred; a screen of another shape (a 4:3 tablet, a 19.5:9 phone) has room beyond it on two
+// sides, `margin` reference pixels on each. Headless there is none.
+class UiScreen {
+public:
+    static Vec2 margin() { return margin_; }
+    // The window's size, in any unit: the margins it leaves around the fitted reference screen.
+    static void SetWindowShape(float width, float height);
+
+private:
+    static inline Vec2 margin_;
+};
+
 class RectTransform : public Component {
 public:
     Vec2 anchoredPosition;
     Vec2 sizeDelta{100, 30};
-    BRASTION_FIELDS(RectTransform, anchoredPosition, sizeDelta)
+    // Which edge of the screen the rectangle keeps to when the screen is wider or taller than the
+    // reference one: -1 left / bottom, 1 right / top, 0 neither (it stays with the centre).
+    Vec2 anchor;
+    BRASTION_FIELDS(RectTransform, anchoredPosition, sizeDelta, anchor)
     // Centre of the rectangle on the reference screen (y up, origin at the screen centre).
     Vec2 ScreenCentre() const;
     bool Contains(Vec2 screenPoint) const;  // point with origin at the top left, y down

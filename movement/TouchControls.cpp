@@ -11,9 +11,12 @@
 BRASTION_COMPONENT(TouchControls)
 
 namespace {
-// A point of the touch screen (top left, y down) as an anchored position (centre, y up).
-eng::Vec2 Anchored(eng::Vec2 p) {
-    return {p.x - eng::kReferenceWidth / 2, eng::kReferenceHeight / 2 - p.y};
+// A point of the touch screen (top left, y down) as the anchored position (centre, y up) that
+// puts `r` there, whichever screen edge it keeps to.
+eng::Vec2 Anchored(eng::Vec2 p, const eng::RectTransform& r) {
+    const eng::Vec2 m = eng::UiScreen::margin();
+    return {p.x - eng::kReferenceWidth / 2 - r.anchor.x * m.x,
+            eng::kReferenceHeight / 2 - p.y - r.anchor.y * m.y};
 }
 bool Over(const eng::Ref<eng::RectTransform>& r, eng::Vec2 p) {
     const eng::RectTransform* rt = r.get();
@@ -41,7 +44,8 @@ void TouchControls::Begin(Role role, const eng::Touch& t) {
     switch (role) {
         case Role::Stick:
             stickOrigin_ = t.position;
-            if (eng::RectTransform* b = stickBase.get()) b->anchoredPosition = Anchored(t.position);
+            if (eng::RectTransform* b = stickBase.get())
+                b->anchoredPosition = Anchored(t.position, *b);
             MoveStick(t.position);
             break;
         case Role::Fire:
@@ -102,7 +106,7 @@ void TouchControls::MoveStick(eng::Vec2 p) {
     eng::Input::SetAxis("Horizontal", d.x / radius);
     eng::Input::SetAxis("Vertical", d.y / radius);
     if (eng::RectTransform* k = stickKnob.get()) {
-        eng::Vec2 c = Anchored(stickOrigin_);
+        eng::Vec2 c = Anchored(stickOrigin_, *k);
         k->anchoredPosition = {c.x + d.x, c.y + d.y};
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/gui.h"
 #include "engine/registry.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "platform/PlayerBody.h"
 
@@ -25,7 +26,10 @@ void Minimap::DrawGui(eng::Gui& gui) {
     const eng::Vec3 origin = pt.position();
     // The map turns with the player: its forward is up on the screen.
     const eng::Vec3 fwd = pt.forward(), right = pt.right();
-    const float half = size / 2, cx = eng::Screen::width() - half - 10, cy = half + 10;
+    // In the top right corner of the screen, whatever its shape.
+    const eng::Vec2 margin = eng::UiScreen::margin();
+    const float half = size / 2, cx = eng::Screen::width() - half - 10 + margin.x,
+                cy = half + 10 - margin.y;
     gui.Label({cx - 4, cy - 7, 8, 14}, "+", 14, {1, 1, 1, 1});
     for (MinimapMarker* m : eng::World::Get().FindObjectsOfType<MinimapMarker>()) {
         if (m->hidden || &m->gameObject() == &player->gameObject()) continue;

@@ -18,8 +18,6 @@ import sys
 import tempfile
 import time
 
-from PIL import Image
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
 WIDTH, HEIGHT = 1280, 720
@@ -77,7 +75,10 @@ class Session:
         subprocess.run(["xdotool", "mousemove", str(WIDTH - 2), str(HEIGHT - 2)], env=self.env, check=True)
         time.sleep(0.4)
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
-        # A palette of 256 colours keeps the committed pictures small.
+        # A palette of 256 colours keeps the committed pictures small. (Imported here: the window
+        # test borrows find_centre without the picture library.)
+        from PIL import Image
+
         Image.open(path).convert("RGB").quantize(256, method=Image.MEDIANCUT, dither=Image.NONE).save(
             path, optimize=True)
         print(f"screenshots: {path}")

@@ -16,7 +16,7 @@
 #include "engine/desktop/desktop_gui.h"
 #include "engine/desktop/fonts.h"
 #include "engine/desktop/input_map.h"
-#include "engine/desktop/lifecycle.h"
+#include "engine/desktop/record.h"
 #include "engine/desktop/scene_view.h"
 #include "engine/desktop/sprites.h"
 #include "engine/desktop/ui_view.h"
@@ -25,6 +25,7 @@
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 
 namespace eng::desktop {
@@ -86,8 +87,9 @@ struct Session {
     }
 };
 
-// The scene object whose collider is under a window point, seen from the main camera, for the
-// pointer hooks of scene objects.
+}  // namespace
+
+// The pointer hooks of scene objects pick what is under the pointer (window.h).
 GameObject* PickSceneObject(Vec2 windowPoint, int width, int height) {
     Camera* cam = Camera::main();
     if (!cam || !cam->isActiveAndEnabled() || width <= 0 || height <= 0) return nullptr;
@@ -100,6 +102,8 @@ GameObject* PickSceneObject(Vec2 windowPoint, int width, int height) {
         return nullptr;
     return &hit.collider->gameObject();
 }
+
+namespace {
 
 // The SDL video driver that reaches a display named in the environment, or nullptr. Only a real
 // display counts: SDL would otherwise settle for drawing off screen, where nobody sees the game.
@@ -180,17 +184,26 @@ int RunWindow(const WindowOptions& o) {
     std::string audioError;
     if (!s.audio.Open(audioError)) std::cerr << "brastion: no sound (" << audioError << ")\n";
 
+    // The record starts from the store as it is before the game touches it.
+    Recorder recorder;
+    if (!o.record.empty()) {
+        std::vector<std::pair<std::string, int32_t>> store;
+        std::string error;
+        if (!ReadStore(o.dataDir, store, error) ||
+            !recorder.Open(o.record, o.seed, o.touch, store, error)) {
+            std::cerr << "error: " << error << "; not recorded\n";
+            return 1;
+        }
+    }
+
     RuntimeOptions ro;
     ro.dataDir = o.dataDir;
     ro.seed = o.seed;
     ro.fps = kFps;
-    // A menu opening over play (pause, shops, the clear and fail screens) hands the pointer
-    // back, so that its buttons can be clicked at once.
-    bool menuOpened = false;
-    ro.traceSink = [&menuOpened](std::string_view line) {
-        if (line.find("] open: Menus/") != std::string_view::npos) menuOpened = true;
+    auto menuOpened = std::make_shared<bool>(false);
+    ro.traceSink = FrameInput::WatchMenus(menuOpened, [](std::string_view line) {
         std::cout << line << '\n' << std::flush;
-    };
+    });
     std::string startError;
     if (!Runtime::Start(ro, &startError)) {
         std::cerr << "error: " << startError
@@ -222,9 +235,7 @@ int RunWindow(const WindowOptions& o) {
         UiScale scale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
         return PickSceneObject(scale.ToWindow(point), ww, wh);
     });
-    InputMapper input(ui);
-    input.SetTouchMode(o.touch);
-    LifecycleTracker lifecycle;
+    FrameInput input(ui, o.touch, menuOpened);
     SceneView scene;
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
@@ -238,6 +249,7 @@ int RunWindow(const WindowOptions& o) {
         SDL_GL_GetDrawableSize(s.window, &dw, &dh);
         // Events are in window units; pointer positions map through the window's own scale.
         UiScale eventScale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
+        UiScreen::SetWindowShape(static_cast<float>(ww), static_cast<float>(wh));
 
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -246,29 +258,20 @@ int RunWindow(const WindowOptions& o) {
                 (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
                  e.window.windowID == SDL_GetWindowID(s.window)))
                 running = false;
-            input.Handle(e, eventScale);
-            lifecycle.Handle(e);
+            recorder.Event(e);
+            input.Event(e, eventScale);
         }
         if (!running) break;
-        // Frames go on in the background, so that the pause the game starts there completes.
-        if (lifecycle.background() != Application::inBackground()) {
-            if (lifecycle.background()) {
-                Application::EnterBackground();
-                s.audio.SetPaused(true);
-            } else {
-                s.audio.SetPaused(false);
-                Application::EnterForeground();
-            }
-        }
+        if (input.BeforeFrame()) s.audio.SetPaused(Application::inBackground());
 
-        input.BeginFrame();
         const Uint64 now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / ticksPerSecond);
         last = now;
-        World::Get().RunFrame(std::clamp(dt, 0.0f, kLongestFrame));
+        dt = std::clamp(dt, 0.0f, kLongestFrame);
+        recorder.Frame(dt, ww, wh);
+        World::Get().RunFrame(dt);
         if (!running || Application::quitRequested()) break;
-        if (input.mouseLook() && (menuOpened || Time::timeScale() == 0)) input.SetMouseLook(false);
-        menuOpened = false;
+        input.AfterFrame();
 
         scene.Draw(dw, dh);
 
@@ -280,7 +283,7 @@ int RunWindow(const WindowOptions& o) {
         ui.Layout();
         ImDrawList& dl = *ImGui::GetBackgroundDrawList();
         Vec2 mouse{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
-        bool mouseKnown = ImGui::IsMousePosValid() && !input.mouseLook();
+        bool mouseKnown = ImGui::IsMousePosValid() && !input.mapper().mouseLook();
         ui.Draw(dl, drawScale, fonts, s.sprites,
                 mouseKnown ? drawScale.ToReference(mouse) : Vec2{-1e6f, -1e6f});
         gui.Draw(dl, drawScale, fonts);

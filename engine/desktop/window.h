@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "engine/gameobject.h"
+#include "engine/math.h"
+
 namespace eng::desktop {
 
 struct WindowOptions {
@@ -30,10 +33,16 @@ struct WindowOptions {
     // frames and closes.
     std::filesystem::path screenshot;
     int screenshotFrames = 30;
+    // When set, the game is recorded into this file for `brastion run --replay` (record.h).
+    std::filesystem::path record;
 };
 
 // Runs the game in a window until it is closed or the game quits. Returns the exit code.
 int RunWindow(const WindowOptions& options);
+
+// The scene object whose collider is under a window point, seen from the main camera, for the
+// pointer hooks of scene objects.
+GameObject* PickSceneObject(Vec2 windowPoint, int width, int height);
 
 // Whether a window can be opened here: a display is named and SDL's video starts on it.
 bool DisplayAvailable();

@@ -160,6 +160,45 @@ TEST_F(WindowTest, WithoutADisplaySaysSoAndRunsAConsoleDemo) {
     }
 }
 
+// A screen of another shape: the reference screen fits in whole and centred, and a panel that
+// keeps to the top left edge sits in the screen's real corner.
+TEST_F(WindowTest, AnchoredUiKeepsToTheEdgesOfAnyScreenShape) {
+    std::string out;
+    if (RunCommand("command -v xvfb-run", out) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::ofstream(dir_ / "assets/scenes/Shot.json") << R"({"objects": [
+  {"name": "Corner", "components": [
+    {"type": "RectTransform", "anchoredPosition": [-500, 270], "sizeDelta": [200, 100],
+     "anchor": [-1, 1]},
+    {"type": "Image", "color": [0, 1, 0, 1]}]}
+]})";
+    struct Shape {
+        int w, h;
+        int inX, inY;    // inside the panel where it keeps to the corner
+        int outX, outY;  // where it would be, centred with the reference screen
+    };
+    // 20:9: 160 reference pixels each side; 4:3: 120 above and below.
+    for (Shape s : {Shape{2400, 1080, 100, 135, 450, 135}, Shape{960, 720, 105, 40, 105, 160}}) {
+        fs::path shot = dir_ / "shape.png";
+        std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+        int code = RunCommand(Play("xvfb-run -a -s '-screen 0 " + size + "x24'") + " --size " +
+                                  size + " --screenshot " + Quote(shot.string()) + " --frames 5",
+                              out);
+        ASSERT_EQ(code, 0) << out;
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+        ASSERT_NE(px, nullptr) << "no screenshot";
+        ASSERT_EQ(w, s.w);
+        ASSERT_EQ(h, s.h);
+        auto green = [&](int x, int y) {
+            const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
+            return p[0] == 0 && p[1] == 255 && p[2] == 0;
+        };
+        EXPECT_TRUE(green(s.inX, s.inY)) << size;
+        EXPECT_FALSE(green(s.outX, s.outY)) << size;
+        stbi_image_free(px);
+    }
+}
+
 // The window hidden and shown again, as a phone's app goes to the background and comes back.
 TEST_F(WindowTest, AHiddenWindowSendsTheAppToTheBackgroundAndBack) {
     std::string out;
