@@ -26,7 +26,11 @@ void GranadeMenuListener::FindGoods() {
     weaponSetComponent = root->GetComponentInChildren<plat::WeaponSet>(true);
     plat::WeaponSet* set = weaponSetComponent.get();
     if (!set) return;
-    weaponObj = set->weaponOrder[plat::WeaponSet::kGrenadeSlot];
+    // A weapon order set shorter than the grenade's slot (from a scene or the console) has no
+    // grenade weapon.
+    const size_t slot = plat::WeaponSet::kGrenadeSlot;
+    weaponObj =
+        slot < set->weaponOrder.size() ? set->weaponOrder[slot] : eng::Ref<eng::GameObject>();
     grenadeWeaponComponent = set->WeaponAt(plat::WeaponSet::kGrenadeSlot);
 }
 
