@@ -26,7 +26,12 @@ import sys
 
 from apply_art import walk as dress  # noqa: E402  (the menus' pictures, by the same rules)
 import asset_json  # noqa: E402
+from make_models import part  # noqa: E402  (a drawn-only part of a model)
 from asset_json import sync
+
+
+def box(name, position, size, color, shape="box"):
+    return part(name, shape, position, size, color)
 
 DARK = [0.09, 0.11, 0.1, 0.92]
 PANEL = [0.16, 0.2, 0.17, 0.95]
@@ -67,14 +72,6 @@ def button(name, caption, x, y, w, h, color, extra=None, on_click=None, children
     if children:
         node["children"] = children
     return node
-
-
-def box(name, position, size, color, shape="box"):
-    return {
-        "name": name,
-        "transform": {"position": position},
-        "components": [{"type": "Renderer", "shape": shape, "size": size, "color": color}],
-    }
 
 
 def main_menu():

@@ -421,12 +421,6 @@ def level(n):
     return {"name": f"Level{n}", "children": children}
 
 
-def scenery(name, position, size, color):
-    """A shape that is only seen: no collider, so shots, blasts and bodies pass it by."""
-    return {"name": name, "transform": {"position": vec(*position)},
-            "components": [{"type": "Renderer", "shape": "box", "size": vec(*size), "color": color}]}
-
-
 def sky_and_props(n, h):
     """Moving scenery that takes no part in play (no colliders): a turning beacon on a mast in a
     corner of the odd levels, and a helicopter that flies in over every fourth level and hovers
@@ -435,10 +429,10 @@ def sky_and_props(n, h):
     if n % 2 == 1:
         out.append({"name": "BeaconMast", "transform": {"position": vec(h - 1.2, 0, h - 1.2)},
                     "children": [
-                        scenery("Mast", (0, 3, 0), (0.25, 6, 0.25), [0.3, 0.3, 0.32, 1]),
+                        shape("Mast", "box", (0, 3, 0), (0.25, 6, 0.25), [0.3, 0.3, 0.32, 1]),
                         {"name": "Beacon", "transform": {"position": [0, 6.2, 0]},
                          "components": [{"type": "Rotate_Move", "TurnY": 120}],
-                         "children": [scenery("BeaconHead", (0.35, 0, 0), (0.7, 0.3, 0.3),
+                         "children": [shape("BeaconHead", "box", (0.35, 0, 0), (0.7, 0.3, 0.3),
                                           [0.75, 0.2, 0.1, 1])]},
                     ]})
     if n % 4 == 0:
@@ -448,14 +442,14 @@ def sky_and_props(n, h):
             "transform": {"position": vec(-h - 60, 22, -h - 20)},
             "components": [{"type": "chopperMove", "MoveTowards": "@HoverPoint", "moveSpeed": 9}],
             "children": [
-                scenery("HeliBody", (0, 0, 0), (1.8, 1.6, 4), [0.25, 0.3, 0.22, 1]),
-                scenery("HeliTail", (0, 0.3, -3.4), (0.4, 0.4, 3.2), [0.25, 0.3, 0.22, 1]),
+                shape("HeliBody", "box", (0, 0, 0), (1.8, 1.6, 4), [0.25, 0.3, 0.22, 1]),
+                shape("HeliTail", "box", (0, 0.3, -3.4), (0.4, 0.4, 3.2), [0.25, 0.3, 0.22, 1]),
                 {"name": "MainRotor", "transform": {"position": [0, 1.0, 0]},
                  "components": [{"type": "Rotate_Move", "TurnY": 900}],
-                 "children": [scenery("RotorBlades", (0, 0, 0), (9, 0.05, 0.3), [0.1, 0.1, 0.1, 1])]},
+                 "children": [shape("RotorBlades", "box", (0, 0, 0), (9, 0.05, 0.3), [0.1, 0.1, 0.1, 1])]},
                 {"name": "TailRotor", "transform": {"position": [0.3, 0.4, -4.9]},
                  "components": [{"type": "Rotate_Move", "TurnX": 1200}],
-                 "children": [scenery("TailBlades", (0, 0, 0), (0.05, 1.6, 0.2), [0.1, 0.1, 0.1, 1])]},
+                 "children": [shape("TailBlades", "box", (0, 0, 0), (0.05, 1.6, 0.2), [0.1, 0.1, 0.1, 1])]},
             ],
         })
     return out
