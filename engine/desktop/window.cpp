@@ -254,8 +254,7 @@ int RunWindow(const WindowOptions& o) {
         SDL_GetWindowSize(s.window, &ww, &wh);
         SDL_GL_GetDrawableSize(s.window, &dw, &dh);
         // Events are in window units; pointer positions map through the window's own scale.
-        UiScale eventScale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
-        UiScreen::SetWindowShape(static_cast<float>(ww), static_cast<float>(wh));
+        input.SetWindowSize(ww, wh);
 
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -265,7 +264,7 @@ int RunWindow(const WindowOptions& o) {
                  e.window.windowID == SDL_GetWindowID(s.window)))
                 running = false;
             recorder.Event(e);
-            input.Event(e, eventScale);
+            input.Event(e);
         }
         if (!running) break;
         if (input.BeforeFrame()) s.audio.SetPaused(Application::inBackground());
