@@ -79,6 +79,41 @@ TEST_F(UiViewTest, LaysOutRectanglesRelativeToTheirParentsCentre) {
     EXPECT_FLOAT_EQ(r.height, 60);
 }
 
+// On a screen wider than the reference one (20:9: 160 reference pixels each side) a backdrop that
+// stretches spans it, its picture cut at the top and bottom to keep its proportions; a corner
+// button keeps to the corner and is pressed there.
+TEST_F(UiViewTest, AStretchedBackdropSpansTheRealScreenAndAnchoredButtonsKeepToItsEdges) {
+    BuildScene(R"({"objects": [
+  {"name": "Backdrop", "components": [{"type": "RectTransform", "sizeDelta": [1280, 720],
+                                       "stretch": [1, 1]}, {"type": "Image"}],
+   "children": [{"name": "Back", "components": [
+     {"type": "RectTransform", "anchoredPosition": [-560, -320], "sizeDelta": [100, 40],
+      "anchor": [-1, -1]}, {"type": "Button"}]}]}
+]})");
+    struct Shape {
+        Shape() { UiScreen::SetWindowShape(2400, 1080); }
+        ~Shape() { UiScreen::SetWindowShape(0, 0); }
+    } wide;
+    CountClicks("Back");
+    Step();
+    ui.Layout();
+    const UiItem& backdrop = ui.items()[0];
+    EXPECT_FLOAT_EQ(backdrop.rect.x, -160);
+    EXPECT_FLOAT_EQ(backdrop.rect.width, 1600);
+    EXPECT_FLOAT_EQ(backdrop.rect.height, 720);
+    EXPECT_FLOAT_EQ(backdrop.pictureSpan.x, 1);
+    EXPECT_FLOAT_EQ(backdrop.pictureSpan.y, 0.8f);
+    EXPECT_TRUE(Obj("Backdrop")->GetComponent<RectTransform>()->Contains({-150, 5}));
+    const Vec2 back{-160 + 30, 660};
+    ui.Press(back);
+    ui.Release(back);
+    EXPECT_EQ(clicks("Back"), 1);
+    UiScreen::SetWindowShape(1280, 720);
+    ui.Layout();
+    EXPECT_FLOAT_EQ(ui.items()[0].pictureSpan.y, 1);
+    EXPECT_FLOAT_EQ(ui.items()[0].rect.width, 1280);
+}
+
 TEST_F(UiViewTest, APressAndReleaseOnAButtonClicksTheTopmostOne) {
     BuildScene(kMenu);
     Step();
