@@ -24,7 +24,7 @@ namespace {
 int Usage() {
     std::cerr
         << "usage: brastion play [--data DIR] [--seed N] [--open-links] [--touch] [--size WxH]\n"
-           "                     [--record FILE]\n"
+           "                     [--record FILE] [--layout FILE]\n"
            "       brastion run [--script FILE] [--data DIR] [--seed N] [--fps N]\n"
            "       brastion run --replay FILE [--until SECONDS] [--script FILE] [--data DIR]\n"
            "       brastion picture TEMPLATE OUT.png [--size WxH] [--yaw DEG] [--pitch DEG]\n";
@@ -41,6 +41,7 @@ struct Args {
     std::string screenshot;          // play, for QA: a PNG of the window after `frames` frames
     int frames = 30;
     std::string record;  // play: the game is recorded into this file
+    std::string layout;  // play, for QA: what the window shows, as rectangles, kept in this file
     std::string replay;  // run: a record played again headless
     double until = -1;   // run --replay: stop once the recorded frame times reach this
     bool seedGiven = false, fpsGiven = false;
@@ -97,6 +98,8 @@ bool Parse(int argc, char** argv, Args& a) {
             a.fpsGiven = true;
         } else if (opt == "--record" && *v) {
             a.record = v;
+        } else if (opt == "--layout" && *v) {
+            a.layout = v;
         } else if (opt == "--replay" && *v) {
             a.replay = v;
         } else if (opt == "--until" && ParseSeconds(v, a.until)) {
@@ -112,7 +115,7 @@ bool Parse(int argc, char** argv, Args& a) {
     }
     // The window's options mean nothing to the headless console.
     if (a.mode == "run" && (a.openLinks || a.touch || !a.screenshot.empty() || a.width != 1280 ||
-                            a.height != 720 || !a.record.empty()))
+                            a.height != 720 || !a.record.empty() || !a.layout.empty()))
         return false;
     if (a.mode == "play" && (!a.replay.empty() || a.until >= 0)) return false;
     // A replay plays with the record's seed and frame times; --until needs a replay.
@@ -259,6 +262,7 @@ int main(int argc, char** argv) {
         w.screenshot = a.screenshot;
         w.screenshotFrames = a.frames;
         w.record = a.record;
+        w.layout = a.layout;
         // A player in the window watches rewarded videos: they are always on offer and end as
         // the player lets them.
         plat::AdSimulation::SetLive(true);
@@ -268,8 +272,8 @@ int main(int argc, char** argv) {
         std::cerr << "error: no display to record a game in\n";
         return 1;
     }
-    if (!a.screenshot.empty()) {
-        std::cerr << "error: no display to take a screenshot on\n";
+    if (!a.screenshot.empty() || !a.layout.empty()) {
+        std::cerr << "error: no display to take a screenshot or a layout on\n";
         return 1;
     }
     std::cout << "brastion: no display to open a window on (DISPLAY and WAYLAND_DISPLAY unset or "

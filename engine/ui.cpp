@@ -41,11 +41,17 @@ Vec2 RectTransform::ScreenCentre() const {
     return c;
 }
 
+Vec2 RectTransform::Size() const {
+    const Vec2 m = UiScreen::margin();
+    return {sizeDelta.x + 2 * m.x * stretch.x, sizeDelta.y + 2 * m.y * stretch.y};
+}
+
 bool RectTransform::Contains(Vec2 p) const {
     Vec2 c = ScreenCentre();
+    const Vec2 size = Size();
     float cx = kReferenceWidth / 2 + c.x, cy = kReferenceHeight / 2 - c.y;
-    return p.x >= cx - sizeDelta.x / 2 && p.x <= cx + sizeDelta.x / 2 &&
-           p.y >= cy - sizeDelta.y / 2 && p.y <= cy + sizeDelta.y / 2;
+    return p.x >= cx - size.x / 2 && p.x <= cx + size.x / 2 && p.y >= cy - size.y / 2 &&
+           p.y <= cy + size.y / 2;
 }
 
 Button* ButtonAt(Vec2 p) {

@@ -36,9 +36,14 @@ public:
     // Which edge of the screen the rectangle keeps to when the screen is wider or taller than the
     // reference one: -1 left / bottom, 1 right / top, 0 neither (it stays with the centre).
     Vec2 anchor;
-    BRASTION_FIELDS(RectTransform, anchoredPosition, sizeDelta, anchor)
+    // Whether the rectangle grows with the screen beyond the reference one, per axis (0 or 1):
+    // a backdrop, a bar or a flash that spans the reference screen spans the real one.
+    Vec2 stretch;
+    BRASTION_FIELDS(RectTransform, anchoredPosition, sizeDelta, anchor, stretch)
     // Centre of the rectangle on the reference screen (y up, origin at the screen centre).
     Vec2 ScreenCentre() const;
+    // Its size on the screen as it is: `sizeDelta`, grown by the margins where it stretches.
+    Vec2 Size() const;
     bool Contains(Vec2 screenPoint) const;  // point with origin at the top left, y down
 };
 

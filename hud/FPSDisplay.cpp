@@ -7,6 +7,7 @@
 #include "engine/gui.h"
 #include "engine/registry.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 
 BRASTION_COMPONENT(FPSDisplay)
 
@@ -35,6 +36,8 @@ std::string FPSDisplay::Format(float dt) {
 void FPSDisplay::DrawGui(eng::Gui& gui) {
     const int w = eng::Screen::width(), h = eng::Screen::height();
     const int s = (h * 2) / 100;
-    gui.Label({0, 0, static_cast<float>(w), static_cast<float>(s)}, Format(deltaTime), s,
-              kTextColour);
+    // The screen's own top left corner, beyond the reference screen on a wider or taller one.
+    const eng::Vec2 m = eng::UiScreen::margin();
+    gui.Label({-m.x, -m.y, static_cast<float>(w) + 2 * m.x, static_cast<float>(s)},
+              Format(deltaTime), s, kTextColour);
 }

@@ -169,7 +169,8 @@ void GameManager::ShowWeaponIcon() {
         eng::Log::Warning("no HUD icon for weapon " + std::to_string(weapon));
         return;
     }
-    hudMenuWeaponImage->sprite = Constants::gunsImagesArray[static_cast<size_t>(slot)];
+    PlayerRig::ShowWeaponIcon(*hudMenuWeaponImage,
+                              Constants::gunsImagesArray[static_cast<size_t>(slot)]);
 }
 
 // ---- clear and fail ----

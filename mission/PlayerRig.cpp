@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/progress_store.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "platform/WeaponSet.h"
 #include "state/Constants.h"
@@ -59,4 +60,9 @@ void PlayerRig::RemoveGunAndModels() {
 void PlayerRig::RemoveCameraRig() {
     if (eng::GameObject* cam = eng::FindWithTag(names::tags::kMainCamera))
         if (eng::Transform* rig = cam->transform.parent()) eng::Destroy(&rig->gameObject());
+}
+
+void PlayerRig::ShowWeaponIcon(eng::Image& image, const eng::Sprite& icon) {
+    image.sprite = icon;
+    image.SetEnabled(!icon.empty());
 }

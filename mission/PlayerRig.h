@@ -2,6 +2,11 @@
 // from the stored loadout when play starts, and take it apart when the attempt or the run ends.
 #pragma once
 
+namespace eng {
+class Image;
+struct Sprite;
+}  // namespace eng
+
 class PlayerRig {
 public:
     // On the weapon set of the object named "FPS Weapons": the grenade slot gets "TotalGranades"
@@ -14,4 +19,8 @@ public:
     static void RemoveGunAndModels();
     // Destroys the camera rig: the parent of the first object tagged "MainCamera".
     static void RemoveCameraRig();
+    // Shows `icon` on the HUD's weapon image. An icon that names no picture hides the image
+    // instead of leaving a blank box there: the session's icon table is filled by the mode
+    // selection screen, and a road into play that passes it by has none.
+    static void ShowWeaponIcon(eng::Image& image, const eng::Sprite& icon);
 };

@@ -39,6 +39,8 @@ std::string CountdownText(float remaining) {
 RewardedVideoScreen* RewardedVideoScreen::Present(std::function<void(ShowResult)> done) {
     eng::GameObject* root =
         Widget("RewardedVideo", nullptr, {0, 0}, {eng::kReferenceWidth, eng::kReferenceHeight});
+    // The video fills the whole screen, whatever its shape; its skip button keeps to the corner.
+    root->GetComponent<eng::RectTransform>()->stretch = {1, 1};
     root->AddComponent<eng::Image>()->color = {0.02f, 0.02f, 0.03f, 1};
     auto* screen = root->AddComponent<RewardedVideoScreen>();
     screen->done_ = std::move(done);
@@ -54,6 +56,7 @@ RewardedVideoScreen* RewardedVideoScreen::Present(std::function<void(ShowResult)
     screen->countdown_ = count;
 
     eng::GameObject* skip = Widget("RewardedVideoSkip", &root->transform, {540, 310}, {160, 56});
+    skip->GetComponent<eng::RectTransform>()->anchor = {1, 1};
     skip->AddComponent<eng::Image>()->color = {0.3f, 0.3f, 0.3f, 0.9f};
     Caption(*skip, "SKIP", 22);
     eng::Ref<RewardedVideoScreen> self(screen);

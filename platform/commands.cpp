@@ -2,6 +2,7 @@
 // death handling, the rescue trigger, the character damage, the pickup, the player body, the
 // weapon set and the ad networks. A command that finds nothing to act on prints a note.
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,70 @@ bool PrintPlayer(Console::Context& ctx, const Args& a, std::string& error) {
     return true;
 }
 
+// A number to a fixed number of places, without a negative zero.
+std::string Places(double v, double perUnit) {
+    double r = std::round(v * perUnit) / perUnit;
+    return eng::FormatNumber(r == 0 ? 0.0 : r);
+}
+
+std::string Position(eng::Vec3 p) {
+    return "(" + Places(p.x, 1000) + " " + Places(p.y, 1000) + " " + Places(p.z, 1000) + ")";
+}
+
+// `print view`: where the main camera is and where it looks (the way the player's shots go):
+// its compass heading, clockwise from +z, and its elevation, up positive, in degrees.
+bool PrintView(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!a.empty()) {
+        error = "print view takes no argument";
+        return false;
+    }
+    eng::GameObject* cam = eng::FindWithTag(plat::tags::kMainCamera);
+    if (!cam) {
+        ctx.Print("view none");
+        return true;
+    }
+    const eng::Vec3 f = cam->transform.forward();
+    double yaw = std::atan2(f.x, f.z) * eng::kRad2Deg;
+    if (yaw < 0) yaw += 360;
+    const double pitch = std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z)) * eng::kRad2Deg;
+    std::string heading = Places(yaw, 100);
+    if (heading == "360") heading = "0";
+    ctx.Print("view position=" + Position(cam->transform.position()) + " yaw=" + heading +
+              " pitch=" + Places(pitch, 100));
+    return true;
+}
+
+const char* StateName(EnemyAI::State s) {
+    switch (s) {
+        case EnemyAI::State::Patrol:
+            return "patrol";
+        case EnemyAI::State::Chase:
+            return "chase";
+        case EnemyAI::State::Attack:
+            return "attack";
+        case EnemyAI::State::Search:
+            return "search";
+        case EnemyAI::State::Dead:
+            break;
+    }
+    return "dead";
+}
+
+// `print enemies`: every living enemy in creation order, where it stands and what it does.
+bool PrintEnemies(Console::Context& ctx, const Args& a, std::string& error) {
+    if (!a.empty()) {
+        error = "print enemies takes no argument";
+        return false;
+    }
+    const std::vector<EnemyAI*> living = EnemyAI::Living();
+    if (living.empty()) ctx.Print("enemies none");
+    for (EnemyAI* e : living)
+        ctx.Print(
+            "enemy " + e->gameObject().name + " position=" + Position(e->transform().position()) +
+            " state=" + StateName(e->state()) + " hitPoints=" + eng::FormatNumber(e->hitPoints));
+    return true;
+}
+
 const bool registered = [] {
     Console::Register("enemy-death", EnemyDeath);
     Console::Register("hostage-rescue", HostageRescue);
@@ -428,6 +493,8 @@ const bool registered = [] {
     Console::Register("ad-ready", AdReady);
     Console::Register("video-result", VideoResult);
     Console::RegisterPrint("player", PrintPlayer);
+    Console::RegisterPrint("view", PrintView);
+    Console::RegisterPrint("enemies", PrintEnemies);
     // Each runtime start begins with fresh simulated networks and an empty bridge record.
     eng::Runtime::AddStartHook([] {
         AdSimulation::Reset();

@@ -76,7 +76,8 @@ void GameManagerSurvival::UpdateGunStatus() {
         eng::Log::Warning("no HUD icon for weapon " + std::to_string(weapon));
         return;
     }
-    hudMenuWeaponImage->sprite = Constants::gunsImagesArray[static_cast<size_t>(weapon - 1)];
+    PlayerRig::ShowWeaponIcon(*hudMenuWeaponImage,
+                              Constants::gunsImagesArray[static_cast<size_t>(weapon - 1)]);
 }
 
 // ---- the end of the run ----

@@ -16,6 +16,17 @@ new button or panel gets its face by running it again:
   "button_dark", "button_red"), the mode and chapter buttons their own pictures, the shop buttons
   their icons; pictures are drawn in their own colours, so the tint becomes white.
 
+It also lays them out for screens of any shape (the window fits the 1280 x 720 reference screen
+centred; a wider or taller one has room beyond it on two sides):
+
+- a rectangle that spans the reference screen on an axis (a backdrop, a bar, a cover, a flash),
+  in a parent that spans the real screen, stretches on that axis ("stretch"), as does one that
+  reaches within EDGE pixels of both edges (a strip such as the inventory's gun list);
+- any other rectangle in such a parent that lies within EDGE pixels of an edge keeps to that
+  edge ("anchor": back buttons, cash panels, corner buttons), with its children; a text keeps
+  to a side only, not to the top or bottom: a title stays with what it heads;
+- an "anchor" or "stretch" a file already gives is left as it is ([0, 0] keeps one centred).
+
 Running it twice changes nothing. The files are written in the assets' one layout
 (tools/asset_json.py). Scenes that a generator writes are left to it: the survival scene copies
 the mission scene's dressed rig (tools/make_survival.py). `--check` writes nothing and exits 1
@@ -148,16 +159,61 @@ def dress_own_colours(o):
         image["color"] = WHITE
 
 
-def walk(o):
+# How near an edge of the reference screen (in its pixels) a rectangle keeps to that edge.
+EDGE = 60
+REFERENCE = (1280, 720)
+
+
+def lay_out(o, parent):
+    """Gives a rectangle its stretch and anchor by the rules above. `parent` is the enclosing
+    rectangle's (centre, spans) in reference pixels, y up from the screen's centre, where spans
+    tells per axis whether it stretches with the screen; a rectangle without one spans it.
+    Returns what its children are laid out in."""
+    rect = component(o, "RectTransform")
+    if not rect:
+        return parent
+    centre = [parent[0][i] + rect.get("anchoredPosition", [0, 0])[i] for i in (0, 1)]
+    size = rect.get("sizeDelta", [100, 30])
+    stretch, anchor = [0, 0], [0, 0]
+    text = component(o, "Text") is not None and component(o, "Button") is None
+    for axis in (0, 1):
+        if not parent[1][axis]:
+            continue
+        low = REFERENCE[axis] / 2 + centre[axis] - size[axis] / 2
+        high = REFERENCE[axis] - (low + size[axis])
+        if size[axis] >= REFERENCE[axis] or (low <= EDGE and high <= EDGE):
+            stretch[axis] = 1
+        elif text and axis == 1:
+            continue
+        elif low <= EDGE:
+            anchor[axis] = -1
+        elif high <= EDGE:
+            anchor[axis] = 1
+    if "stretch" not in rect and stretch != [0, 0]:
+        rect["stretch"] = stretch
+    if "anchor" not in rect and anchor != [0, 0]:
+        rect["anchor"] = anchor
+    spans = rect.get("stretch", [0, 0])
+    # A scroll view's content moves under its viewport: what lies in it is the scroll's business.
+    if component(o, "ScrollRect"):
+        spans = [0, 0]
+    return centre, [bool(spans[0]), bool(spans[1])]
+
+
+SCREEN = ([0, 0], [True, True])
+
+
+def walk(o, parent=SCREEN):
     if isinstance(o, dict):
         if component(o, "Weapon") is not None:
             dress_weapon(o)
         dress_image(o)
         dress_own_colours(o)
+        inner = lay_out(o, parent)
         for child in o.get("children", []):
-            walk(child)
+            walk(child, inner)
         for child in o.get("objects", []):
-            walk(child)
+            walk(child, inner)
 
 
 def dress_file(path, check):

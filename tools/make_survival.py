@@ -177,12 +177,15 @@ def r_deg(d):
 
 
 def panel(name, text):
-    """A full-screen cover with a line of text, as the mission scene's loading panel."""
+    """A full-screen cover with a line of text, as the mission scene's loading panel; it covers
+    a screen of any shape."""
     return {"name": name, "active": True, "components": [
-        {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [1280, 720]},
+        {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [1280, 720],
+         "stretch": [1, 1]},
         {"type": "Image", "color": [1, 1, 1, 1], "sprite": "backdrop_loading"},
     ], "children": [{"name": f"{name}Text", "components": [
-        {"type": "RectTransform", "anchoredPosition": [0, -300], "sizeDelta": [400, 40]},
+        {"type": "RectTransform", "anchoredPosition": [0, -300], "sizeDelta": [400, 40],
+         "anchor": [0, -1]},
         {"type": "Text", "text": text, "fontSize": 28},
     ]}]}
 

@@ -4,10 +4,16 @@
     /usr/bin/python3 tools/screenshots.py [--brastion BINARY] [OUT_DIR]
 
 Starts Xvfb, runs `brastion play` on a fresh data folder, clicks through the menus as a player
-does (xdotool) and captures the screen (ImageMagick's import; Debian's python3-pil reduces it to 256 colours) at the main menu, the inventory, a
-mission briefing and in a mission. Writes main_menu.png, inventory.png, briefing.png and
-mission.png to OUT_DIR (default docs/screenshots/). Button positions come from the menu
-templates, so the clicks follow the layout.
+does (xdotool) and captures the screen (ImageMagick's import; Debian's python3-pil reduces it to
+256 colours) at the main menu, the inventory, a mission briefing and in a mission. Writes
+main_menu.png, inventory.png, briefing.png and mission.png to OUT_DIR (default
+docs/screenshots/).
+
+The walk itself (`walk_menus`) serves the window test of screen shapes too
+(tests/window/screen_shapes.py). A session keeps the game's layout file (`brastion play
+--layout`) and clicks each button where the game says it is, once it shows: any window size, no
+guessing how long a screen takes to open. `find_centre` gives the positions the menu templates
+give at 1280 x 720, for scripts that play without a layout file.
 """
 
 import json
@@ -24,8 +30,8 @@ WIDTH, HEIGHT = 1280, 720
 
 
 def find_centre(template, name):
-    """The screen point of the object `name` in a menu template: anchored positions add up from
-    the screen's centre, y up."""
+    """The screen point of the object `name` in a menu template at 1280 x 720: anchored
+    positions add up from the screen's centre, y up."""
     with open(os.path.join(ROOT, "assets", "templates", "Menus", f"{template}.json"), encoding="utf-8") as f:
         root = json.load(f)
 
@@ -48,50 +54,155 @@ def find_centre(template, name):
     return int(WIDTH / 2 + found[0]), int(HEIGHT / 2 - found[1])
 
 
-class Session:
-    def __init__(self, brastion, display):
-        self.display = display
-        self.env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-        self.data = tempfile.mkdtemp(prefix="brastion-shots-")
-        self.xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1.5)
-        self.game = subprocess.Popen([brastion, "play", "--data", self.data], env=self.env,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(3)
+def start_display(width, height):
+    """Xvfb of that size on a display number it picks itself: (process, ":N")."""
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
+                             "-nolisten", "tcp"], pass_fds=(write,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as f:
+        number = f.readline().strip()
+    if not number:
+        xvfb.kill()
+        sys.exit("screenshots: Xvfb did not start")
+    return xvfb, ":" + number
 
-    def click(self, template, name, wait=1.2):
-        x, y = find_centre(template, name)
-        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=self.env, check=True)
+
+def read_layout(path):
+    """The game's layout file (`brastion play --layout`), or None while there is none yet."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def _inside(inner, outer, slack=0.5):
+    return (inner[0] >= outer[0] - slack and inner[1] >= outer[1] - slack and
+            inner[0] + inner[2] <= outer[0] + outer[2] + slack and
+            inner[1] + inner[3] <= outer[1] + outer[3] + slack)
+
+
+def _intersect(a, b):
+    x0, y0 = max(a[0], b[0]), max(a[1], b[1])
+    x1, y1 = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
+    return [x0, y0, max(0.0, x1 - x0), max(0.0, y1 - y0)]
+
+
+def visible_items(layout):
+    """The items of a layout a player can see: inside their scroll views' viewports and not
+    under an opaque image drawn later (a cover, a panel, another menu) that is not their own
+    child. Each comes with "shown", its rectangle cut to its viewport, and "ancestors"."""
+    items = layout["items"]
+    by_id = {it["id"]: it for it in items}
+    for it in items:
+        chain, p = set(), it["parent"]
+        while p != -1 and p in by_id:
+            chain.add(p)
+            p = by_id[p]["parent"]
+        it["ancestors"] = chain
+        it["shown"] = _intersect(it["rect"], it["clip"]) if "clip" in it else list(it["rect"])
+    covers = [it for it in items
+              if it.get("image") and it["image"]["alpha"] >= 0.9 and it["shown"][2] > 0]
+    seen = []
+    for i, it in enumerate(items):
+        if it["shown"][2] <= 0 or it["shown"][3] <= 0:
+            continue
+        if any(c["id"] > it["id"] and it["id"] not in c["ancestors"] and
+               _inside(it["shown"], c["shown"]) for c in covers):
+            continue
+        seen.append(it)
+    return seen
+
+
+class Session:
+    """The game in a window on its own virtual display of `size`, on a fresh data folder."""
+
+    def __init__(self, brastion, layout, size=(WIDTH, HEIGHT), log=None, args=()):
+        self.width, self.height = size
+        self.layout = layout
+        self.data = tempfile.mkdtemp(prefix="brastion-shots-")
+        self.xvfb, self.display = start_display(self.width, self.height)
+        self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
+        command = [brastion, "play", "--data", self.data, "--size", f"{self.width}x{self.height}",
+                   "--layout", layout, *args]
+        self.log = open(log, "w") if log else subprocess.DEVNULL
+        self.game = subprocess.Popen(command, env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *args], env=self.env, check=True)
+
+    def wait_for(self, name, timeout=30):
+        """The window point of the middle of `name` once the player can see it."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.game.poll() is not None:
+                raise RuntimeError(f"the game exited ({self.game.returncode}) before showing {name}")
+            layout = read_layout(self.layout)
+            if layout:
+                for it in visible_items(layout):
+                    if it["name"] == name:
+                        x, y, w, h = it["shown"]
+                        return int(x + w / 2), int(y + h / 2)
+            time.sleep(0.1)
+        raise RuntimeError(f"{name} did not show within {timeout} s")
+
+    def click(self, name, wait=0.5):
+        x, y = self.wait_for(name)
+        self.xdo("mousemove", str(x), str(y), "click", "1")
         time.sleep(wait)
 
     def key(self, key, seconds):
-        subprocess.run(["xdotool", "keydown", key], env=self.env, check=True)
+        self.xdo("keydown", key)
         time.sleep(seconds)
-        subprocess.run(["xdotool", "keyup", key], env=self.env, check=True)
+        self.xdo("keyup", key)
 
-    def shot(self, path):
-        # Away from any button, so that no hover highlight shows.
-        subprocess.run(["xdotool", "mousemove", str(WIDTH - 2), str(HEIGHT - 2)], env=self.env, check=True)
-        time.sleep(0.4)
+    def capture(self, path):
+        """The whole screen into a PNG, the pointer moved away from any button first so that no
+        hover highlight shows."""
+        self.xdo("mousemove", str(self.width - 2), str(self.height - 2))
+        time.sleep(0.6)
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True)
-        # A palette of 256 colours keeps the committed pictures small. (Imported here: the window
-        # test borrows find_centre without the picture library.)
-        from PIL import Image
-
-        Image.open(path).convert("RGB").quantize(256, method=Image.MEDIANCUT, dither=Image.NONE).save(
-            path, optimize=True)
-        print(f"screenshots: {path}")
 
     def close(self):
         for p in (self.game, self.xvfb):
             if p.poll() is None:
                 p.terminate()
                 try:
-                    p.wait(5)
+                    p.wait(10)
                 except subprocess.TimeoutExpired:
                     p.kill()
+                    p.wait()
+        if self.log is not subprocess.DEVNULL:
+            self.log.close()
         shutil.rmtree(self.data, ignore_errors=True)
+
+
+def walk_menus(s, shoot):
+    """Walks from the main menu through the inventory and the briefing into the first mission,
+    calling shoot(SCREEN) at "main_menu", "inventory", "briefing" and "mission"."""
+    s.wait_for("PlayButton")
+    time.sleep(0.5)
+    shoot("main_menu")
+    s.click("PlayButton")
+    s.click("GunTile5")
+    shoot("inventory")
+    s.click("InventoryPlayButton")
+    s.click("MissionModeButton")
+    s.click("ModePlayButton")
+    s.click("Chapter1Button")
+    s.click("ChapterPlayButton")
+    s.click("Level1Button")
+    s.wait_for("MissionPlayButton")
+    time.sleep(0.5)
+    shoot("briefing")
+    s.click("MissionPlayButton")
+    s.wait_for("PauseButton", timeout=60)
+    time.sleep(1)
+    s.key("w", 1.2)
+    time.sleep(0.5)
+    shoot("mission")
 
 
 def main():
@@ -106,25 +217,23 @@ def main():
     for tool in ("Xvfb", "xdotool", "import"):
         if not shutil.which(tool):
             sys.exit(f"screenshots: {tool} is missing (Debian: xvfb xdotool imagemagick)")
-    s = Session(brastion, ":%d" % (90 + os.getpid() % 100))
+    from PIL import Image
+
+    def shoot(screen):
+        path = os.path.join(out, f"{screen}.png")
+        s.capture(path)
+        # A palette of 256 colours keeps the committed pictures small.
+        Image.open(path).convert("RGB").quantize(256, method=Image.MEDIANCUT, dither=Image.NONE).save(
+            path, optimize=True)
+        print(f"screenshots: {path}")
+
+    work = tempfile.mkdtemp(prefix="brastion-shots-layout-")
+    s = Session(brastion, layout=os.path.join(work, "layout.json"))
     try:
-        s.shot(os.path.join(out, "main_menu.png"))
-        s.click("MainMenu", "PlayButton")
-        s.click("Inventory", "GunTile5")
-        s.shot(os.path.join(out, "inventory.png"))
-        s.click("Inventory", "InventoryPlayButton")
-        s.click("ModeSelectionMenu", "MissionModeButton")
-        s.click("ModeSelectionMenu", "ModePlayButton")
-        s.click("ModeSelectionMenu", "Chapter1Button")
-        s.click("ModeSelectionMenu", "ChapterPlayButton")
-        s.click("ModeSelectionMenu", "Level1Button")
-        s.shot(os.path.join(out, "briefing.png"))
-        s.click("ModeSelectionMenu", "MissionPlayButton", wait=6)
-        s.key("w", 1.2)
-        time.sleep(0.5)
-        s.shot(os.path.join(out, "mission.png"))
+        walk_menus(s, shoot)
     finally:
         s.close()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,10 @@ class DesktopGui final : public Gui {
 public:
     // Labels are in reference-screen pixels, origin at the top left.
     void Draw(ImDrawList& dl, const UiScale& scale, const Fonts& fonts) const;
+    // Where a label's text lands in the window, as Draw draws it.
+    static ScreenRect LabelBounds(const GuiLabel& label, const UiScale& scale, const Fonts& fonts);
+    // A filled rectangle's place in the window.
+    static ScreenRect ShapeBounds(const GuiShape& rect, const UiScale& scale);
 };
 
 }  // namespace eng::desktop

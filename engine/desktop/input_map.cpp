@@ -195,7 +195,15 @@ void InputMapper::MouseButton(int button, bool down, Vec2 point, bool fromTouch)
     }
 }
 
-void InputMapper::Handle(const SDL_Event& e, const UiScale& scale) {
+void InputMapper::SetWindowSize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    width_ = static_cast<float>(width);
+    height_ = static_cast<float>(height);
+    scale_ = UiScale::ForWindow(width_, height_);
+}
+
+void InputMapper::Handle(const SDL_Event& e) {
+    const UiScale& scale = scale_;
     if (touchMode_ && (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
                        e.type == SDL_MOUSEBUTTONUP)) {
         const bool fromTouch = e.type == SDL_MOUSEMOTION ? e.motion.which == SDL_TOUCH_MOUSEID
@@ -261,14 +269,7 @@ void InputMapper::Handle(const SDL_Event& e, const UiScale& scale) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // Finger positions come as fractions of the window.
-            int w = 0, h = 0;
-            if (SDL_Window* win = SDL_GetWindowFromID(e.tfinger.windowID))
-                SDL_GetWindowSize(win, &w, &h);
-            if (w <= 0 || h <= 0) {
-                w = static_cast<int>(kReferenceWidth);
-                h = static_cast<int>(kReferenceHeight);
-            }
-            Vec2 p = scale.ToReference(Vec2{e.tfinger.x * w, e.tfinger.y * h});
+            Vec2 p = scale.ToReference(Vec2{e.tfinger.x * width_, e.tfinger.y * height_});
             auto it = fingers_.find(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
                 AddFinger(e.tfinger.fingerId, p);

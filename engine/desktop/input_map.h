@@ -7,6 +7,7 @@
 
 #include "engine/desktop/ui_layout.h"
 #include "engine/input.h"
+#include "engine/ui.h"
 
 namespace eng::desktop {
 
@@ -16,8 +17,12 @@ class InputMapper {
 public:
     explicit InputMapper(UiView& ui) : ui_(ui) {}
 
-    // One window event. `scale` maps window pixels to the reference screen.
-    void Handle(const SDL_Event& e, const UiScale& scale);
+    // The window's size in the units of its events, for the frame's events to come: pointer
+    // positions map to the reference screen through its scale, finger positions are fractions
+    // of it. A record keeps it per frame, so that a replay maps the events as the window did.
+    void SetWindowSize(int width, int height);
+    // One window event.
+    void Handle(const SDL_Event& e);
     // Hands the state gathered since the last frame to the engine, before the frame runs.
     void BeginFrame();
 
@@ -38,6 +43,8 @@ private:
     void AddFinger(SDL_FingerID id, Vec2 point);
 
     UiView& ui_;
+    float width_ = kReferenceWidth, height_ = kReferenceHeight;
+    UiScale scale_;
     bool left_ = false, right_ = false, up_ = false, down_ = false;
     bool jump_ = false, crouch_ = false;
     bool fire1_ = false;

@@ -15,6 +15,7 @@
 #include "engine/progress_store.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 
 namespace eng::desktop {
@@ -181,8 +182,13 @@ FrameInput::FrameInput(UiView& ui, bool touch, std::shared_ptr<bool> menuOpened)
     input_.SetTouchMode(touch);
 }
 
-void FrameInput::Event(const SDL_Event& e, const UiScale& scale) {
-    input_.Handle(e, scale);
+void FrameInput::SetWindowSize(int width, int height) {
+    input_.SetWindowSize(width, height);
+    UiScreen::SetWindowShape(static_cast<float>(width), static_cast<float>(height));
+}
+
+void FrameInput::Event(const SDL_Event& e) {
+    input_.Handle(e);
     lifecycle_.Handle(e);
 }
 
@@ -395,9 +401,9 @@ int RunReplay(const ReplayOptions& o) {
             if (o.until >= 0 && elapsed >= o.until) break;
             ww = f.width;
             wh = f.height;
-            UiScale eventScale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
+            input.SetWindowSize(ww, wh);
             for (const SDL_Event& e : f.events)
-                input.Event(e, eventScale);
+                input.Event(e);
             input.BeforeFrame();
             World::Get().RunFrame(f.dt);
             elapsed += f.dt;

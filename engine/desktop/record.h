@@ -33,7 +33,10 @@ class FrameInput {
 public:
     // `menuOpened` is set by the trace sink WatchMenus makes, which may outlive this.
     FrameInput(UiView& ui, bool touch, std::shared_ptr<bool> menuOpened);
-    void Event(const SDL_Event& e, const UiScale& scale);
+    // The window's size as the frame starts, in the units of its events: the mapping of its
+    // events and the screen shape the HUD and the touch controls keep to.
+    void SetWindowSize(int width, int height);
+    void Event(const SDL_Event& e);
     // Returns true when the app went to the background or came back in front.
     bool BeforeFrame();
     void AfterFrame();

@@ -17,7 +17,8 @@ UiScale UiScale::ForWindow(float width, float height) {
 ScreenRect ReferenceRect(const RectTransform& rt) {
     Vec2 c = rt.ScreenCentre();
     float cx = kReferenceWidth / 2 + c.x, cy = kReferenceHeight / 2 - c.y;
-    return {cx - rt.sizeDelta.x / 2, cy - rt.sizeDelta.y / 2, rt.sizeDelta.x, rt.sizeDelta.y};
+    const Vec2 size = rt.Size();
+    return {cx - size.x / 2, cy - size.y / 2, size.x, size.y};
 }
 
 }  // namespace eng::desktop

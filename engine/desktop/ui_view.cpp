@@ -41,15 +41,16 @@ ImU32 ToImColor(Color c, float alphaScale = 1) {
         ImVec4(c.r, c.g, c.b, std::clamp(c.a * alphaScale, 0.0f, 1.0f)));
 }
 
-// Draws text wrapped to `width`, each line centred, the block centred vertically in `rect`.
-void DrawCentredText(ImDrawList& dl, ImFont* font, float size, const ScreenRect& rect,
-                     std::string_view text, ImU32 colour) {
-    struct Line {
-        const char* begin;
-        const char* end;
-        float width;
-    };
-    std::vector<Line> lines;
+struct TextLine {
+    const char* begin;
+    const char* end;
+    float width;
+};
+
+// Text wrapped to the width of `rect`, line by line, as it is drawn.
+std::vector<TextLine> WrapLines(ImFont* font, float size, const ScreenRect& rect,
+                                std::string_view text) {
+    std::vector<TextLine> lines;
     const float scale = size / font->FontSize;
     const float wrap = std::max(rect.width, 1.0f);
     const char* p = text.data();
@@ -69,12 +70,18 @@ void DrawCentredText(ImDrawList& dl, ImFont* font, float size, const ScreenRect&
         if (nl == end) break;
         p = nl + 1;
     }
-    float lineHeight = size;
-    float y = rect.y + (rect.height - lineHeight * static_cast<float>(lines.size())) / 2;
-    for (const Line& l : lines) {
+    return lines;
+}
+
+// Draws text wrapped to `width`, each line centred, the block centred vertically in `rect`.
+void DrawCentredText(ImDrawList& dl, ImFont* font, float size, const ScreenRect& rect,
+                     std::string_view text, ImU32 colour) {
+    const std::vector<TextLine> lines = WrapLines(font, size, rect, text);
+    float y = rect.y + (rect.height - size * static_cast<float>(lines.size())) / 2;
+    for (const TextLine& l : lines) {
         float x = rect.x + (rect.width - l.width) / 2;
         dl.AddText(font, size, ImVec2(x, y), colour, l.begin, l.end);
-        y += lineHeight;
+        y += size;
     }
 }
 
@@ -118,6 +125,21 @@ float SliderValueAt(const Slider& s, const ScreenRect& rect, float x) {
     return s.minValue + (s.maxValue - s.minValue) * t;
 }
 
+ScreenRect CentredTextBounds(ImFont* font, float size, const ScreenRect& rect,
+                             std::string_view text) {
+    const std::vector<TextLine> lines = WrapLines(font, size, rect, text);
+    float widest = 0;
+    for (const TextLine& l : lines)
+        widest = std::max(widest, l.width);
+    const float height = size * static_cast<float>(lines.size());
+    return {rect.x + (rect.width - widest) / 2, rect.y + (rect.height - height) / 2, widest,
+            height};
+}
+
+float TextPixels(const Text& text, const UiScale& scale) {
+    return std::max(1.0f, static_cast<float>(text.fontSize)) * scale.scale;
+}
+
 void UiView::Layout() {
     clickedThisFrame_ = false;
     items_.clear();
@@ -130,6 +152,13 @@ void UiView::Layout() {
                 UiItem it;
                 it.object = &o;
                 it.rect = ReferenceRect(*rt);
+                if (rt->stretch.x != 0 && rt->stretch.y != 0 && rt->sizeDelta.x > 0 &&
+                    rt->sizeDelta.y > 0) {
+                    const Vec2 size = rt->Size();
+                    const float k = std::max(size.x / rt->sizeDelta.x, size.y / rt->sizeDelta.y);
+                    it.pictureSpan = {size.x / (rt->sizeDelta.x * k),
+                                      size.y / (rt->sizeDelta.y * k)};
+                }
                 it.clip = clip;
                 it.image = EnabledComponent<Image>(o);
                 it.text = EnabledComponent<Text>(o);
@@ -268,10 +297,10 @@ bool UiView::Wheel(Vec2 point, float lines) {
             if (!rt) return false;
             const float step = 40 * lines;  // wheel up moves the content down
             if (s->vertical) {
-                float room = std::max(0.0f, rt->sizeDelta.y - it.rect.height) / 2;
+                float room = std::max(0.0f, rt->Size().y - it.rect.height) / 2;
                 rt->anchoredPosition.y = std::clamp(rt->anchoredPosition.y - step, -room, room);
             } else if (s->horizontal) {
-                float room = std::max(0.0f, rt->sizeDelta.x - it.rect.width) / 2;
+                float room = std::max(0.0f, rt->Size().x - it.rect.width) / 2;
                 rt->anchoredPosition.x = std::clamp(rt->anchoredPosition.x + step, -room, room);
             }
             return true;
@@ -316,8 +345,11 @@ void UiView::Draw(ImDrawList& dl, const UiScale& scale, Fonts& fonts, SpriteCach
             const SpriteTexture* tex =
                 img->sprite.empty() ? nullptr : &sprites.Get(img->sprite.name);
             if (tex && tex->texture) {
+                const Vec2 span = it.pictureSpan;
+                const float u0 = (1 - span.x) / 2, v0 = (1 - span.y) / 2;
                 dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex->texture)), a,
-                            fb, ImVec2(0, 0), ImVec2(fill, 1), ToImColor(img->color));
+                            fb, ImVec2(u0, v0), ImVec2(u0 + span.x * fill, v0 + span.y),
+                            ToImColor(img->color));
             } else if (fill > 0) {
                 dl.AddRectFilled(a, fb, ToImColor(img->color));
                 if (tex && img->color.a > 0.05f)
@@ -347,7 +379,7 @@ void UiView::Draw(ImDrawList& dl, const UiScale& scale, Fonts& fonts, SpriteCach
             dl.AddCircleFilled(ImVec2(a.x + r.width * t, cy), knob, IM_COL32(235, 235, 235, 255));
         }
         if (Text* txt = it.text.get(); txt && !txt->text.empty()) {
-            float size = std::max(1.0f, static_cast<float>(txt->fontSize)) * scale.scale;
+            const float size = TextPixels(*txt, scale);
             DrawCentredText(dl, fonts.Pick(size), size, r, txt->text, ToImColor(txt->color));
         }
         dl.PopClipRect();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "engine/desktop/ui_layout.h"
@@ -30,6 +31,9 @@ struct UiItem {
     Ref<Button> button;
     Ref<Slider> slider;
     Ref<ScrollRect> scroll;
+    // The part of its picture an image shows, centred: a backdrop that stretches both ways
+    // covers the screen with its picture in proportion, cut at the longer sides.
+    Vec2 pictureSpan{1, 1};
     int widget = -1;           // the item of the nearest Button, Slider or ScrollRect, self first
     bool hitTarget = false;    // something a pointer lands on
     bool gameHandler = false;  // carries a component of the game's own (pointer hooks)
@@ -86,6 +90,12 @@ private:
 // Delivers a pointer event to the enabled components of an active object.
 void SendPointer(GameObject& o, const PointerEvent& e,
                  void (Component::*hook)(const PointerEvent&));
+
+// Where a text drawn centred in `rect` lands: the box of its wrapped lines, in the units of
+// `rect`; and the height a text's font is drawn at.
+ScreenRect CentredTextBounds(ImFont* font, float size, const ScreenRect& rect,
+                             std::string_view text);
+float TextPixels(const Text& text, const UiScale& scale);
 
 // A slider's value for a pointer at `x` across its rectangle.
 float SliderValueAt(const Slider& s, const ScreenRect& rect, float x);

@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "engine/application.h"
@@ -16,6 +17,7 @@
 #include "engine/desktop/desktop_gui.h"
 #include "engine/desktop/fonts.h"
 #include "engine/desktop/input_map.h"
+#include "engine/desktop/layout_dump.h"
 #include "engine/desktop/record.h"
 #include "engine/desktop/scene_view.h"
 #include "engine/desktop/sprites.h"
@@ -37,6 +39,8 @@ constexpr int kFps = 60;
 constexpr const char* kTitle =
     "Brastion  -  WASD move, Space jump, C crouch, mouse fire / aim, Tab mouse look, Esc back";
 constexpr double kFrameSeconds = 1.0 / kFps;
+// How often the layout file is brought up to date, in frames.
+constexpr int kLayoutFrames = 6;
 // A longer stall (a dragged window, a debugger) counts as this much time, not more.
 constexpr float kLongestFrame = 0.1f;
 
@@ -241,6 +245,8 @@ int RunWindow(const WindowOptions& o) {
     Uint64 last = SDL_GetPerformanceCounter();
     int frames = 0;
     ui.Layout();
+    std::optional<LayoutDump> layoutDump;
+    if (!o.layout.empty()) layoutDump.emplace(o.layout);
 
     while (running && !Application::quitRequested()) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
@@ -248,8 +254,7 @@ int RunWindow(const WindowOptions& o) {
         SDL_GetWindowSize(s.window, &ww, &wh);
         SDL_GL_GetDrawableSize(s.window, &dw, &dh);
         // Events are in window units; pointer positions map through the window's own scale.
-        UiScale eventScale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
-        UiScreen::SetWindowShape(static_cast<float>(ww), static_cast<float>(wh));
+        input.SetWindowSize(ww, wh);
 
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -259,7 +264,7 @@ int RunWindow(const WindowOptions& o) {
                  e.window.windowID == SDL_GetWindowID(s.window)))
                 running = false;
             recorder.Event(e);
-            input.Event(e, eventScale);
+            input.Event(e);
         }
         if (!running) break;
         if (input.BeforeFrame()) s.audio.SetPaused(Application::inBackground());
@@ -289,6 +294,13 @@ int RunWindow(const WindowOptions& o) {
         gui.Draw(dl, drawScale, fonts);
         ui.Draw(dl, drawScale, fonts, s.sprites,
                 mouseKnown ? drawScale.ToReference(mouse) : Vec2{-1e6f, -1e6f});
+        if (layoutDump && frames % kLayoutFrames == 0) {
+            std::string error;
+            if (!layoutDump->Update(DescribeLayout(ui, gui, drawScale, fonts, dw, dh), error)) {
+                std::cerr << "error: " << error << "\n";
+                return 1;
+            }
+        }
         ImGui::Render();
         ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
 

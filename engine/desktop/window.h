@@ -35,6 +35,9 @@ struct WindowOptions {
     int screenshotFrames = 30;
     // When set, the game is recorded into this file for `brastion run --replay` (record.h).
     std::filesystem::path record;
+    // For QA: when set, what the window shows is kept in this file as rectangles, rewritten a
+    // few times a second when it changes (layout_dump.h).
+    std::filesystem::path layout;
 };
 
 // Runs the game in a window until it is closed or the game quits. Returns the exit code.

@@ -96,6 +96,16 @@ TEST_F(FPSDisplayTest, SettlesAtTheFrameRateAndDrawsAFourteenPixelLineOnA720Scre
     EXPECT_FLOAT_EQ(l.rect.x, 0);
     EXPECT_FLOAT_EQ(l.rect.y, 0);
     EXPECT_EQ(l.color, (eng::Color{0, 0, 0.5f, 1}));
+
+    // A 4:3 screen has room above the reference one: the line keeps to the screen's top edge,
+    // whose own corner the HUD's pause button keeps to as well, below the line.
+    eng::UiScreen::SetWindowShape(960, 720);
+    fps->DrawGui(gui);
+    eng::UiScreen::SetWindowShape(0, 0);
+    const eng::GuiLabel& tall = gui.labels().back();
+    EXPECT_FLOAT_EQ(tall.rect.x, 0);
+    EXPECT_FLOAT_EQ(tall.rect.y, -120);
+    EXPECT_FLOAT_EQ(tall.rect.height, 14);
 }
 
 }  // namespace

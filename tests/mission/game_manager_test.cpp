@@ -151,7 +151,24 @@ TEST_F(GameManagerTest, ArmsThePlayerFromTheStoredWeaponsAndGrenades) {
     Constants::currentWeapon = 0;
     manager()->UpdateGunStatus();
     EXPECT_EQ(icon->sprite.name, "icon10");
+    EXPECT_TRUE(icon->enabled());
     EXPECT_FLOAT_EQ(manager()->Cam->aspect, 1.7777778f);
+}
+
+TEST_F(GameManagerTest, AWeaponWithoutAnIconHidesTheHudIconInsteadOfABlankBox) {
+    // The icon table is the mode selection screen's; a mission started without it has none.
+    Constants::gunsImagesArray = {};
+    Constants::gunsImagesArray[1].name = "icon1";
+    store().SetInt("PlayerLock1", 1);
+    store().SetInt("SecondaryWeaponIndex", 2);
+    StartMission(1, 1);
+    auto* icon = world().FindWithTag("WeaponImage")->GetComponent<eng::Image>();
+    EXPECT_FALSE(icon->enabled());
+    Console("weapon-switch 2");
+    EXPECT_TRUE(icon->enabled());
+    EXPECT_EQ(icon->sprite.name, "icon1");
+    Console("weapon-switch 1");
+    EXPECT_FALSE(icon->enabled());
 }
 
 TEST_F(GameManagerTest, NeverCarriesAGunThePlayerDoesNotOwn) {

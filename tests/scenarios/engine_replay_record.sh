@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # `brastion run --replay` on records written by hand: a click on the main menu's play button
 # replays the same on two fresh folders, with the record's starting store; --until stops before
-# it and lets a script look; a record of another version, a foreign file and a damaged line are
-# refused with exit code 2 and say why.
+# it and lets a script look; the game keeps the recorded window's shape; a record of another
+# version, a foreign file and a damaged line are refused with exit code 2 and say why.
 #
 #   engine_replay_record.sh BRASTION WORKDIR
 source "$(dirname "${BASH_SOURCE[0]}")/restart_lib.sh" "$@"
@@ -32,6 +32,31 @@ early="$("$brastion" run --replay "$record" --until 0.5 --script "$work/cash.txt
     fail "--until replay exited with $?"
 grep -q 'open: Menus/Inventory' <<<"$early" && fail "--until 0.5 ran past the click"
 grep -q '^store TotalCash = 4321$' <<<"$early" || fail "no script after --until: $early"
+
+# The replayed game keeps the shape of the recorded window: in a wide phone's 1600 x 720 the
+# HUD's pause button keeps to the top left corner, 160 reference pixels further left than on the
+# reference screen, where a finger taps it.
+wide="$work/wide.record"
+{
+    printf 'brastion-record 1\nseed 5\ntouch 1\n'
+    for i in $(seq 1 10); do printf 'f 0.016666668 1600 720\n'; done
+} >"$wide"
+cat >"$work/pause.txt" <<'EOF2'
+set store PrimaryWeaponIndex 1
+set Constants.selectedLevel 1
+set Constants.chapterToLoad 1
+set Constants.sceneToLoad 1
+load Chapters
+wait 0.5
+input touch 0 began -120 42
+frames 1
+input touch 0 ended -120 42
+frames 2
+EOF2
+out="$("$brastion" run --replay "$wide" --script "$work/pause.txt" 2>&1)" ||
+    fail "wide replay exited with $?: $out"
+grep -q 'Show interstitial called' <<<"$out" ||
+    fail "the tap at the wide window's pause button did not pause: $out"
 
 # A folder holding another store is not played on.
 printf 'set store TotalCash 7\n' | "$brastion" run --data "$work/other" >/dev/null

@@ -79,6 +79,41 @@ TEST_F(UiViewTest, LaysOutRectanglesRelativeToTheirParentsCentre) {
     EXPECT_FLOAT_EQ(r.height, 60);
 }
 
+// On a screen wider than the reference one (20:9: 160 reference pixels each side) a backdrop that
+// stretches spans it, its picture cut at the top and bottom to keep its proportions; a corner
+// button keeps to the corner and is pressed there.
+TEST_F(UiViewTest, AStretchedBackdropSpansTheRealScreenAndAnchoredButtonsKeepToItsEdges) {
+    BuildScene(R"({"objects": [
+  {"name": "Backdrop", "components": [{"type": "RectTransform", "sizeDelta": [1280, 720],
+                                       "stretch": [1, 1]}, {"type": "Image"}],
+   "children": [{"name": "Back", "components": [
+     {"type": "RectTransform", "anchoredPosition": [-560, -320], "sizeDelta": [100, 40],
+      "anchor": [-1, -1]}, {"type": "Button"}]}]}
+]})");
+    struct Shape {
+        Shape() { UiScreen::SetWindowShape(2400, 1080); }
+        ~Shape() { UiScreen::SetWindowShape(0, 0); }
+    } wide;
+    CountClicks("Back");
+    Step();
+    ui.Layout();
+    const UiItem& backdrop = ui.items()[0];
+    EXPECT_FLOAT_EQ(backdrop.rect.x, -160);
+    EXPECT_FLOAT_EQ(backdrop.rect.width, 1600);
+    EXPECT_FLOAT_EQ(backdrop.rect.height, 720);
+    EXPECT_FLOAT_EQ(backdrop.pictureSpan.x, 1);
+    EXPECT_FLOAT_EQ(backdrop.pictureSpan.y, 0.8f);
+    EXPECT_TRUE(Obj("Backdrop")->GetComponent<RectTransform>()->Contains({-150, 5}));
+    const Vec2 back{-160 + 30, 660};
+    ui.Press(back);
+    ui.Release(back);
+    EXPECT_EQ(clicks("Back"), 1);
+    UiScreen::SetWindowShape(1280, 720);
+    ui.Layout();
+    EXPECT_FLOAT_EQ(ui.items()[0].pictureSpan.y, 1);
+    EXPECT_FLOAT_EQ(ui.items()[0].rect.width, 1280);
+}
+
 TEST_F(UiViewTest, APressAndReleaseOnAButtonClicksTheTopmostOne) {
     BuildScene(kMenu);
     Step();
@@ -266,7 +301,7 @@ protected:
         SDL_Event e{};
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.keysym.sym = k;
-        input.Handle(e, scale);
+        input.Handle(e);
     }
     void Mouse(Uint8 button, bool down, Vec2 p) {
         SDL_Event e{};
@@ -274,7 +309,7 @@ protected:
         e.button.button = button;
         e.button.x = static_cast<int>(p.x);
         e.button.y = static_cast<int>(p.y);
-        input.Handle(e, scale);
+        input.Handle(e);
     }
     void Motion(Vec2 p, Vec2 d) {
         SDL_Event e{};
@@ -283,10 +318,9 @@ protected:
         e.motion.y = static_cast<int>(p.y);
         e.motion.xrel = static_cast<int>(d.x);
         e.motion.yrel = static_cast<int>(d.y);
-        input.Handle(e, scale);
+        input.Handle(e);
     }
-    UiScale scale;  // a window of the reference size
-    InputMapper input{ui};
+    InputMapper input{ui};  // a window of the reference size
 };
 
 TEST_F(InputMapperTest, KeysDriveTheMoveAxesAndButtons) {
@@ -375,7 +409,7 @@ TEST_F(InputMapperTest, TheMouseTurnsTheViewOnlyWhileAButtonIsHeldOffTheUi) {
 }
 
 TEST_F(InputMapperTest, PointerPositionsAreOnTheReferenceScreen) {
-    scale = UiScale::ForWindow(2560, 1440);
+    input.SetWindowSize(2560, 1440);
     Motion(Vec2{200, 100}, Vec2{1, 1});
     Frame();
     EXPECT_FLOAT_EQ(Input::mousePosition().x, 100);
@@ -388,7 +422,7 @@ TEST_F(InputMapperTest, FingersBecomeTouchesWithTheirPhases) {
     e.tfinger.fingerId = 77;
     e.tfinger.x = 0.5f;
     e.tfinger.y = 0.5f;
-    input.Handle(e, scale);
+    input.Handle(e);
     Frame();
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
@@ -397,7 +431,7 @@ TEST_F(InputMapperTest, FingersBecomeTouchesWithTheirPhases) {
 
     e.type = SDL_FINGERMOTION;
     e.tfinger.x = 0.6f;
-    input.Handle(e, scale);
+    input.Handle(e);
     Frame();
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
     EXPECT_NEAR(Input::GetTouch(0).deltaPosition.x, 128, 1e-3);
@@ -407,12 +441,41 @@ TEST_F(InputMapperTest, FingersBecomeTouchesWithTheirPhases) {
     EXPECT_EQ(Input::GetTouch(0).deltaPosition.x, 0);
 
     e.type = SDL_FINGERUP;
-    input.Handle(e, scale);
+    input.Handle(e);
     Frame();
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
     Frame();
     EXPECT_EQ(Input::touchCount(), 0);
+}
+
+// Finger positions are fractions of the window the events came from (the size a record keeps
+// per frame), not of whatever window SDL has open.
+TEST_F(InputMapperTest, FingersMapThroughTheWindowsOwnSize) {
+    struct Case {
+        int w, h;
+        float x, y;    // the finger, as fractions of the window
+        float rx, ry;  // where it lands on the reference screen
+    };
+    for (Case c : {Case{640, 360, 0.25f, 0.5f, 320, 360}, Case{1600, 720, 0.5f, 0.25f, 640, 180},
+                   Case{720, 1280, 0.5f, 0.5f, 640, 360}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        input.SetWindowSize(c.w, c.h);
+        SDL_Event e{};
+        e.type = SDL_FINGERDOWN;
+        e.tfinger.fingerId = 5;
+        e.tfinger.x = c.x;
+        e.tfinger.y = c.y;
+        input.Handle(e);
+        Frame();
+        ASSERT_EQ(Input::touchCount(), 1);
+        EXPECT_NEAR(Input::GetTouch(0).position.x, c.rx, 1e-3);
+        EXPECT_NEAR(Input::GetTouch(0).position.y, c.ry, 1e-3);
+        e.type = SDL_FINGERUP;
+        input.Handle(e);
+        Frame();
+        Frame();
+    }
 }
 
 // The phone's form: the mouse is one finger. A press off the UI is a touch, not a shot; a press

@@ -1,0 +1,240 @@
+#!/usr/bin/python3
+"""The game at the phone's screen shapes: at 4:3, 16:9, 19.5:9 and 2400 x 1080 it is played in
+the window under Xvfb from the main menu through the inventory and a briefing into a mission
+(tools/screenshots.py walks the menus), then into the pause menu and its grenade shop, and at
+each of those screens
+
+- the screenshot and the game's layout (`brastion play --layout`) are kept in
+  OUT_DIR/<W>x<H>/<screen>.png and .json;
+- every button, slider, scroll view and text the player can see lies inside the window, and no
+  two of them overlap, save a widget and what lies within it;
+- a menu's backdrop covers the whole window, and the strips beyond the centred 16:9 area show
+  no black bars;
+- no picture is missing (its magenta marker) and no image that waits for a picture is drawn as a
+  plain white box.
+
+    screen_shapes.py BRASTION OUT_DIR [WxH ...]
+
+Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing; 1 naming every fault found.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import threading
+import time
+import traceback
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+
+SHAPES = [(960, 720), (1280, 720), (1560, 720), (2400, 1080)]
+MENUS = ("main_menu", "inventory", "briefing", "pause_menu", "grenade_shop")
+# Touching edges are not an overlap; a pixel of rounding is not either.
+SLACK = 1.0
+
+
+def overlap(a, b):
+    return (min(a[0] + a[2], b[0] + b[2]) - max(a[0], b[0]) > SLACK and
+            min(a[1] + a[3], b[1] + b[3]) - max(a[1], b[1]) > SLACK)
+
+
+def inside(r, width, height):
+    return (r[0] >= -SLACK and r[1] >= -SLACK and r[0] + r[2] <= width + SLACK and
+            r[1] + r[3] <= height + SLACK)
+
+
+def covers(r, width, height):
+    return (r[0] <= SLACK and r[1] <= SLACK and r[0] + r[2] >= width - SLACK and
+            r[1] + r[3] >= height - SLACK)
+
+
+def cut(r, clip):
+    x0, y0 = max(r[0], clip[0]), max(r[1], clip[1])
+    x1, y1 = min(r[0] + r[2], clip[0] + clip[2]), min(r[1] + r[3], clip[1] + clip[3])
+    return [x0, y0, max(0.0, x1 - x0), max(0.0, y1 - y0)]
+
+
+# The HUD's touch controls take fingers on their images (movement/TouchControls), not as buttons.
+TOUCH_CONTROLS = ("TouchButton", "StickBase")
+
+
+def elements(layout):
+    """What the player sees and may touch or read: (label, rect, item or None)."""
+    from screenshots import visible_items
+    out = []
+    for it in visible_items(layout):
+        if ("button" in it or it.get("slider") or it.get("scroll") or
+                it["name"].endswith(TOUCH_CONTROLS)):
+            out.append((f"{it['name']} (widget)", it["shown"], it))
+        if "text" in it:
+            r = it["text"]["rect"]
+            if "clip" in it:
+                r = cut(r, it["clip"])
+            if r[2] > 0 and r[3] > 0:
+                out.append((f"{it['name']} (text {it['text']['text'][:24]!r})", r, it))
+    for label in layout["labels"]:
+        out.append((f"label {label['text'][:24]!r}", label["rect"], None))
+    return out
+
+
+def related(a, b):
+    """One of them lies within the other (a caption in its button, a tile in its scroll view),
+    or both are the same object."""
+    if a is None or b is None:
+        return False
+    return a["id"] == b["id"] or a["id"] in b["ancestors"] or b["id"] in a["ancestors"]
+
+
+def layout_faults(layout, screen):
+    from screenshots import visible_items
+    width, height = layout["window"]
+    faults = []
+    found = elements(layout)
+    for name, r, _ in found:
+        if not inside(r, width, height):
+            faults.append(f"{name} leaves the screen: {[round(v) for v in r]}")
+    for i, (na, ra, ia) in enumerate(found):
+        for nb, rb, ib in found[i + 1:]:
+            if not related(ia, ib) and overlap(ra, rb):
+                faults.append(f"{na} overlaps {nb}")
+    seen = visible_items(layout)
+    if screen in MENUS:
+        if not any(it.get("image") and it["image"]["alpha"] >= 0.9 and
+                   covers(it["shown"], width, height) for it in seen):
+            faults.append("no backdrop covers the whole screen")
+    for it in seen:
+        image = it.get("image")
+        if not image or image["sprite"] or image["alpha"] < 0.5:
+            continue
+        colour = image.get("color", [0, 0, 0])
+        small = it["shown"][2] < 16 and it["shown"][3] < 16  # a crosshair dot
+        if min(colour[:3]) > 0.9 and not small:
+            faults.append(f"{it['name']} is a white box: an image without its picture")
+    return faults
+
+
+def imagemagick(tool):
+    """ImageMagick's own program, before any other of that name on the PATH."""
+    own = os.path.join("/usr/bin", tool)
+    return own if os.path.exists(own) else tool
+
+
+def pixels(path):
+    """The screenshot as (width, height, RGB bytes), through ImageMagick."""
+    size = subprocess.run([imagemagick("identify"), "-format", "%w %h", path],
+                          capture_output=True, text=True, check=True).stdout.split()
+    raw = subprocess.run([imagemagick("convert"), path, "-depth", "8", "rgb:-"],
+                         capture_output=True, check=True).stdout
+    return int(size[0]), int(size[1]), raw
+
+
+def strip_faults(path, screen):
+    """The strips beyond the centred 16:9 area, where a layout made for 1280 x 720 alone leaves
+    the 3-D view or black showing; and the magenta marker of a missing picture anywhere."""
+    width, height, raw = pixels(path)
+    scale = min(width / 1280, height / 720)
+    mx, my = int((width - 1280 * scale) / 2), int((height - 720 * scale) / 2)
+    strips = []
+    if mx >= 4:
+        strips += [("left", 0, 0, mx, height), ("right", width - mx, 0, width, height)]
+    if my >= 4:
+        strips += [("top", 0, 0, width, my), ("bottom", 0, height - my, width, height)]
+    faults = []
+    for side, x0, y0, x1, y1 in strips:
+        dark = total = 0
+        for y in range(y0, y1, 3):
+            row = y * width * 3
+            for x in range(x0, x1, 3):
+                p = row + x * 3
+                total += 1
+                if raw[p] + raw[p + 1] + raw[p + 2] < 24:
+                    dark += 1
+        if total and dark > total * 0.5:
+            faults.append(f"the {side} strip beyond the 16:9 area is black ({dark * 100 // total}%)")
+    magenta = 0
+    for p in range(0, len(raw), 3 * 7):
+        if raw[p] > 200 and raw[p + 1] < 60 and raw[p + 2] > 150:
+            magenta += 1
+    if magenta > 50:
+        faults.append("a missing picture's magenta marker shows")
+    return faults
+
+
+def play_shape(brastion, out, size, results):
+    from screenshots import Session, read_layout, walk_menus
+    name = f"{size[0]}x{size[1]}"
+    folder = os.path.join(out, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    faults = []
+    s = Session(brastion, os.path.join(folder, "layout-live.json"), size=size,
+                log=os.path.join(folder, "play.log"))
+
+    def shoot(screen):
+        png = os.path.join(folder, f"{screen}.png")
+        s.capture(png)
+        layout = read_layout(s.layout)
+        with open(os.path.join(folder, f"{screen}.json"), "w", encoding="utf-8") as f:
+            json.dump(layout, f, indent=1)
+        if layout["window"] != list(size):
+            faults.append(f"{screen}: the window is {layout['window']}, not {list(size)}")
+        faults.extend(f"{screen}: {x}" for x in layout_faults(layout, screen))
+        faults.extend(f"{screen}: {x}" for x in strip_faults(png, screen))
+
+    try:
+        walk_menus(s, shoot)
+        # On from the mission: the pause menu, and the grenade shop from it.
+        s.click("PauseButton")
+        s.wait_for("ResumeButton")
+        time.sleep(0.5)
+        shoot("pause_menu")
+        s.click("PauseGrenadesButton")
+        s.wait_for("GranadePanelCloseButton")
+        time.sleep(0.5)
+        shoot("grenade_shop")
+    except Exception as e:  # noqa: BLE001  (the walk's failure is one of the faults)
+        faults.append(f"the walk stopped: {e}")
+        traceback.print_exc()
+    finally:
+        s.close()
+        if os.path.exists(s.layout):
+            os.remove(s.layout)
+    results[name] = faults
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    brastion, out = sys.argv[1], os.path.abspath(sys.argv[2])
+    shapes = SHAPES
+    if len(sys.argv) > 3:
+        shapes = [tuple(int(v) for v in a.split("x")) for a in sys.argv[3:]]
+    for tool in ("Xvfb", "xdotool", "import", "convert", "identify"):
+        if not shutil.which(tool):
+            print(f"screen_shapes: {tool} is missing; skipped")
+            sys.exit(77)
+    results = {}
+    # Two games at a time: each on its own virtual display.
+    for first in range(0, len(shapes), 2):
+        threads = [threading.Thread(target=play_shape, args=(brastion, out, size, results))
+                   for size in shapes[first:first + 2]]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    failed = False
+    for name in sorted(results):
+        for fault in results[name]:
+            print(f"screen_shapes: {name}: {fault}")
+            failed = True
+    if failed:
+        sys.exit(1)
+    print(f"screen_shapes: {', '.join(sorted(results))}: nothing overlaps or leaves the screen "
+          f"(screenshots in {out})")
+
+
+if __name__ == "__main__":
+    main()
