@@ -12,18 +12,25 @@ constexpr int kFallbackWeapon = 11;
 
 constexpr const char* kNoSecondWeapon = "None";
 
+// Shows `sprite` on the image; without a picture the image's object is hidden rather than left
+// as a blank box.
+void ShowPicture(eng::Image* image, const eng::Sprite& sprite) {
+    if (!image) return;
+    image->sprite = sprite;
+    image->gameObject().SetActive(!sprite.empty());
+}
+
 void ShowWeapon(const LevelSelectionListener& menu, int weaponNumber, eng::Image* image,
                 eng::Text* text) {
     if (weaponNumber == 0) {  // no second gun to carry
-        if (image) image->sprite = eng::Sprite{};
+        ShowPicture(image, eng::Sprite{});
         if (text) text->text = kNoSecondWeapon;
         return;
     }
     bool known = weaponNumber >= 1;
     size_t i = known ? static_cast<size_t>(weaponNumber) - 1 : 0;
-    if (image)
-        image->sprite =
-            known && i < menu.realWeaponsImges.size() ? menu.realWeaponsImges[i] : eng::Sprite{};
+    ShowPicture(image, known && i < menu.realWeaponsImges.size() ? menu.realWeaponsImges[i]
+                                                                 : eng::Sprite{});
     if (text)
         text->text = known && i < menu.realWeaponsNames.size() ? menu.realWeaponsNames[i] : "";
     if (!known || i >= menu.realWeaponsNames.size())

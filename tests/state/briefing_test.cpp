@@ -84,10 +84,13 @@ TEST_F(BriefingTest, AStoredChoiceOfAGunNotOwnedIsBriefedAsWhatThePlayerCarries)
     EXPECT_EQ(Stored("PrimaryWeaponIndex"), 11);  // stored as ever
     EXPECT_EQ(TextOf("MissionPrimaryName"), "Pistol");
     EXPECT_EQ(TextOf("MissionSecondaryName"), "None");
-    EXPECT_EQ(Object("MissionSecondaryImage").GetComponent<eng::Image>()->sprite.name, "");
+    EXPECT_FALSE(Object("MissionSecondaryImage").activeSelf()) << "a blank picture box";
     Store("PlayerLock6", 1);  // now bought
     Brief(2);
     EXPECT_EQ(TextOf("MissionSecondaryName"), "Battle Rifle");
+    EXPECT_TRUE(Object("MissionSecondaryImage").activeSelf());
+    EXPECT_EQ(Object("MissionSecondaryImage").GetComponent<eng::Image>()->sprite.name,
+              "gun_battle_rifle");
 }
 
 TEST_F(BriefingTest, MissionBriefingReadsTheWeaponsAgainAtEveryRefresh) {
