@@ -8,8 +8,9 @@ each of those screens
   OUT_DIR/<W>x<H>/<screen>.png and .json;
 - every button, slider, scroll view and text the player can see lies inside the window, and no
   two of them overlap, save a widget and what lies within it;
-- a menu's backdrop covers the whole window, and the strips beyond the centred 16:9 area show
-  no black bars;
+- a menu's backdrop covers the whole window, whatever spans the centred 16:9 area (a cover, a
+  pain or heal flash) spans the whole window, and the strips beyond the 16:9 area show no black
+  bars;
 - no picture is missing (its magenta marker) and no image that waits for a picture is drawn as a
   plain white box.
 
@@ -46,9 +47,13 @@ def inside(r, width, height):
             r[1] + r[3] <= height + SLACK)
 
 
+def covers_rect(r, inner):
+    return (r[0] <= inner[0] + SLACK and r[1] <= inner[1] + SLACK and
+            r[0] + r[2] >= inner[0] + inner[2] - SLACK and r[1] + r[3] >= inner[1] + inner[3] - SLACK)
+
+
 def covers(r, width, height):
-    return (r[0] <= SLACK and r[1] <= SLACK and r[0] + r[2] >= width - SLACK and
-            r[1] + r[3] >= height - SLACK)
+    return covers_rect(r, [0, 0, width, height])
 
 
 def cut(r, clip):
@@ -100,6 +105,16 @@ def layout_faults(layout, screen):
         for nb, rb, ib in found[i + 1:]:
             if not related(ia, ib) and overlap(ra, rb):
                 faults.append(f"{na} overlaps {nb}")
+    # Whatever spans the centred 16:9 area and stops at its edges (a backdrop, a cover, a pain or
+    # heal flash, seen or still clear) leaves bars beside or above it.
+    scale = min(width / 1280, height / 720)
+    fitted = [(width - 1280 * scale) / 2, (height - 720 * scale) / 2, 1280 * scale, 720 * scale]
+    for it in layout["items"]:
+        r = it["rect"]
+        stops = [axis for axis in (0, 1) if fitted[axis] > SLACK and
+                 abs(r[axis] - fitted[axis]) <= SLACK and abs(r[axis + 2] - fitted[axis + 2]) <= SLACK]
+        if it.get("image") and covers_rect(r, fitted) and stops:
+            faults.append(f"{it['name']} spans the 16:9 area only, not the screen")
     seen = visible_items(layout)
     if screen in MENUS:
         if not any(it.get("image") and it["image"]["alpha"] >= 0.9 and
