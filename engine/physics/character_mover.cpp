@@ -25,6 +25,8 @@ constexpr float kMaxSlopeLimit = 89;      // degrees: a steeper limit would stan
 constexpr float kMinCosSlope = 1e-3f;
 constexpr float kSkinTolerance = 1e-4f;   // a gap this close to the skin counts as the skin
 constexpr float kLevelTolerance = 1e-6f;  // a box this close to upright has a level top
+constexpr float kReachMargin = 0.1f;      // what lies farther than this from a move's queries
+                                          // cannot change its result
 
 // What a character capsule collides with: solid colliders outside its own hierarchy.
 struct CapsuleFilter {
@@ -124,6 +126,7 @@ PhysicsWorld::SweepResult PhysicsWorld::Sweep(ColliderState& cs, Vec3 from, Vec3
         auto* capsule = static_cast<const btCapsuleShape*>(cs.shape.get());
         below = from.y - capsule->getHalfHeight() - capsule->getRadius() - kTouch;
     }
+    if (reaching_) ReachCapsule(cs, from, to);
     SweepCallback cb(cs.object.get(), &cs.collider->gameObject(), Bt(d.Normalized()), below);
     world_.convexSweepTest(cs.shape.get(), Translation(from), Translation(to), cb);
     if (!cb.hit) return r;
@@ -141,6 +144,12 @@ bool PhysicsWorld::SurfaceBelowIsFloor(ColliderState& cs, Vec3 centre, Vec3 poin
     Vec3 from = point + out + Vec3::Up() * kEdgeProbeUp;
     RayCallback cb(kAllLayers, &cs.collider->gameObject());
     btVector3 a = Bt(from), b = Bt(from - Vec3::Up() * kEdgeProbeDepth);
+    if (reaching_) {
+        btVector3 lo = a, hi = a;
+        lo.setMin(b);
+        hi.setMax(b);
+        Reach(lo, hi);
+    }
     world_.rayTest(a, b, cb);
     return cb.best && V(cb.normal).Normalized().y >= cosSlope;
 }
@@ -148,6 +157,7 @@ bool PhysicsWorld::SurfaceBelowIsFloor(ColliderState& cs, Vec3 centre, Vec3 poin
 Vec3 PhysicsWorld::Depenetrate(ColliderState& cs, Vec3 pos) {
     for (int i = 0; i < kDepenetrateIterations; ++i) {
         cs.object->setWorldTransform(Translation(pos));
+        if (reaching_) ReachCapsule(cs, pos, pos);
         PenetrationCallback cb(cs.object.get(), &cs.collider->gameObject());
         world_.contactTest(cs.object.get(), cb);
         if (cb.deepest > -kTouch) break;
@@ -240,8 +250,10 @@ bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float
     const float r = capsule->getRadius();
     const float bottom = pos.y - capsule->getHalfHeight() - r;
     BoundsCallback cb(cs.object.get(), &cs.collider->gameObject());
-    broadphase_.aabbTest(btVector3(pos.x - r, bottom - down, pos.z - r),
-                         btVector3(pos.x + r, bottom, pos.z + r), cb);
+    const btVector3 boundsMin(pos.x - r, bottom - down, pos.z - r);
+    const btVector3 boundsMax(pos.x + r, bottom, pos.z + r);
+    if (reaching_) Reach(boundsMin, boundsMax);
+    broadphase_.aabbTest(boundsMin, boundsMax, cb);
     if (cb.found.size() != 1) return false;
     const btCollisionObject* o = cb.found.front();
     const btCollisionShape* s = o->getCollisionShape();
@@ -282,6 +294,54 @@ bool PhysicsWorld::WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, f
     return true;
 }
 
+void PhysicsWorld::Reach(const btVector3& mn, const btVector3& mx) {
+    reachMin_.setMin(mn);
+    reachMax_.setMax(mx);
+}
+
+void PhysicsWorld::ReachCapsule(const ColliderState& cs, Vec3 from, Vec3 to) {
+    btVector3 mn, mx, mn2, mx2;
+    cs.shape->getAabb(Translation(from), mn, mx);
+    cs.shape->getAabb(Translation(to), mn2, mx2);
+    mn.setMin(mn2);
+    mx.setMax(mx2);
+    Reach(mn, mx);
+}
+
+// The collision objects whose bounds overlap the box, but for the character's own, by object.
+void PhysicsWorld::Near(const ColliderState& cs, btVector3 mn, btVector3 mx,
+                        std::vector<MoveMemo::Near>& out) {
+    struct Gather : btBroadphaseAabbCallback {
+        const btCollisionObject* self;
+        std::vector<MoveMemo::Near>* out;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o != self) out->push_back({o, o->getCollisionShape(), o->getWorldTransform()});
+            return true;
+        }
+    } gather;
+    gather.self = cs.object.get();
+    gather.out = &out;
+    out.clear();
+    broadphase_.aabbTest(mn, mx, gather);
+    std::sort(out.begin(), out.end());
+}
+
+// Whether the memo's surroundings are as they were: the same colliders within its reach, none
+// moved, changed shape or came or went since.
+bool PhysicsWorld::Recall(const ColliderState& cs, const MoveMemo& m) {
+    if (m.revision != revision_) return false;
+    std::vector<MoveMemo::Near> now;
+    now.reserve(m.near.size());
+    Near(cs, m.reachMin, m.reachMax, now);
+    if (now.size() != m.near.size()) return false;
+    for (size_t i = 0; i < now.size(); ++i)
+        if (now[i].object != m.near[i].object || now[i].shape != m.near[i].shape ||
+            !(now[i].pose == m.near[i].pose))
+            return false;
+    return true;
+}
+
 void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
     ch.velocity_ = {};
     if (!ch.state_ || !ch.isActiveAndEnabled()) {
@@ -301,17 +361,50 @@ void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
     // step offset (a wall, a slope too steep, a ledge) is done again without the lift.
     bool step = ch.grounded_ && ch.stepOffset > 0 &&
                 Vec3{displacement.x, 0, displacement.z}.Length() > kMinMove;
+    const bool atMoveEnd = start == cs->moveEnd;
+    MoveMemo* memo = cs->memo.get();
     Vec3 end;
-    // Where the last move stood it on a floor nothing has moved it since, so it is clear of
-    // everything: a walk with gravity needs no push out first.
-    if (step && displacement.y < 0 && start == cs->moveEnd &&
-        WalkOnFloor(*cs, start, displacement, cosSlope, end)) {
-        grounded = true;
+    if (memo && memo->start == start && memo->displacement == displacement &&
+        memo->stepOffset == ch.stepOffset && memo->slopeLimit == ch.slopeLimit &&
+        memo->wasGrounded == ch.grounded_ && memo->atMoveEnd == atMoveEnd && Recall(*cs, *memo)) {
+        end = memo->end;
+        grounded = memo->grounded;
     } else {
-        Vec3 pos = Depenetrate(*cs, start);
-        const float snap = ch.grounded_ ? kGroundSnap : 0;
-        end = Walk(*cs, pos, displacement, step ? ch.stepOffset : 0, cosSlope, snap, grounded);
-        if (step && !grounded) end = Walk(*cs, pos, displacement, 0, cosSlope, snap, grounded);
+        reaching_ = true;
+        reachMin_ = btVector3(1, 1, 1) * std::numeric_limits<btScalar>::infinity();
+        reachMax_ = -reachMin_;
+        // Where the last move stood it on a floor nothing has moved it since, so it is clear of
+        // everything: a walk with gravity needs no push out first.
+        if (step && displacement.y < 0 && atMoveEnd &&
+            WalkOnFloor(*cs, start, displacement, cosSlope, end)) {
+            grounded = true;
+            reaching_ = false;
+            cs->memo.reset();
+        } else {
+            Vec3 pos = Depenetrate(*cs, start);
+            const float snap = ch.grounded_ ? kGroundSnap : 0;
+            end = Walk(*cs, pos, displacement, step ? ch.stepOffset : 0, cosSlope, snap, grounded);
+            if (step && !grounded) end = Walk(*cs, pos, displacement, 0, cosSlope, snap, grounded);
+            reaching_ = false;
+            // The full walk is the dear one: remember it for a repeat.
+            if (!memo) {
+                cs->memo = std::make_unique<MoveMemo>();
+                memo = cs->memo.get();
+            }
+            memo->start = start;
+            memo->displacement = displacement;
+            memo->stepOffset = ch.stepOffset;
+            memo->slopeLimit = ch.slopeLimit;
+            memo->wasGrounded = ch.grounded_;
+            memo->atMoveEnd = atMoveEnd;
+            memo->revision = revision_;
+            const btVector3 margin(kReachMargin, kReachMargin, kReachMargin);
+            memo->reachMin = reachMin_ - margin;
+            memo->reachMax = reachMax_ + margin;
+            Near(*cs, memo->reachMin, memo->reachMax, memo->near);
+            memo->end = end;
+            memo->grounded = grounded;
+        }
     }
 
     Vec3 delta = end - start;

@@ -125,6 +125,7 @@ void PhysicsWorld::AddRigidbody(Rigidbody& rb) {
 void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
     BodyState* bs = rb.state_;
     if (!bs) return;
+    ++revision_;
     bs->body->setCollisionShape(&bs->empty);
     for (ColliderState* cs : bs->children) {
         bs->compound.removeChildShape(cs->shape.get());
@@ -250,6 +251,7 @@ void PhysicsWorld::Reconcile(ColliderState& cs) {
 }
 
 void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
+    ++revision_;
     cs.placed = true;
     cs.body = body;
     if (body && !cs.isTrigger()) {
@@ -300,6 +302,7 @@ void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
 
 void PhysicsWorld::Unplace(ColliderState& cs) {
     if (!cs.placed) return;
+    ++revision_;
     if (cs.object) {
         if (cs.isCharacter())
             world_.removeCollisionObject(cs.object.get());
@@ -381,6 +384,7 @@ void PhysicsWorld::RebuildDirtyBodies() {
 }
 
 void PhysicsWorld::RebuildBody(BodyState& bs) {
+    ++revision_;
     dirtyBodies_.erase(bs.serial);
     btCompoundShape& comp = bs.compound;
     while (comp.getNumChildShapes() > 0)

@@ -80,6 +80,27 @@ struct ShapeParams {
 
 struct BodyState;
 
+// What a character's last full walk met: the colliders within reach of its queries, with their
+// poses and shapes, and the result. The same move from the same place among the same unmoved
+// colliders comes out the same, without the sweeps (a character pressing against a wall or a
+// crowd every frame).
+struct MoveMemo {
+    struct Near {
+        const btCollisionObject* object;
+        const btCollisionShape* shape;
+        btTransform pose;
+        bool operator<(const Near& o) const { return object < o.object; }
+    };
+    Vec3 start, displacement;
+    float stepOffset = 0, slopeLimit = 0;
+    bool wasGrounded = false, atMoveEnd = false;
+    uint64_t revision = 0;  // of the world's colliders and bodies
+    btVector3 reachMin{0, 0, 0}, reachMax{0, 0, 0};
+    std::vector<Near> near;  // by object
+    Vec3 end;
+    bool grounded = false;
+};
+
 struct ColliderState {
     Collider* collider = nullptr;
     uint64_t serial = 0;
@@ -98,6 +119,7 @@ struct ColliderState {
     Quat seenRotation;
     // A character: where its last move left it, and whether it stood on a floor there.
     Vec3 moveEnd{std::numeric_limits<float>::quiet_NaN(), 0, 0};
+    std::unique_ptr<MoveMemo> memo;
 
     bool isTrigger() const { return params.trigger; }
     bool isCharacter() const { return kind == ShapeKind::Character; }
@@ -218,6 +240,12 @@ private:
     bool WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, float cosSlope, Vec3& end);
     Vec3 Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float stepOffset, float cosSlope,
               float snap, bool& grounded);
+    // The reach of a move's queries, while a move is recorded for its memo.
+    void Reach(const btVector3& mn, const btVector3& mx);
+    void ReachCapsule(const ColliderState& cs, Vec3 from, Vec3 to);
+    void Near(const ColliderState& cs, btVector3 mn, btVector3 mx,
+              std::vector<MoveMemo::Near>& out);
+    bool Recall(const ColliderState& cs, const MoveMemo& m);
 
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};
@@ -234,6 +262,10 @@ private:
     std::vector<uint64_t> pending_;   // colliders whose place must be (re)decided
     std::set<uint64_t> dirtyBodies_;  // bodies whose compound must be rebuilt
     long long syncedFrame_ = -1;
+    // Counts every change of what collides (a collider placed or taken out, a body rebuilt).
+    uint64_t revision_ = 0;
+    bool reaching_ = false;
+    btVector3 reachMin_{0, 0, 0}, reachMax_{0, 0, 0};
     std::map<Key, TriggerPair> triggerPairs_;
     std::set<Key> contactPairs_;
 };

@@ -600,6 +600,53 @@ TEST_F(PhysicsCharacterTest, ReportsTheVelocityOfItsLastMove) {
     EXPECT_NEAR(body().velocity().x, (2.5f - 0.1f) / dt, 0.02f / dt);
 }
 
+// A character pressing into a wall frame after frame repeats the same move among the same
+// colliders; once anything within its reach changes, the move is worked out afresh.
+TEST_F(PhysicsCharacterTest, APressAgainstAWallGivesWayOnceTheWallChanges) {
+    eng::GameObject& wall = Obj("Wall");
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        float x;  // where the next press ends
+    };
+    const Case cases[] = {
+        {"the wall moved away",
+         [&] {
+             wall.transform.SetPosition({3.3f, 2, 0});
+         },
+         2.8f},
+        {"the wall disabled", [&] { wall.GetComponent<eng::BoxCollider>()->SetEnabled(false); }, 3},
+        {"the wall deactivated", [&] { wall.SetActive(false); }, 3},
+        {"a crate put in front of it",
+         [&] {
+             eng::GameObject* crate = world().CreateObject("Crate");
+             crate->transform.localPosition = {2.65f, 1, 0};
+             crate->AddComponent<eng::BoxCollider>()->size = {0.3f, 2, 2};
+         },
+         2.1f},
+    };
+    for (const Case& k : cases) {
+        wall.SetActive(true);
+        wall.GetComponent<eng::BoxCollider>()->SetEnabled(true);
+        wall.transform.SetPosition({3, 2, 0});
+        Obj("Player").transform.SetPosition({0, 0.5f, 0});
+        Step();
+        body().Move({0, -1, 0});
+        body().Move({10, -0.1f, 0});
+        for (int i = 0; i < 3; ++i) {
+            body().Move({0.5f, -0.1f, 0});
+            EXPECT_NEAR(feet().x, 2.5f, 0.02f) << k.name << ", press " << i;
+        }
+        k.change();
+        Step();
+        body().Move({0.5f, -0.1f, 0});
+        EXPECT_NEAR(feet().x, k.x, 0.02f) << k.name;
+        EXPECT_TRUE(body().isGrounded()) << k.name;
+        if (eng::GameObject* crate = world().Find("Crate")) world().Destroy(crate);
+        Step();
+    }
+}
+
 TEST_F(PhysicsCharacterTest, WalksUpStepsNoHigherThanItsStepOffset) {
     struct Case {
         const char* name;
