@@ -30,26 +30,13 @@ sys.path.insert(0, os.path.join(ROOT, "tools"))
 WIDTH, HEIGHT = 1280, 720
 CENTRE = (WIDTH // 2, HEIGHT // 2)
 DEGREES_PER_PIXEL = 0.1 * 2  # "Mouse X" per pixel x the player's look sensitivity
-CHEST = 1.35  # height above an enemy's feet to aim at: the top of its body, below the head
+CHEST = 1.35  # heights above an enemy's feet to aim at: the top of its body, below the head,
+HEAD = 1.68  # and its head, over cover that takes the shots at the body
 DEADLINE = 150  # seconds of the clock the game may take in all before the test gives up
 
 
 def fail(message):
     sys.exit(f"record_replay: {message}")
-
-
-def start_display():
-    """Xvfb on a display number it picks itself."""
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-                             "-nolisten", "tcp"], pass_fds=(write,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    if not number:
-        fail("Xvfb did not start")
-    return xvfb, ":" + number
 
 
 def run(args, **kw):
@@ -239,6 +226,7 @@ def fight(game):
     nearest that has not noticed and is out of earshot, or calls those in earshot with a shot,
     and waits for those that come."""
     last_call = -10.0
+    tries = {}  # enemy -> its hit points when last shot at, shots in a row that missed it
     for _ in range(300):
         if game.count("ENEMIES LEFT  0"):
             return
@@ -253,8 +241,19 @@ def fight(game):
         attacking = sorted((e for e in enemies if e[2] == "attack"), key=distance)
         unaware = sorted((e for e in enemies if e[2] == "patrol"), key=distance)
         if attacking and not reloading:
-            _, (ex, ey, ez), _, _ = attacking[0]
-            if game.aim_at(view, (ex, ey + CHEST, ez)) and game.fire():
+            name, (ex, ey, ez), _, hp = attacking[0]
+            shot_at, missed = tries.get(name, (None, 0))
+            missed = missed + 1 if shot_at is not None and hp >= shot_at else 0
+            if missed >= 6:
+                # Cover takes every shot: a step aside.
+                game.release_aim()
+                game.go_on()
+                game.hold("d", 0.5)
+                tries[name] = (None, 0)
+                continue
+            height = CHEST if missed < 3 else HEAD
+            if game.aim_at(view, (ex, ey + height, ez)) and game.fire():
+                tries[name] = (hp, missed)
                 # The recoil settles before the next look.
                 game.wait_game(0.35)
         elif not attacking and unaware and distance(unaware[0]) > 26:
@@ -325,7 +324,8 @@ def main():
 
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    xvfb, display = start_display()
+    from screenshots import start_display
+    xvfb, display = start_display(WIDTH, HEIGHT)
     # A few drawing threads are enough for the software renderer; the replays follow whatever
     # frame times the window had.
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", LP_NUM_THREADS="2")
