@@ -239,11 +239,13 @@ void InputMapper::Handle(const SDL_Event& e) {
                 Input::SetMousePosition(p);
                 ui_.Move(p, delta);
             }
-            // The view turns in mouse-look mode, or while a button is held off the UI.
+            // The view turns in mouse-look mode, or while a button is held off the UI, by the
+            // motion in pixels of the reference screen, as the UI, a finger's drag and the
+            // console's `input mouse` count it: the same drag turns alike in any window.
             bool looking = mouseLook_ || ((fire1_ || aim_) && !uiHasPress_);
             if (looking && !fromTouch) {
-                mouseDx_ += static_cast<float>(e.motion.xrel);
-                mouseDy_ += static_cast<float>(e.motion.yrel);
+                mouseDx_ += delta.x;
+                mouseDy_ += delta.y;
             }
             break;
         }

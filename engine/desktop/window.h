@@ -9,7 +9,8 @@
 // Escape leaves. Clicks on UI buttons and sliders go to the widget, not to "Fire1".
 //
 // Pointer and touch positions reach the game in pixels of the 1280 x 720 reference screen, origin
-// at the top left, y down, the same space as `RectTransform::Contains`.
+// at the top left, y down, the same space as `RectTransform::Contains`; so does the motion that
+// turns the view (0.1 of "Mouse X" a pixel), in a window of any size.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +36,8 @@ struct WindowOptions {
     int screenshotFrames = 30;
     // When set, the game is recorded into this file for `brastion run --replay` (record.h).
     std::filesystem::path record;
-    // For QA: when set, what the window shows is kept in this file as rectangles, rewritten a
-    // few times a second when it changes (layout_dump.h).
+    // For QA: when set, what the window shows is kept in this file as rectangles, rewritten
+    // every few frames (layout_dump.h).
     std::filesystem::path layout;
 };
 

@@ -408,12 +408,19 @@ TEST_F(InputMapperTest, TheMouseTurnsTheViewOnlyWhileAButtonIsHeldOffTheUi) {
     EXPECT_GT(Obj("Volume")->GetComponent<Slider>()->value, 2.5f);
 }
 
-TEST_F(InputMapperTest, PointerPositionsAreOnTheReferenceScreen) {
+TEST_F(InputMapperTest, PointerPositionsAndTurnsAreOnTheReferenceScreen) {
     input.SetWindowSize(2560, 1440);
     Motion(Vec2{200, 100}, Vec2{1, 1});
     Frame();
     EXPECT_FLOAT_EQ(Input::mousePosition().x, 100);
     EXPECT_FLOAT_EQ(Input::mousePosition().y, 50);
+    // A drag across a tenth of the screen turns the view as in a window of the reference size.
+    Mouse(SDL_BUTTON_RIGHT, true, Vec2{1280, 720});
+    Motion(Vec2{1536, 720}, Vec2{256, -40});
+    Frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 12.8f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse Y"), 2);
+    Mouse(SDL_BUTTON_RIGHT, false, Vec2{1536, 720});
 }
 
 TEST_F(InputMapperTest, FingersBecomeTouchesWithTheirPhases) {
