@@ -39,20 +39,6 @@ def fail(message):
     sys.exit(f"record_replay: {message}")
 
 
-def start_display():
-    """Xvfb on a display number it picks itself."""
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
-                             "-nolisten", "tcp"], pass_fds=(write,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    with os.fdopen(read) as f:
-        number = f.readline().strip()
-    if not number:
-        fail("Xvfb did not start")
-    return xvfb, ":" + number
-
-
 def run(args, **kw):
     return subprocess.run(args, capture_output=True, text=True, timeout=240, **kw)
 
@@ -340,7 +326,8 @@ def main():
 
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    xvfb, display = start_display()
+    from screenshots import start_display
+    xvfb, display = start_display(WIDTH, HEIGHT)
     # A few drawing threads are enough for the software renderer; the replays follow whatever
     # frame times the window had.
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", LP_NUM_THREADS="2")
