@@ -133,23 +133,31 @@ class Session:
     def xdo(self, *args):
         subprocess.run(["xdotool", *args], env=self.env, check=True)
 
-    def wait_for(self, name, timeout=30):
-        """The window point of the middle of `name` once the player can see it."""
+    def wait_for(self, name, timeout=30, after=-1):
+        """The window point of the middle of `name` once the player can see it, and the frame of
+        the layout that shows it (one drawn after frame `after`)."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             if self.game.poll() is not None:
                 raise RuntimeError(f"the game exited ({self.game.returncode}) before showing {name}")
             layout = read_layout(self.layout)
-            if layout:
+            if layout and layout.get("frame", 0) > after:
                 for it in visible_items(layout):
                     if it["name"] == name:
                         x, y, w, h = it["shown"]
-                        return int(x + w / 2), int(y + h / 2)
+                        return (int(x + w / 2), int(y + h / 2)), layout["frame"]
             time.sleep(0.1)
         raise RuntimeError(f"{name} did not show within {timeout} s")
 
     def click(self, name, wait=0.5):
-        x, y = self.wait_for(name)
+        """Clicks `name` once it shows and holds still (a screen may still be sliding in)."""
+        point, frame = self.wait_for(name)
+        for _ in range(10):
+            again, frame = self.wait_for(name, after=frame)
+            if again == point:
+                break
+            point = again
+        x, y = point
         self.xdo("mousemove", str(x), str(y), "click", "1")
         time.sleep(wait)
 

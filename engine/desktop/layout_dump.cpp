@@ -31,7 +31,7 @@ constexpr float kNoClip = 1e5f;
 }  // namespace
 
 std::string DescribeLayout(const UiView& ui, const DesktopGui& gui, const UiScale& scale,
-                           const Fonts& fonts, int width, int height) {
+                           const Fonts& fonts, int width, int height, int frame) {
     nlohmann::json items = nlohmann::json::array();
     const std::vector<UiItem>& all = ui.items();
     for (size_t i = 0; i < all.size(); ++i) {
@@ -75,13 +75,12 @@ std::string DescribeLayout(const UiView& ui, const DesktopGui& gui, const UiScal
         return out + "\n ]";
     };
     return "{\"window\": " + nlohmann::json::array({width, height}).dump() +
-           ",\n \"items\": " + lines(items) + ",\n \"labels\": " + lines(labels) +
-           ",\n \"fills\": " + lines(fills) + "\n}";
+           ", \"frame\": " + std::to_string(frame) + ",\n \"items\": " + lines(items) +
+           ",\n \"labels\": " + lines(labels) + ",\n \"fills\": " + lines(fills) + "\n}";
 }
 
-bool LayoutDump::Update(const std::string& layout, std::string& error) {
-    if (layout == last_) return true;
-    std::filesystem::path temporary = file_;
+bool WriteLayout(const std::filesystem::path& file, const std::string& layout, std::string& error) {
+    std::filesystem::path temporary = file;
     temporary += ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -92,12 +91,11 @@ bool LayoutDump::Update(const std::string& layout, std::string& error) {
         }
     }
     std::error_code ec;
-    std::filesystem::rename(temporary, file_, ec);
+    std::filesystem::rename(temporary, file, ec);
     if (ec) {
-        error = "cannot write " + file_.string() + ": " + ec.message();
+        error = "cannot write " + file.string() + ": " + ec.message();
         return false;
     }
-    last_ = layout;
     return true;
 }
 

@@ -16,26 +16,18 @@ class Fonts;
 class UiView;
 
 // The layout as one JSON document:
-//   {"window": [W, H], "items": [{"id", "parent", "name", "rect": [x, y, w, h], "clip", ...}],
-//    "labels": [{"text", "rect"}], "fills": [[x, y, w, h]]}
+//   {"window": [W, H], "frame": N, "items": [{"id", "parent", "name", "rect": [x, y, w, h],
+//    "clip", ...}], "labels": [{"text", "rect"}], "fills": [[x, y, w, h]]}
+// "frame" counts the frames the window has drawn, so that a reader can wait for a newer one.
 // An item's "parent" is the id of the nearest enclosing item (-1 for none); "clip" is the
 // viewport of the scroll views around it (absent when none); "button" (whether it is
 // interactable), "slider", "scroll", "image" ({"alpha", "color", "sprite"}) and "text" ({"text",
 // "rect"}, the box its lines take) are there when it has them.
 std::string DescribeLayout(const UiView& ui, const DesktopGui& gui, const UiScale& scale,
-                           const Fonts& fonts, int width, int height);
+                           const Fonts& fonts, int width, int height, int frame);
 
-// Writes the layout to `file` whenever it changed since the last write, through a temporary
-// file, so that a reader never sees half of one.
-class LayoutDump {
-public:
-    explicit LayoutDump(std::filesystem::path file) : file_(std::move(file)) {}
-    // False, with the reason, when the file cannot be written.
-    bool Update(const std::string& layout, std::string& error);
-
-private:
-    std::filesystem::path file_;
-    std::string last_;
-};
+// Writes a layout to `file` through a temporary file, so that a reader never sees half of one.
+// False, with the reason, when it cannot be written.
+bool WriteLayout(const std::filesystem::path& file, const std::string& layout, std::string& error);
 
 }  // namespace eng::desktop

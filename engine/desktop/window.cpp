@@ -8,7 +8,6 @@
 #include <stb_image_write.h>
 #include <cstdlib>
 #include <iostream>
-#include <optional>
 #include <vector>
 
 #include "engine/application.h"
@@ -245,8 +244,6 @@ int RunWindow(const WindowOptions& o) {
     Uint64 last = SDL_GetPerformanceCounter();
     int frames = 0;
     ui.Layout();
-    std::optional<LayoutDump> layoutDump;
-    if (!o.layout.empty()) layoutDump.emplace(o.layout);
 
     while (running && !Application::quitRequested()) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
@@ -292,9 +289,10 @@ int RunWindow(const WindowOptions& o) {
         ui.Draw(dl, drawScale, fonts, s.sprites,
                 mouseKnown ? drawScale.ToReference(mouse) : Vec2{-1e6f, -1e6f});
         gui.Draw(dl, drawScale, fonts);
-        if (layoutDump && frames % kLayoutFrames == 0) {
+        if (!o.layout.empty() && frames % kLayoutFrames == 0) {
             std::string error;
-            if (!layoutDump->Update(DescribeLayout(ui, gui, drawScale, fonts, dw, dh), error)) {
+            if (!WriteLayout(o.layout, DescribeLayout(ui, gui, drawScale, fonts, dw, dh, frames),
+                             error)) {
                 std::cerr << "error: " << error << "\n";
                 return 1;
             }

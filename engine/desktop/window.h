@@ -36,8 +36,8 @@ struct WindowOptions {
     int screenshotFrames = 30;
     // When set, the game is recorded into this file for `brastion run --replay` (record.h).
     std::filesystem::path record;
-    // For QA: when set, what the window shows is kept in this file as rectangles, rewritten a
-    // few times a second when it changes (layout_dump.h).
+    // For QA: when set, what the window shows is kept in this file as rectangles, rewritten
+    // every few frames (layout_dump.h).
     std::filesystem::path layout;
 };
 

@@ -8,8 +8,9 @@ each of those screens
   OUT_DIR/<W>x<H>/<screen>.png and .json;
 - every button, slider, scroll view and text the player can see lies inside the window, and no
   two of them overlap, save a widget and what lies within it;
-- a menu's backdrop covers the whole window, and the strips beyond the centred 16:9 area show
-  no black bars;
+- a menu's backdrop covers the whole window, whatever spans the centred 16:9 area (a cover, a
+  pain or heal flash) spans the whole window, and the strips beyond the 16:9 area are neither
+  black beside a screen that is not nor cut off from it by a seam along the area's edge;
 - no picture is missing (its magenta marker) and no image that waits for a picture is drawn as a
   plain white box.
 
@@ -46,9 +47,13 @@ def inside(r, width, height):
             r[1] + r[3] <= height + SLACK)
 
 
+def covers_rect(r, inner):
+    return (r[0] <= inner[0] + SLACK and r[1] <= inner[1] + SLACK and
+            r[0] + r[2] >= inner[0] + inner[2] - SLACK and r[1] + r[3] >= inner[1] + inner[3] - SLACK)
+
+
 def covers(r, width, height):
-    return (r[0] <= SLACK and r[1] <= SLACK and r[0] + r[2] >= width - SLACK and
-            r[1] + r[3] >= height - SLACK)
+    return covers_rect(r, [0, 0, width, height])
 
 
 def cut(r, clip):
@@ -100,6 +105,16 @@ def layout_faults(layout, screen):
         for nb, rb, ib in found[i + 1:]:
             if not related(ia, ib) and overlap(ra, rb):
                 faults.append(f"{na} overlaps {nb}")
+    # Whatever spans the centred 16:9 area and stops at its edges (a backdrop, a cover, a pain or
+    # heal flash, seen or still clear) leaves bars beside or above it.
+    scale = min(width / 1280, height / 720)
+    fitted = [(width - 1280 * scale) / 2, (height - 720 * scale) / 2, 1280 * scale, 720 * scale]
+    for it in layout["items"]:
+        r = it["rect"]
+        stops = [axis for axis in (0, 1) if fitted[axis] > SLACK and
+                 abs(r[axis] - fitted[axis]) <= SLACK and abs(r[axis + 2] - fitted[axis + 2]) <= SLACK]
+        if it.get("image") and covers_rect(r, fitted) and stops:
+            faults.append(f"{it['name']} spans the 16:9 area only, not the screen")
     seen = visible_items(layout)
     if screen in MENUS:
         if not any(it.get("image") and it["image"]["alpha"] >= 0.9 and
@@ -137,13 +152,17 @@ def strip_faults(path, screen):
     width, height, raw = pixels(path)
     scale = min(width / 1280, height / 720)
     mx, my = int((width - 1280 * scale) / 2), int((height - 720 * scale) / 2)
+    # Each strip beyond the area, with a band as wide just inside it.
     strips = []
     if mx >= 4:
-        strips += [("left", 0, 0, mx, height), ("right", width - mx, 0, width, height)]
+        strips += [("left", (0, 0, mx, height), (mx, 0, 2 * mx, height)),
+                   ("right", (width - mx, 0, width, height), (width - 2 * mx, 0, width - mx, height))]
     if my >= 4:
-        strips += [("top", 0, 0, width, my), ("bottom", 0, height - my, width, height)]
-    faults = []
-    for side, x0, y0, x1, y1 in strips:
+        strips += [("top", (0, 0, width, my), (0, my, width, 2 * my)),
+                   ("bottom", (0, height - my, width, height), (0, height - 2 * my, width, height - my))]
+
+    def dark_share(box):
+        x0, y0, x1, y1 = box
         dark = total = 0
         for y in range(y0, y1, 3):
             row = y * width * 3
@@ -152,8 +171,34 @@ def strip_faults(path, screen):
                 total += 1
                 if raw[p] + raw[p + 1] + raw[p + 2] < 24:
                     dark += 1
-        if total and dark > total * 0.5:
-            faults.append(f"the {side} strip beyond the 16:9 area is black ({dark * 100 // total}%)")
+        return dark / max(total, 1)
+
+    def at(x, y):
+        p = (y * width + x) * 3
+        return raw[p], raw[p + 1], raw[p + 2]
+
+    def seam(side):
+        """The share of the lines across the area's edge on `side` where the picture jumps: the
+        edge of a panel that stops there."""
+        if side in ("left", "right"):
+            x = mx if side == "left" else width - mx - 1
+            step = (-2, 1) if side == "left" else (2, -1)
+            pairs = [((x + step[0], y), (x + step[1], y)) for y in range(0, height, 2)]
+        else:
+            y = my if side == "top" else height - my - 1
+            step = (-2, 1) if side == "top" else (2, -1)
+            pairs = [((x, y + step[0]), (x, y + step[1])) for x in range(0, width, 2)]
+        jumps = sum(sum(abs(a - b) for a, b in zip(at(*o), at(*i))) > 60 for o, i in pairs)
+        return jumps / max(len(pairs), 1)
+
+    faults = []
+    for side, strip, band in strips:
+        # A black strip beside a screen that is not black there (a dark screen is dark all
+        # over), or a seam all along the area's edge.
+        if dark_share(strip) > 0.5 and dark_share(band) < 0.5:
+            faults.append(f"the {side} strip beyond the 16:9 area is a black bar")
+        elif seam(side) > 0.6:
+            faults.append(f"the {side} strip beyond the 16:9 area is a bar: a seam along its edge")
     magenta = 0
     for p in range(0, len(raw), 3 * 7):
         if raw[p] > 200 and raw[p + 1] < 60 and raw[p + 2] > 150:
