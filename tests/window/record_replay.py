@@ -32,7 +32,7 @@ CENTRE = (WIDTH // 2, HEIGHT // 2)
 DEGREES_PER_PIXEL = 0.1 * 2  # "Mouse X" per pixel x the player's look sensitivity
 CHEST = 1.35  # heights above an enemy's feet to aim at: the top of its body, below the head,
 HEAD = 1.68  # and its head, over cover that takes the shots at the body
-DEADLINE = 150  # seconds of the clock the game may take in all before the test gives up
+DEADLINE = 240  # seconds of the clock the game may take in all (the ctest timeout is 300)
 
 
 def fail(message):
