@@ -2,7 +2,8 @@
 // engine: game code sees only these components and functions.
 //
 // Layers 0 to 31: 0 default, 2 ignored by ray casts, 11 the player, 13 characters. A layer mask
-// has bit n set for layer n.
+// has bit n set for layer n. A character body's layer is read when it is placed and at every
+// sync (see below): a ray cast sees a character whose layer changed from then on.
 //
 // A collider joins the simulation when it becomes active and enabled and leaves it when it is
 // disabled, deactivated or destroyed. Without a Rigidbody on its object or a parent it is static

@@ -138,6 +138,7 @@ void PhysicsWorld::RemoveRigidbody(Rigidbody& rb) {
         pending_.push_back(cs->serial);
     }
     if (bs->inWorld) world_.removeRigidBody(bs->body.get());
+    Unloosen(*bs->body);
     const uint64_t serial = bs->serial;
     bodyByObject_.erase(&rb.gameObject());
     dirtyBodies_.erase(serial);
@@ -280,6 +281,7 @@ void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
         world_.addRigidBody(b.get());
         b->setUserIndex(++order_);
         characters_[cs.serial] = &cs;
+        charactersGrouped_ = false;
         cs.object = std::move(b);
         return;
     }
@@ -310,7 +312,7 @@ void PhysicsWorld::Unplace(ColliderState& cs) {
             RemoveStatic(*cs.object);
         cs.object.reset();
         triggers_.erase(cs.serial);
-        characters_.erase(cs.serial);
+        if (characters_.erase(cs.serial)) charactersGrouped_ = false;
         if (cs.body) {
             auto& tr = cs.body->triggers;
             tr.erase(std::remove(tr.begin(), tr.end(), &cs), tr.end());
@@ -342,9 +344,41 @@ void PhysicsWorld::AddStatic(btCollisionObject& o, int group, int mask) {
     o.setBroadphaseHandle(broadphase_.createProxy(mn, mx, o.getCollisionShape()->getShapeType(), &o,
                                                   group, mask, &dispatcher_));
     o.setUserIndex(++order_);
+    Loosen(o);
+}
+
+// An object's place in the loose list is its user index 2 (-1: not listed).
+void PhysicsWorld::Loosen(btCollisionObject& o) {
+    if (o.getUserIndex2() >= 0) return;
+    o.setUserIndex2(static_cast<int>(loose_.size()));
+    loose_.push_back(&o);
+}
+
+void PhysicsWorld::Unloosen(btCollisionObject& o) {
+    const int at = o.getUserIndex2();
+    if (at < 0) return;
+    o.setUserIndex2(-1);
+    btCollisionObject* last = loose_.back();
+    loose_.pop_back();
+    if (last != &o) {
+        loose_[static_cast<size_t>(at)] = last;
+        last->setUserIndex2(at);
+    }
+}
+
+// Static objects that stood still long enough are in the fixed tree; the bodies stay listed.
+void PhysicsWorld::PruneLoose() {
+    for (size_t i = loose_.size(); i-- > 0;) {
+        btCollisionObject* o = loose_[i];
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        if (o->getInternalType() != btCollisionObject::CO_RIGID_BODY &&
+            (!proxy || proxy->stage == Broadphase::STAGECOUNT))
+            Unloosen(*o);
+    }
 }
 
 void PhysicsWorld::RemoveStatic(btCollisionObject& o) {
+    Unloosen(o);
     if (btBroadphaseProxy* bp = o.getBroadphaseHandle()) {
         broadphase_.getOverlappingPairCache()->cleanProxyFromPairs(bp, &dispatcher_);
         broadphase_.destroyProxy(bp, &dispatcher_);
@@ -361,6 +395,7 @@ void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
     cs.seenRotation = r;
     cs.object->setWorldTransform(OwnPose(cs, p, r));
     world_.updateSingleAabb(cs.object.get());
+    if (!cs.isCharacter()) Loosen(*cs.object);
 }
 
 void PhysicsWorld::PlacePending() {
@@ -442,6 +477,7 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
     b.setWorldTransform(pose);
     b.setInterpolationWorldTransform(pose);
     if (!bs.inWorld) {
+        Loosen(b);
         ApplyParams(bs, true);
         world_.addRigidBody(&b);
         b.setUserIndex(++order_);
@@ -542,6 +578,8 @@ void PhysicsWorld::FullSync() {
     for (uint64_t serial : always)
         if (ColliderState* cs = Find(serial)) Reconcile(*cs);
     RebuildDirtyBodies();
+    PruneLoose();
+    charactersGrouped_ = false;  // a character's layer is read anew at every sync
     for (auto& [serial, bs] : bodies_) {
         if (!bs->inWorld) continue;
         ApplyParams(*bs, false);

@@ -146,6 +146,20 @@ struct BodyState {
     Quat seenRotation;
 };
 
+// Bullet's broadphase, whose ray tests can take the leaves of the dynamic tree from a list
+// instead of walking that tree: a ray past a crowd of characters it cannot hit (an enemy's
+// sight ray among the other enemies) tests only the leaves it might hit. A leaf is reported
+// exactly when the walk would report it, the order aside.
+struct Broadphase : btDbvtBroadphase {
+    // While set, the leaves of the dynamic tree that ray tests consider.
+    const std::vector<btDbvtProxy*>* dynamicLeaves = nullptr;
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                 const btVector3& aabbMin, const btVector3& aabbMax) override;
+
+private:
+    btAlignedObjectArray<const btDbvtNode*> stack_;
+};
+
 }  // namespace detail
 
 using namespace detail;
@@ -211,6 +225,14 @@ private:
     void Unplace(ColliderState& cs);
     void UpdateOwnPose(ColliderState& cs);
     void AddStatic(btCollisionObject& o, int group, int mask);
+    // The leaves of the dynamic tree that are not characters: what was placed or moved lately
+    // (it goes over to the fixed tree once it stands still) and the bodies.
+    void Loosen(btCollisionObject& o);
+    void Unloosen(btCollisionObject& o);
+    void PruneLoose();
+    // For a ray on `mask`: the leaves of the dynamic tree it may hit, when they are few beside
+    // the characters it cannot hit; else null (walk the tree).
+    const std::vector<btDbvtProxy*>* DynamicLeavesFor(uint32_t mask);
     void RemoveStatic(btCollisionObject& o);
     void PlacePending();
     void RebuildDirtyBodies();
@@ -249,7 +271,7 @@ private:
 
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};
-    btDbvtBroadphase broadphase_;
+    Broadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
 
@@ -264,6 +286,11 @@ private:
     long long syncedFrame_ = -1;
     // Counts every change of what collides (a collider placed or taken out, a body rebuilt).
     uint64_t revision_ = 0;
+    std::vector<btCollisionObject*> loose_;  // marked by user index 2
+    // The placed characters by layer, gathered at the sync and after a character came or went.
+    std::vector<ColliderState*> charactersOnLayer_[32];
+    bool charactersGrouped_ = false;
+    std::vector<btDbvtProxy*> rayLeaves_;
     bool reaching_ = false;
     btVector3 reachMin_{0, 0, 0}, reachMax_{0, 0, 0};
     std::map<Key, TriggerPair> triggerPairs_;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -272,6 +274,66 @@ TEST_F(PhysicsTest, ARayHitsTheNearestSolidColliderOnItsLayers) {
         ExpectNear(hit.point, {0, 0, k.distance}, 1e-3f, what);
         ExpectNear(hit.normal, {0, 0, -1}, 1e-3f, what);
     }
+}
+
+// A ray that leaves the characters' layer out skips the crowd of them without walking past
+// each one; what it hits must be what it hits with no crowd there at all: the walls, a crate
+// that has just fallen, a box moved this frame, a character on a layer it sees.
+TEST_F(PhysicsTest, ACrowdOfCharactersOnALayerARayLeavesOutChangesNothingItHits) {
+    BuildScene(std::string(R"({"objects": [)") + kFloor + R"(,
+        {"name": "Wall", "transform": {"position": [0, 1, 6]},
+         "components": [{"type": "BoxCollider", "size": [8, 2, 0.3]}]},
+        {"name": "Pillar", "transform": {"position": [-5, 1.5, -3], "rotation": [0, 30, 0]},
+         "components": [{"type": "BoxCollider", "size": [1, 3, 1]}]},
+        {"name": "Crate", "transform": {"position": [3, 0.5, -2]},
+         "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]},
+        {"name": "Sliding", "transform": {"position": [-2, 1, 2]},
+         "components": [{"type": "SphereCollider", "radius": 0.6}]},
+        {"name": "Player", "layer": 11, "transform": {"position": [2, 0, 3]},
+         "components": [{"type": "CharacterBody"}]}]})");
+    std::vector<eng::GameObject*> crowd;
+    for (int i = 0; i < 120; ++i) {
+        eng::GameObject* e = world().CreateObject("Enemy");
+        e->layer = eng::kLayerCharacters;
+        e->transform.localPosition = {static_cast<float>(i % 12) * 1.5f - 8, 0.01f,
+                                      static_cast<float>(i / 12) * 1.5f - 7};
+        e->AddComponent<eng::CharacterBody>();
+        crowd.push_back(e);
+    }
+    Step(30);
+    Obj("Sliding").transform.SetPosition({-2.5f, 1, 2});
+    Step();  // the box has moved in this frame's sync
+    const uint32_t mask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerCharacters);
+    struct Ray {
+        Vec3 from, dir;
+    };
+    std::vector<Ray> rays;
+    for (int i = 0; i < 400; ++i) {
+        const float a = static_cast<float>(i) * 0.61f, b = static_cast<float>(i % 17) * 0.37f;
+        rays.push_back({{std::cos(a) * 12, 0.3f + b, std::sin(a) * 12},
+                        {-std::cos(a + b * 0.1f), 0.02f - b * 0.06f, -std::sin(a + b * 0.1f)}});
+    }
+    auto cast = [&](std::vector<std::pair<eng::Collider*, float>>& out) {
+        out.clear();
+        for (const Ray& r : rays) {
+            eng::RaycastHit hit;
+            eng::Physics::Raycast(r.from, r.dir, hit, 30, mask);
+            out.emplace_back(hit.collider, hit.distance);
+        }
+    };
+    std::vector<std::pair<eng::Collider*, float>> amongCrowd, alone;
+    cast(amongCrowd);
+    for (eng::GameObject* e : crowd)
+        e->SetActive(false);
+    cast(alone);
+    std::set<std::string> seen;
+    for (size_t i = 0; i < rays.size(); ++i) {
+        ASSERT_EQ(amongCrowd[i].first, alone[i].first) << "ray " << i;
+        EXPECT_EQ(amongCrowd[i].second, alone[i].second) << "ray " << i;
+        if (alone[i].first) seen.insert(alone[i].first->gameObject().name);
+    }
+    EXPECT_EQ(seen,
+              (std::set<std::string>{"Crate", "Floor", "Pillar", "Player", "Sliding", "Wall"}));
 }
 
 TEST_F(PhysicsTest, ARayStartingInsideAColliderPassesOutOfIt) {
