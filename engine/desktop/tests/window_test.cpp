@@ -55,6 +55,9 @@ protected:
   {"name": "Crate", "transform": {"position": [0, 1, 0]},
    "components": [{"type": "Renderer", "shape": "box", "size": [2, 2, 2],
                    "color": [1, 0, 0, 1]}]},
+  {"name": "OwnBody", "transform": {"position": [0, 1, -4]},
+   "components": [{"type": "Renderer", "shape": "capsule", "size": [1, 1, 1],
+                   "color": [0, 0, 1, 1], "shadowOnly": true}]},
   {"name": "Panel", "components": [
     {"type": "RectTransform", "anchoredPosition": [-500, 270], "sizeDelta": [200, 100]},
     {"type": "Image", "color": [0, 1, 0, 1]}]},
@@ -121,7 +124,7 @@ TEST_F(WindowTest, DrawsTheSceneAndTheUiInAWindow) {
     EXPECT_GT(readout, 20) << "no frame-rate readout";
     EXPECT_NE(out.find("log warning: sprite 'no_such_picture' has no picture"), std::string::npos)
         << out;
-    // The lit box: red only.
+    // The lit box: red only (the blue body in front of the camera casts a shadow only).
     EXPECT_GT(centre[0], 60);
     EXPECT_LT(centre[1], 20);
     EXPECT_LT(centre[2], 20);
