@@ -137,9 +137,9 @@ T* ComponentCast(Component* c) {
         std::ptrdiff_t offset = 0;
         bool is = false;
     };
-    static thread_local Seen seen[8];
+    static thread_local Seen seen[32];
     const std::type_info* type = &typeid(*c);
-    Seen& s = seen[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 7];
+    Seen& s = seen[(reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 59];
     if (s.type != type) {
         T* t = dynamic_cast<T*>(c);
         s.type = type;
