@@ -51,7 +51,10 @@ public:
     // The surface pattern drawn over the colour: "" (plain), ground, wall, wood, metal, camo,
     // fabric.
     std::string texture;
-    BRASTION_FIELDS(Renderer, shape, size, color, texture)
+    // Drawn into the sun's shadow only: the first-person player's own body casts its shadow
+    // without filling the view when the player looks down.
+    bool shadowOnly = false;
+    BRASTION_FIELDS(Renderer, shape, size, color, texture, shadowOnly)
 };
 
 // A burst of particles that plays for `duration` seconds of game time, then stops. The window

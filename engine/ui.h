@@ -62,7 +62,11 @@ public:
     float fillAmount = 1;
     // Whether the pointer lands on it; an overlay that only tints the screen leaves this off.
     bool raycastTarget = true;
-    BRASTION_FIELDS(Image, sprite, color, fillAmount, raycastTarget)
+    // A backdrop's picture keeps its proportions when its rectangle stretches both ways beyond
+    // the reference screen, covering it cut at the longer sides; without, the picture stretches
+    // with the rectangle (a vignette keeps to the screen's edges).
+    bool cover = false;
+    BRASTION_FIELDS(Image, sprite, color, fillAmount, raycastTarget, cover)
 };
 
 // One operation bound to a button or slider: the first component of class `call`'s part before

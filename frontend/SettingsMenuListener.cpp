@@ -3,10 +3,34 @@
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/render.h"
+#include "engine/ui.h"
 #include "engine/world.h"
 #include "state/AudioManager.h"
 
 BRASTION_COMPONENT(SettingsMenuListener)
+
+namespace {
+constexpr eng::Color kInUse{1, 0.84f, 0.3f, 1};
+constexpr eng::Color kOther{1, 1, 1, 1};
+constexpr std::string_view kSetQuality = "SettingsMenuListener.SetQuality";
+}  // namespace
+
+void SettingsMenuListener::FirstFrame() {
+    if (AudioManager* m = AudioManager::Instance.get())
+        if (auto* slider = gameObject().GetComponentInChildren<eng::Slider>(true))
+            slider->value = m->masterVolume();
+    MarkQuality();
+}
+
+void SettingsMenuListener::MarkQuality() {
+    for (eng::Button* b : gameObject().GetComponentsInChildren<eng::Button>(true))
+        for (const eng::ButtonAction& a : b->onClick) {
+            const int* level = std::get_if<int>(&a.arg);
+            if (a.call != kSetQuality || !level) continue;
+            if (eng::Text* label = eng::FirstTextInHierarchy(b->gameObject()))
+                label->color = *level == qualityLevel() ? kInUse : kOther;
+        }
+}
 
 void SettingsMenuListener::SetQuality(int qualityIndex) {
     if (!eng::QualitySettings::SetLevel(qualityIndex)) {
@@ -14,6 +38,7 @@ void SettingsMenuListener::SetQuality(int qualityIndex) {
         return;
     }
     eng::Log::Info("graphics quality " + std::to_string(qualityIndex));
+    MarkQuality();
 }
 
 void SettingsMenuListener::SetVolume(float volume) {

@@ -17,6 +17,10 @@ public:
     BRASTION_FIELDS(SettingsMenuListener, audioMixer)
     BRASTION_HANDLERS(SettingsMenuListener, SetQuality, SetVolume, Close, CloseAfterWait)
 
+    // Opens on the settings in use: the volume slider where the volume was last set and the
+    // quality level in use marked among the quality buttons.
+    void FirstFrame() override;
+
     void SetQuality(int qualityIndex);
     void SetVolume(float volume);
     void Close();
@@ -26,6 +30,8 @@ public:
     static int qualityLevel() { return eng::QualitySettings::level(); }
 
 private:
+    // The label of the quality button in use turns gold, the others white.
+    void MarkQuality();
     // The panel also closes from the pause menu, with play stopped: the delay is in real time.
     eng::Sequence CloseSequence();
 };

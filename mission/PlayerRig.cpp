@@ -7,22 +7,15 @@
 #include "engine/world.h"
 #include "platform/WeaponSet.h"
 #include "state/Constants.h"
+#include "state/Loadout.h"
 #include "state/Names.h"
 
 namespace {
 
-// The player owns weapon number `slot`: the first gun is everyone's, the others are bought
-// ("PlayerLock" + inventory index).
-bool Owns(int slot) {
-    if (slot < 1 || slot >= plat::WeaponSet::kGrenadeSlot) return false;
-    return slot == 1 ||
-           eng::ProgressStore::Get().GetInt("PlayerLock" + std::to_string(slot - 1)) == 1;
-}
-
 // Marks weapon `slot` carried, only when the player owns it: a stored choice the player never
 // made (a briefing's stand-in for "none chosen") never hands out a gun that was not bought.
 void Carry(plat::WeaponSet& set, int slot) {
-    if (!Owns(slot)) return;
+    if (!Loadout::Owns(slot)) return;
     if (plat::Weapon* w =
             slot >= 0 && slot < plat::WeaponSet::kSlots ? set.WeaponAt(slot) : nullptr)
         w->carried = true;
@@ -53,7 +46,7 @@ void PlayerRig::ArmFromStore() {
         Carry(*weapons, primary);
         Carry(*weapons, secondary);
         // Without an owned primary the player still has the first gun in hand.
-        if (!Owns(primary)) Carry(*weapons, 1);
+        if (!Loadout::Owns(primary)) Carry(*weapons, 1);
         weapons->firstWeapon = primary;
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/gui.h"
 #include "engine/registry.h"
+#include "engine/time.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "platform/PlayerBody.h"
@@ -20,6 +21,9 @@ void MinimapMarker::RemoveNow() {
 }
 
 void Minimap::DrawGui(eng::Gui& gui) {
+    // While play is stopped a menu or a panel covers the game (pause, shops, more options, a
+    // video): the map waits under it instead of showing on top.
+    if (eng::Time::timeScale() == 0) return;
     PlayerBody* player = PlayerBody::Find();
     if (!player || range <= 0) return;
     const eng::Transform& pt = player->transform();

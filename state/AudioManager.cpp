@@ -80,6 +80,7 @@ void AudioManager::Stop(const std::string& name) {
 
 void AudioManager::SetMasterVolume(float vol) {
     eng::Log::Error("Volume   " + eng::FormatNumber(vol));
+    masterVolume_ = vol;
     for (auto& s : sounds)
         if (s.source) s.source->volume = vol;
 }

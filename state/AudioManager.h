@@ -36,6 +36,8 @@ public:
     void Stop(const std::string& name);
     // Every sound's volume, the music included.
     void SetMasterVolume(float vol);
+    // The volume last set for every sound (1 until one is set), for the settings' slider.
+    float masterVolume() const { return masterVolume_; }
     // The volume of one named sound.
     void SetBgMusicVolume(const std::string& name, float vol);
 
@@ -44,6 +46,9 @@ public:
 
     // Plays through the live registry; a missing registry logs a line and changes nothing.
     static void PlayNamed(const std::string& name);
+
+private:
+    float masterVolume_ = 1;
 };
 
 // Drives the volume of one named sound from the slider on the same object.

@@ -26,6 +26,7 @@ constexpr const char* kWeaponImage = "WeaponImage";  // the HUD's weapon icon
 constexpr const char* kEnemy = "Flesh";              // a living enemy
 constexpr const char* kHostage = "npcMove";
 constexpr const char* kModeMenu = "ModeMenu";
+constexpr const char* kMainMenu = "MainMenu";
 }  // namespace tags
 
 // Template paths.

@@ -25,6 +25,8 @@ centred; a wider or taller one has room beyond it on two sides):
 - any other rectangle in such a parent that lies within EDGE pixels of an edge keeps to that
   edge ("anchor": back buttons, cash panels, corner buttons), with its children; a text keeps
   to a side only, not to the top or bottom: a title stays with what it heads;
+- a backdrop's picture keeps its proportions as it stretches ("cover"); other pictures (a
+  vignette) stretch with their rectangles;
 - an "anchor" or "stretch" a file already gives is left as it is ([0, 0] keeps one centred).
 
 Running it twice changes nothing. The files are written in the assets' one layout
@@ -148,6 +150,16 @@ def dress_image(o):
         image["color"] = WHITE
 
 
+# Backdrops: on a screen of another shape their pictures keep their proportions (Image.cover).
+BACKDROPS = ("backdrop_menu", "backdrop_loading", "store_background")
+
+
+def dress_cover(o):
+    image = component(o, "Image")
+    if image and image.get("sprite") in BACKDROPS and "cover" not in image:
+        image["cover"] = True
+
+
 # Pictures drawn in their own colours wherever they are used.
 OWN_COLOURS = ("icon_", "lock", "store_background")
 
@@ -209,6 +221,7 @@ def walk(o, parent=SCREEN):
             dress_weapon(o)
         dress_image(o)
         dress_own_colours(o)
+        dress_cover(o)
         inner = lay_out(o, parent)
         for child in o.get("children", []):
             walk(child, inner)

@@ -426,9 +426,10 @@ def chapter(n):
         w, h = 600, 160
         img = scenery((w, h), n, n)
         d = ImageDraw.Draw(img)
+        # The squad stands at the right end, clear of the label centred on the button.
         for i in range(3):
-            silhouette_soldier(d, w * 0.68 + i * 46, h * 0.9, h * 0.55, (18, 20, 16))
-        return banner(img, (0, h * 0.3, w * 0.62, h * 0.7), 12), 128
+            silhouette_soldier(d, w * 0.8 + i * 34, h * 0.9, h * 0.5, (18, 20, 16))
+        return banner(img, (w * 0.22, h * 0.3, w * 0.78, h * 0.7), 12), 128
     return draw
 
 
@@ -456,36 +457,56 @@ def mode(kind):
 
 
 def more_game(which):
+    """A title's tile: its scenery and vehicles, with a dark band along the bottom where the
+    button's label (the title's name and line) goes."""
     def draw():
         w, h = 680, 320
-        if which == 1:
-            img = scenery((w, h), 3, 21)
-            title, line = "ARCTIC STRIKE", "COLD WAR. HOT ZONE."
-        else:
-            img = scenery((w, h), 1, 22)
-            title, line = "DESERT CONVOY", "HOLD THE ROAD."
+        img = scenery((w, h), 3 if which == 1 else 1, 21 if which == 1 else 22)
         d = ImageDraw.Draw(img)
-        # A vehicle silhouette for each title.
-        base = h * 0.8
         if which == 1:
-            d.polygon([(w * 0.15, base), (w * 0.2, base - 60), (w * 0.5, base - 60), (w * 0.56, base)], fill=(30, 34, 40))
-            d.rectangle((w * 0.26, base - 90, w * 0.4, base - 60), fill=(30, 34, 40))
-            d.line((w * 0.4, base - 78, w * 0.62, base - 86), fill=(30, 34, 40), width=10)
-            for i in range(5):
-                d.ellipse((w * 0.17 + i * 40, base - 16, w * 0.17 + i * 40 + 32, base + 14), fill=(16, 16, 18))
+            # Sky Strike: two jets climbing across the sky.
+            for k, (x, y, size) in enumerate(((w * 0.3, h * 0.3, 1.0), (w * 0.62, h * 0.18, 0.7))):
+                s = 60 * size
+                body = [(x - 1.6 * s, y + 0.25 * s), (x + 1.4 * s, y - 0.2 * s), (x + 1.8 * s, y - 0.1 * s),
+                        (x + 1.4 * s, y + 0.1 * s), (x - 1.5 * s, y + 0.45 * s)]
+                wing = [(x - 0.2 * s, y + 0.15 * s), (x + 0.5 * s, y + 0.05 * s), (x - 0.6 * s, y + 0.9 * s),
+                        (x - 0.9 * s, y + 0.9 * s)]
+                tail = [(x - 1.4 * s, y + 0.3 * s), (x - 1.0 * s, y + 0.22 * s), (x - 1.5 * s, y - 0.35 * s),
+                        (x - 1.75 * s, y - 0.35 * s)]
+                for shape in (body, wing, tail):
+                    d.polygon(shape, fill=(28, 32, 40))
+                d.line((x - 1.6 * s, y + 0.35 * s, x - 3.2 * s, y + 0.75 * s), fill=(230, 230, 225), width=3)
         else:
+            # Desert Convoy: three trucks on the road.
+            base = h * 0.62
             for k in range(3):
                 x = w * 0.08 + k * 200
                 d.rectangle((x, base - 70, x + 120, base - 10), fill=(70, 56, 36))
                 d.rectangle((x + 120, base - 50, x + 160, base - 10), fill=(60, 48, 30))
                 for i in range(2):
                     d.ellipse((x + 20 + i * 100, base - 22, x + 48 + i * 100, base + 6), fill=(20, 18, 14))
-        shadowed_text(img, (w / 2, h * 0.2), title, 54)
-        shadowed_text(img, (w / 2, h * 0.36), line, 24, fill=(250, 214, 120))
+        band = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+        ImageDraw.Draw(band).rectangle((0, h * 0.6, w, h), fill=(0, 0, 0, 150))
+        band = band.filter(ImageFilter.GaussianBlur(10))
+        img.paste(band, (0, 0), band)
         d = ImageDraw.Draw(img)
         d.rectangle((0, 0, w - 1, h - 1), outline=(20, 22, 16), width=8)
         return img, 128
     return draw
+
+
+def pain_vignette():
+    """The red of lost health: clear in the middle and thickening towards the edges, so that
+    the player still sees what is ahead at its strongest. The overlay's colour tints it."""
+    w, h = 320, 180
+    img = Image.new("RGBA", (w, h), (255, 255, 255, 0))
+    px = img.load()
+    for y in range(h):
+        for x in range(w):
+            r = math.hypot((x + 0.5) / w * 2 - 1, (y + 0.5) / h * 2 - 1)
+            t = min(1.0, max(0.0, (r - 0.35) / 0.85))
+            px[x, y] = (255, 255, 255, int(255 * (0.08 + 0.92 * t ** 1.4)))
+    return img, None
 
 
 def medikit_icon():
@@ -687,6 +708,7 @@ def drawers(assets, guns):
         "level_briefing": briefing,
         "more_game_one": more_game(1),
         "more_game_two": more_game(2),
+        "pain_vignette": pain_vignette,
         "icon_medikit": medikit_icon,
         "hud_medikit": medikit_icon,
         "hud_pause": hud_icon("pause"),

@@ -182,7 +182,7 @@ def panel(name, text):
     return {"name": name, "active": True, "components": [
         {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [1280, 720],
          "stretch": [1, 1]},
-        {"type": "Image", "color": [1, 1, 1, 1], "sprite": "backdrop_loading"},
+        {"type": "Image", "color": [1, 1, 1, 1], "sprite": "backdrop_loading", "cover": True},
     ], "children": [{"name": f"{name}Text", "components": [
         {"type": "RectTransform", "anchoredPosition": [0, -300], "sizeDelta": [400, 40],
          "anchor": [0, -1]},

@@ -428,13 +428,14 @@ namespace {
 
 struct Scene {
     std::vector<Renderer*> opaque, clear;
+    std::vector<Renderer*> shadowOnly;  // cast shadows, never seen
     std::vector<ParticleSystem*> particles;
 };
 
 Scene Gather() {
     Scene s;
     for (Renderer* r : World::Get().FindObjectsOfType<Renderer>())
-        (r->color.a < 0.999f ? s.clear : s.opaque).push_back(r);
+        (r->shadowOnly ? s.shadowOnly : r->color.a < 0.999f ? s.clear : s.opaque).push_back(r);
     for (ParticleSystem* p : World::Get().FindObjectsOfType<ParticleSystem>())
         if (p->isPlaying()) s.particles.push_back(p);
     return s;
@@ -616,6 +617,8 @@ bool SceneView::Draw(int width, int height) {
         glUseProgram(g.depth);
         g.Set(g.depth, "uLightViewProjection", lightViewProjection);
         for (Renderer* r : scene.opaque)
+            g.DrawShape(g.depth, *r, false);
+        for (Renderer* r : scene.shadowOnly)
             g.DrawShape(g.depth, *r, false);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

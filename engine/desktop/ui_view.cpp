@@ -152,19 +152,19 @@ void UiView::Layout() {
                 UiItem it;
                 it.object = &o;
                 it.rect = ReferenceRect(*rt);
-                if (rt->stretch.x != 0 && rt->stretch.y != 0 && rt->sizeDelta.x > 0 &&
-                    rt->sizeDelta.y > 0) {
-                    const Vec2 size = rt->Size();
-                    const float k = std::max(size.x / rt->sizeDelta.x, size.y / rt->sizeDelta.y);
-                    it.pictureSpan = {size.x / (rt->sizeDelta.x * k),
-                                      size.y / (rt->sizeDelta.y * k)};
-                }
                 it.clip = clip;
                 it.image = EnabledComponent<Image>(o);
                 it.text = EnabledComponent<Text>(o);
                 it.button = EnabledComponent<Button>(o);
                 it.slider = EnabledComponent<Slider>(o);
                 it.scroll = EnabledComponent<ScrollRect>(o);
+                if (it.image && it.image->cover && rt->stretch.x != 0 && rt->stretch.y != 0 &&
+                    rt->sizeDelta.x > 0 && rt->sizeDelta.y > 0) {
+                    const Vec2 size = rt->Size();
+                    const float k = std::max(size.x / rt->sizeDelta.x, size.y / rt->sizeDelta.y);
+                    it.pictureSpan = {size.x / (rt->sizeDelta.x * k),
+                                      size.y / (rt->sizeDelta.y * k)};
+                }
                 int self = static_cast<int>(items.size());
                 if (it.button || it.slider || (it.scroll && widget < 0)) widget = self;
                 it.widget = widget;

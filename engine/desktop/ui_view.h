@@ -31,8 +31,8 @@ struct UiItem {
     Ref<Button> button;
     Ref<Slider> slider;
     Ref<ScrollRect> scroll;
-    // The part of its picture an image shows, centred: a backdrop that stretches both ways
-    // covers the screen with its picture in proportion, cut at the longer sides.
+    // The part of its picture an image shows, centred: a backdrop (Image.cover) that stretches
+    // both ways covers the screen with its picture in proportion, cut at the longer sides.
     Vec2 pictureSpan{1, 1};
     int widget = -1;           // the item of the nearest Button, Slider or ScrollRect, self first
     bool hitTarget = false;    // something a pointer lands on

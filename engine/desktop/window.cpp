@@ -286,9 +286,11 @@ int RunWindow(const WindowOptions& o) {
         ImDrawList& dl = *ImGui::GetBackgroundDrawList();
         Vec2 mouse{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
         bool mouseKnown = ImGui::IsMousePosValid() && !input.mapper().mouseLook();
+        // The immediate-mode overlays (crosshair, hit arcs, minimap, readout) belong to the view:
+        // the UI draws over them, so a menu or a cover panel hides them.
+        gui.Draw(dl, drawScale, fonts);
         ui.Draw(dl, drawScale, fonts, s.sprites,
                 mouseKnown ? drawScale.ToReference(mouse) : Vec2{-1e6f, -1e6f});
-        gui.Draw(dl, drawScale, fonts);
         if (!o.layout.empty() && frames % kLayoutFrames == 0) {
             std::string error;
             if (!WriteLayout(o.layout, DescribeLayout(ui, gui, drawScale, fonts, dw, dh, frames),

@@ -188,6 +188,32 @@ TEST_F(MainMenuTest, SettingsVolumeSetsEverySoundAndCloseWorksWithPlayStopped) {
     EXPECT_EQ(AudioManager::Instance->Find("back")->source->volume, 0.5f);
 }
 
+TEST_F(MainMenuTest, SettingsReopenOnTheVolumeAndQualityInUse) {
+    Open("Menus/MainMenu");
+    auto label = [&](const char* button) {
+        return Object(button).GetComponent<eng::Text>()->color;
+    };
+    const eng::Color gold{1, 0.84f, 0.3f, 1}, white{1, 1, 1, 1};
+    Press("SettingsButton");
+    Step();
+    Object("VolumeSlider").GetComponent<eng::Slider>()->SetValue(0.4f);
+    Press("QualityLowButton");
+    EXPECT_EQ(label("QualityLowButton"), gold);
+    EXPECT_EQ(label("QualityHighButton"), white);
+    Press("CloseSettingsButton");
+    Wait(0.4);
+    ASSERT_EQ(Count("SettingsMenu"), 0);
+
+    Press("SettingsButton");
+    Step();
+    EXPECT_EQ(Object("VolumeSlider").GetComponent<eng::Slider>()->value, 0.4f);
+    EXPECT_EQ(label("QualityLowButton"), gold);
+    EXPECT_EQ(label("QualityMediumButton"), white);
+    Press("QualityMediumButton");
+    EXPECT_EQ(label("QualityMediumButton"), gold);
+    EXPECT_EQ(label("QualityLowButton"), white);
+}
+
 TEST_F(MainMenuTest, ExitPanelNoHidesIt) {
     eng::GameObject* menu = Open("Menus/MainMenu");
     auto* listener = menu->GetComponent<MainMenuListener>();

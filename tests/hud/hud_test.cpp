@@ -157,10 +157,12 @@ TEST_F(HudTest, BadStoredValuesAndAmountsBuyNothing) {
         EXPECT_EQ(Stored("TotalCash"), c.cashAfter);
         EXPECT_EQ(Stored("TotalGranades"), c.countAfter);
         EXPECT_EQ(Shown("GranadePanelMessage"), c.message != nullptr);
-        if (c.message) EXPECT_EQ(TextOf("GranadePanelMessage"), c.message);
-        if (!c.message)
+        if (c.message) {
+            EXPECT_EQ(TextOf("GranadePanelMessage"), c.message);
+        } else {
             EXPECT_TRUE(Traced("log warning: grenade shop: no pack costs " +
                                std::to_string(c.amount) + "; nothing bought"));
+        }
         world().DestroyImmediate(world().FindWithTag("GranadeMenu"));
     }
 }

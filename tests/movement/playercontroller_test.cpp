@@ -38,7 +38,9 @@ TEST_F(PlayerControllerTest, HeldJumpJumpsOnceThenAgainOnlyAnIntervalAfterTheLas
         const double gap = takeOffs[k] - landings[k];
         EXPECT_GT(gap, 1.5) << k;
         EXPECT_LT(gap, 1.5 + 2.0 / kFps) << k;
-        if (k + 1 < landings.size()) EXPECT_LT(landings[k + 1], takeOffs[k] + 1) << k;
+        if (k + 1 < landings.size()) {
+            EXPECT_LT(landings[k + 1], takeOffs[k] + 1) << k;
+        }
     }
 }
 

@@ -32,7 +32,7 @@ CENTRE = (WIDTH // 2, HEIGHT // 2)
 DEGREES_PER_PIXEL = 0.1 * 2  # "Mouse X" per pixel x the player's look sensitivity
 CHEST = 1.35  # heights above an enemy's feet to aim at: the top of its body, below the head,
 HEAD = 1.68  # and its head, over cover that takes the shots at the body
-DEADLINE = 150  # seconds of the clock the game may take in all before the test gives up
+DEADLINE = 240  # seconds of the clock the game may take in all (the ctest timeout is 300)
 
 
 def fail(message):
@@ -183,9 +183,11 @@ class Game:
         want_yaw = math.degrees(math.atan2(dx, dz))
         want_pitch = math.degrees(math.atan2(dy, math.hypot(dx, dz)))
         turn = (want_yaw - yaw + 180) % 360 - 180
-        px = max(-600, min(600, round(turn / DEGREES_PER_PIXEL)))
+        # A longer turn takes more than one go: the pointer keeps clear of the HUD's buttons
+        # (the top left row, the medikit and grenade pair low on the right).
+        px = max(-400, min(400, round(turn / DEGREES_PER_PIXEL)))
         # Moving the pointer up looks up.
-        py = max(-340, min(340, round((pitch - want_pitch) / DEGREES_PER_PIXEL)))
+        py = max(-250, min(110, round((pitch - want_pitch) / DEGREES_PER_PIXEL)))
         if self.right_held:
             self.xdo("mouseup", "3")
         # Back to the centre with no button held: that does not turn the view.
@@ -196,7 +198,7 @@ class Game:
         self.xdo("mousemove", *target_pointer)
         self.go_on()
         self.wait_frames_after(f"m {target_pointer[0]} {target_pointer[1]} ")
-        return abs(px) < 600 and abs(py) < 340
+        return -400 < px < 400 and -250 < py < 110
 
     def release_aim(self):
         if self.right_held:

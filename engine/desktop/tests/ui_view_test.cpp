@@ -81,14 +81,17 @@ TEST_F(UiViewTest, LaysOutRectanglesRelativeToTheirParentsCentre) {
 
 // On a screen wider than the reference one (20:9: 160 reference pixels each side) a backdrop that
 // stretches spans it, its picture cut at the top and bottom to keep its proportions; a corner
-// button keeps to the corner and is pressed there.
+// button keeps to the corner and is pressed there. A vignette stretches with the screen.
 TEST_F(UiViewTest, AStretchedBackdropSpansTheRealScreenAndAnchoredButtonsKeepToItsEdges) {
     BuildScene(R"({"objects": [
   {"name": "Backdrop", "components": [{"type": "RectTransform", "sizeDelta": [1280, 720],
-                                       "stretch": [1, 1]}, {"type": "Image"}],
+                                       "stretch": [1, 1]}, {"type": "Image", "cover": true}],
    "children": [{"name": "Back", "components": [
      {"type": "RectTransform", "anchoredPosition": [-560, -320], "sizeDelta": [100, 40],
-      "anchor": [-1, -1]}, {"type": "Button"}]}]}
+      "anchor": [-1, -1]}, {"type": "Button"}]}]},
+  {"name": "Vignette", "components": [{"type": "RectTransform", "sizeDelta": [1280, 720],
+                                       "stretch": [1, 1]},
+                                      {"type": "Image", "raycastTarget": false}]}
 ]})");
     struct Shape {
         Shape() { UiScreen::SetWindowShape(2400, 1080); }
@@ -103,6 +106,10 @@ TEST_F(UiViewTest, AStretchedBackdropSpansTheRealScreenAndAnchoredButtonsKeepToI
     EXPECT_FLOAT_EQ(backdrop.rect.height, 720);
     EXPECT_FLOAT_EQ(backdrop.pictureSpan.x, 1);
     EXPECT_FLOAT_EQ(backdrop.pictureSpan.y, 0.8f);
+    // A vignette stretches with its rectangle: all of its picture, to the screen's edges.
+    const UiItem& vignette = ui.items().back();
+    EXPECT_FLOAT_EQ(vignette.rect.width, 1600);
+    EXPECT_FLOAT_EQ(vignette.pictureSpan.y, 1);
     EXPECT_TRUE(Obj("Backdrop")->GetComponent<RectTransform>()->Contains({-150, 5}));
     const Vec2 back{-160 + 30, 660};
     ui.Press(back);

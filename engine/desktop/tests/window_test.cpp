@@ -55,12 +55,19 @@ protected:
   {"name": "Crate", "transform": {"position": [0, 1, 0]},
    "components": [{"type": "Renderer", "shape": "box", "size": [2, 2, 2],
                    "color": [1, 0, 0, 1]}]},
+  {"name": "OwnBody", "transform": {"position": [0, 1, -4]},
+   "components": [{"type": "Renderer", "shape": "capsule", "size": [1, 1, 1],
+                   "color": [0, 0, 1, 1], "shadowOnly": true}]},
   {"name": "Panel", "components": [
     {"type": "RectTransform", "anchoredPosition": [-500, 270], "sizeDelta": [200, 100]},
     {"type": "Image", "color": [0, 1, 0, 1]}]},
   {"name": "Gap", "components": [
     {"type": "RectTransform", "anchoredPosition": [500, 270], "sizeDelta": [200, 100]},
-    {"type": "Image", "sprite": "no_such_picture"}]}
+    {"type": "Image", "sprite": "no_such_picture"}]},
+  {"name": "Readout", "components": [{"type": "FPSDisplay"}]},
+  {"name": "Cover", "components": [
+    {"type": "RectTransform", "anchoredPosition": [-610, 342], "sizeDelta": [60, 36]},
+    {"type": "Image", "color": [1, 1, 1, 1]}]}
 ]})";
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -94,6 +101,16 @@ TEST_F(WindowTest, DrawsTheSceneAndTheUiInAWindow) {
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
     auto centre = at(640, 400), panel = at(140, 90), sky = at(640, 40);
+    // The frame-rate readout draws its line along the top from the left corner; the white panel
+    // over that corner hides its start, as a menu hides the view's overlays (crosshair, minimap,
+    // readout), and the rest of the line shows beside it.
+    int uncovered = 0, readout = 0;
+    for (int y = 0; y < 14; ++y) {
+        for (int x = 0; x < 60; ++x)
+            if (at(x, y) != std::array<int, 3>{255, 255, 255}) ++uncovered;
+        for (int x = 60; x < 300; ++x)
+            if (at(x, y)[0] < 40 && at(x, y)[1] < 40) ++readout;
+    }
     // A picture that is not there: the magenta marker fills its place (x 1040..1240, y 40..140).
     int marker = 0;
     for (int y = 40; y < 140; ++y)
@@ -103,9 +120,11 @@ TEST_F(WindowTest, DrawsTheSceneAndTheUiInAWindow) {
         }
     stbi_image_free(px);
     EXPECT_GT(marker, 500) << "no missing-picture marker";
+    EXPECT_EQ(uncovered, 0) << "the readout drew over the panel";
+    EXPECT_GT(readout, 20) << "no frame-rate readout";
     EXPECT_NE(out.find("log warning: sprite 'no_such_picture' has no picture"), std::string::npos)
         << out;
-    // The lit box: red only.
+    // The lit box: red only (the blue body in front of the camera casts a shadow only).
     EXPECT_GT(centre[0], 60);
     EXPECT_LT(centre[1], 20);
     EXPECT_LT(centre[2], 20);

@@ -1,0 +1,28 @@
+// The phone's back key (Escape on the desktop) as a player expects it on the panels opened over
+// the game and on the menus past the main menu: it presses the panel's way back (its close, back
+// or resume button), on the panel on top only. Where `pauseKey` is set the pause key (P) does the
+// same, so P resumes from the pause menu it opened. The main menu keeps the back key to itself (it
+// asks whether to quit), so nothing here acts while it is open.
+#pragma once
+
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/ui.h"
+
+class BackKeyCloser : public eng::Component {
+public:
+    // The ways back, in order of preference: the first one active is pressed (a menu with
+    // several views has one back button for each).
+    std::vector<eng::Ref<eng::Button>> buttons;
+    bool pauseKey = false;
+
+    void Enabled() override;
+    void Frame() override;
+
+    BRASTION_FIELDS(BackKeyCloser, buttons, pauseKey)
+
+private:
+    bool OnTop() const;
+    static inline std::vector<eng::Ref<BackKeyCloser>> opened_;  // in the order they opened
+};
