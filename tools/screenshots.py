@@ -187,9 +187,11 @@ class Session:
         shutil.rmtree(self.data, ignore_errors=True)
 
 
-def walk_menus(s, shoot):
+def walk_menus(s, shoot, touch=False):
     """Walks from the main menu through the inventory and the briefing into the first mission,
-    calling shoot(SCREEN) at "main_menu", "inventory", "briefing" and "mission"."""
+    calling shoot(SCREEN) at "main_menu", "inventory", "briefing" and "mission". With `touch`
+    (a game played with --touch: the mouse is one finger) the player walks in by the movement
+    stick instead of the W key."""
     s.wait_for("PlayButton")
     time.sleep(0.5)
     shoot("main_menu")
@@ -208,7 +210,14 @@ def walk_menus(s, shoot):
     s.click("MissionPlayButton")
     s.wait_for("PauseButton", timeout=60)
     time.sleep(1)
-    s.key("w", 1.2)
+    if touch:
+        (x, y), _ = s.wait_for("StickBase")
+        s.xdo("mousemove", str(x), str(y), "mousedown", "1")
+        s.xdo("mousemove", str(x), str(y - s.height // 6))
+        time.sleep(1.2)
+        s.xdo("mouseup", "1")
+    else:
+        s.key("w", 1.2)
     time.sleep(0.5)
     shoot("mission")
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The game at the phone's screen shapes: at 4:3, 16:9, 19.5:9 and 2400 x 1080 it is played in
-the window under Xvfb from the main menu through the inventory and a briefing into a mission
+the window under Xvfb with touches only (`--touch`: the mouse is one finger) from the main menu through the inventory and a briefing into a mission
 (tools/screenshots.py walks the menus), then into the pause menu and its grenade shop, and at
 each of those screens
 
@@ -215,8 +215,9 @@ def play_shape(brastion, out, size, results):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     faults = []
+    # Played the phone's way: the mouse is one finger.
     s = Session(brastion, os.path.join(folder, "layout-live.json"), size=size,
-                log=os.path.join(folder, "play.log"))
+                log=os.path.join(folder, "play.log"), args=("--touch",))
 
     def shoot(screen):
         png = os.path.join(folder, f"{screen}.png")
@@ -230,7 +231,7 @@ def play_shape(brastion, out, size, results):
         faults.extend(f"{screen}: {x}" for x in strip_faults(png, screen))
 
     try:
-        walk_menus(s, shoot)
+        walk_menus(s, shoot, touch=True)
         # On from the mission: the pause menu, and the grenade shop from it.
         s.click("PauseButton")
         s.wait_for("ResumeButton")
