@@ -8,6 +8,7 @@
 #include <functional>
 #include <new>
 #include <string_view>
+#include <typeinfo>
 
 #include "engine/object.h"
 #include "engine/reflect.h"
@@ -123,6 +124,29 @@ constexpr uint32_t HookMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::DrawGui), void (Component::*)(Gui&)>)
         m |= kHookDrawGui;
     return m;
+}
+
+// dynamic_cast<T*>(c), remembered by the class of c: the T part of an object of one class lies
+// at the same place in every object of that class, while a dynamic_cast (a failed one above
+// all) walks the class tree comparing type names. A few classes are remembered per T.
+template <class T>
+T* ComponentCast(Component* c) {
+    if (!c) return nullptr;
+    struct Seen {
+        const std::type_info* type = nullptr;
+        std::ptrdiff_t offset = 0;
+        bool is = false;
+    };
+    static thread_local Seen seen[32];
+    const std::type_info* type = &typeid(*c);
+    Seen& s = seen[(reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 59];
+    if (s.type != type) {
+        T* t = dynamic_cast<T*>(c);
+        s.type = type;
+        s.is = t != nullptr;
+        s.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0;
+    }
+    return s.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset) : nullptr;
 }
 
 }  // namespace eng

@@ -103,7 +103,7 @@ T* GameObject::AddComponent() {
 template <class T>
 T* GameObject::GetComponent() const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed_) return t;
     return nullptr;
 }
 
@@ -111,7 +111,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     return out;
 }
 

@@ -156,7 +156,7 @@ T* World::FindObjectOfType(bool includeInactive) const {
     for (const auto& e : byType_.Of<T>(includeInactive).entries)
         if (e.component && (includeInactive ? ComponentLists::Present(*e.component)
                                             : ComponentLists::Live(*e.component)))
-            if (auto* t = dynamic_cast<T*>(e.component)) return t;
+            if (auto* t = ComponentCast<T>(e.component)) return t;
     return nullptr;
 }
 
@@ -166,7 +166,7 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     for (const auto& e : byType_.Of<T>(includeInactive).entries)
         if (e.component && (includeInactive ? ComponentLists::Present(*e.component)
                                             : ComponentLists::Live(*e.component)))
-            if (auto* t = dynamic_cast<T*>(e.component)) out.push_back(t);
+            if (auto* t = ComponentCast<T>(e.component)) out.push_back(t);
     return out;
 }
 

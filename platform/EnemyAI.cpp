@@ -33,7 +33,7 @@ eng::Vec3 AimPoint(const PlayerBody& body) {
     return o.transform.position();
 }
 
-bool IsPlayerPart(eng::GameObject& o) {
+bool IsPlayerPart(const eng::GameObject& o) {
     return o.GetComponentInParent<PlayerBody>() != nullptr;
 }
 
@@ -56,10 +56,9 @@ bool EnemyAI::CanSee(const PlayerBody& body) const {
         return false;
     uint32_t mask = eng::kDefaultRaycastLayers;
     if (gameObject().layer != eng::kLayerPlayer) mask &= ~(1u << gameObject().layer);
-    eng::RaycastHit hit;
-    if (!eng::Physics::Raycast(eye, to / dist, hit, dist + 0.5f, mask) || !hit.collider)
-        return false;
-    return IsPlayerPart(hit.collider->gameObject());
+    return eng::Physics::FirstHitIs(eye, to / dist, dist + 0.5f, mask, [](const eng::Collider& c) {
+        return IsPlayerPart(c.gameObject());
+    });
 }
 
 bool EnemyAI::ShootAt(PlayerBody& body) {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/component.h"
@@ -169,6 +170,10 @@ public:
     // Triggers are not hit, nor a collider the ray starts inside.
     static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
                         uint32_t mask = kDefaultRaycastLayers);
+    // Whether the first collider the ray hits, as Raycast finds it, is one `target` accepts: a
+    // line of sight. Cheaper than Raycast when the ray clearly enters a capsule that is a target.
+    static bool FirstHitIs(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
+                           const std::function<bool(const Collider&)>& target);
     // Every collider whose shape touches the sphere, on the layers of `mask`, in creation order.
     static std::vector<Collider*> OverlapSphere(Vec3 centre, float radius,
                                                 uint32_t mask = kAllLayers,

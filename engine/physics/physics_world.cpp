@@ -567,7 +567,7 @@ void PhysicsWorld::FullSync() {
     for (const Ref<GameObject>& r : Transform::TakeMoved())
         if (GameObject* o = r.get())
             for (auto& c : o->components())
-                if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->state_)
+                if (auto* collider = ComponentCast<Collider>(c.get()); collider && collider->state_)
                     Reconcile(*collider->state_);
     // By serial: a changed shape is placed anew, which takes it out of these maps and back.
     std::vector<uint64_t> always;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -79,6 +80,7 @@ struct ShapeParams {
 };
 
 struct BodyState;
+struct RayCallback;
 
 // What a character's last full walk met: the colliders within reach of its queries, with their
 // poses and shapes, and the result. The same move from the same place among the same unmoved
@@ -185,6 +187,8 @@ public:
     void FullSync();
 
     bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask);
+    bool FirstHitIs(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
+                    const std::function<bool(const Collider&)>& target);
     std::vector<Collider*> OverlapSphere(Vec3 centre, float radius, uint32_t mask,
                                          bool ignoreTriggers);
     void Move(CharacterBody& ch, Vec3 displacement);
@@ -233,6 +237,8 @@ private:
     // For a ray on `mask`: the leaves of the dynamic tree it may hit, when they are few beside
     // the characters it cannot hit; else null (walk the tree).
     const std::vector<btDbvtProxy*>* DynamicLeavesFor(uint32_t mask);
+    void RayCandidatesFor(btVector3 from, btVector3 to, detail::RayCallback& cb,
+                          std::vector<std::pair<btScalar, btCollisionObject*>>& out);
     void RemoveStatic(btCollisionObject& o);
     void PlacePending();
     void RebuildDirtyBodies();

@@ -2,11 +2,99 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/result_filters.h"
 
+#include <cmath>
+#include <functional>
+
 namespace eng {
 
 namespace {
 
 constexpr float kMaxRayLength = 1e6f;
+// A capsule a ray passes this much inside of (and starts this far outside of) is hit for certain
+// by the exact test, which stops within a centimetre of the surface.
+constexpr double kClearlyInside = 0.02;
+constexpr double kEntryTolerance = 1e-3;  // metres the exact entry may lie past the computed one
+
+struct D3 {
+    double x, y, z;
+    D3 operator+(D3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+    D3 operator-(D3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+    D3 operator*(double k) const { return {x * k, y * k, z * k}; }
+    double Dot(D3 o) const { return x * o.x + y * o.y + z * o.z; }
+};
+D3 D(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+
+// The shortest distance between the segments p0-p1 and q0-q1.
+double SegmentDistance(D3 p0, D3 p1, D3 q0, D3 q1) {
+    const D3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const double a = d1.Dot(d1), e = d2.Dot(d2), f = d2.Dot(r);
+    double s = 0, t = 0;
+    if (a <= 1e-12 && e <= 1e-12) {
+        s = t = 0;
+    } else if (a <= 1e-12) {
+        t = std::clamp(f / e, 0.0, 1.0);
+    } else {
+        const double c = d1.Dot(r);
+        if (e <= 1e-12) {
+            s = std::clamp(-c / a, 0.0, 1.0);
+        } else {
+            const double b = d1.Dot(d2), denom = a * e - b * b;
+            s = denom > 1e-12 ? std::clamp((b * f - c * e) / denom, 0.0, 1.0) : 0.0;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, 0.0, 1.0);
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, 0.0, 1.0);
+            }
+        }
+    }
+    const D3 gap = (p0 + d1 * s) - (q0 + d2 * t);
+    return std::sqrt(gap.Dot(gap));
+}
+
+// Where the ray from `from` to `to` enters the capsule of `object`, in metres from `from`, when
+// it starts clearly outside the capsule, passes clearly inside it and enters it before its end.
+bool ClearlyEnters(const btCollisionObject& object, const btVector3& from, const btVector3& to,
+                   double& entry) {
+    auto* capsule = static_cast<const btCapsuleShape*>(object.getCollisionShape());
+    const btTransform& pose = object.getWorldTransform();
+    const D3 axis = D(pose.getBasis().getColumn(capsule->getUpAxis()));
+    const D3 centre = D(pose.getOrigin());
+    const double r = capsule->getRadius(), h = capsule->getHalfHeight();
+    const D3 p = centre - axis * h, q = centre + axis * h;  // the axis segment
+    const D3 a = D(from), b = D(to);
+    const D3 ray = b - a;
+    const double length = std::sqrt(ray.Dot(ray));
+    if (length < 1e-6) return false;
+    if (SegmentDistance(a, a, p, q) < r + kClearlyInside) return false;
+    if (SegmentDistance(a, b, p, q) > r - kClearlyInside) return false;
+    // The first point of the ray within r of the axis segment: on the side, else on a cap.
+    const D3 dir = ray * (1 / length);
+    const D3 ba = q - p, oa = a - p;
+    const double baba = ba.Dot(ba), bard = ba.Dot(dir), baoa = ba.Dot(oa), rdoa = dir.Dot(oa),
+                 oaoa = oa.Dot(oa);
+    const double k2 = baba - bard * bard;
+    if (k2 < 1e-9 * std::max(baba, 1e-9)) return false;  // along the axis: leave it exact
+    const double k1 = baba * rdoa - baoa * bard, k0 = baba * oaoa - baoa * baoa - r * r * baba;
+    double disc = k1 * k1 - k2 * k0;
+    if (disc < 0) return false;
+    double t = (-k1 - std::sqrt(disc)) / k2;
+    const double y = baoa + t * bard;
+    if (y <= 0 || y >= baba) {
+        const D3 oc = y <= 0 ? oa : a - q;
+        const double c1 = dir.Dot(oc), c0 = oc.Dot(oc) - r * r;
+        disc = c1 * c1 - c0;
+        if (disc < 0) return false;
+        t = -c1 - std::sqrt(disc);
+    }
+    if (!(t > kClearlyInside) || t > length - kClearlyInside) return false;
+    entry = t;
+    return true;
+}
 
 struct RayCandidates : btCollisionWorld::RayResultCallback {
     RayCandidates(btVector3 from, btVector3 to, const RayCallback& filter)
@@ -86,6 +174,21 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
     return &rayLeaves_;
 }
 
+// The colliders whose bounds the ray crosses, by where it enters them (then by the order they
+// were put in): the order in which the exact tests run.
+void PhysicsWorld::RayCandidatesFor(btVector3 from, btVector3 to, RayCallback& cb,
+                                    std::vector<std::pair<btScalar, btCollisionObject*>>& out) {
+    RayCandidates candidates(from, to, cb);
+    broadphase_.dynamicLeaves = DynamicLeavesFor(cb.mask);
+    world_.rayTest(from, to, candidates);
+    broadphase_.dynamicLeaves = nullptr;
+    out = std::move(candidates.found);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first
+                                  : a.second->getUserIndex() < b.second->getUserIndex();
+    });
+}
+
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
                            uint32_t mask) {
     hit = RaycastHit{};
@@ -95,15 +198,8 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     float length = std::min(maxDistance, kMaxRayLength);
     btVector3 from = Bt(origin), to = Bt(origin + dir * length);
     RayCallback cb(mask);
-    RayCandidates candidates(from, to, cb);
-    broadphase_.dynamicLeaves = DynamicLeavesFor(mask);
-    world_.rayTest(from, to, candidates);
-    broadphase_.dynamicLeaves = nullptr;
-    auto& found = candidates.found;
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first
-                                  : a.second->getUserIndex() < b.second->getUserIndex();
-    });
+    std::vector<std::pair<btScalar, btCollisionObject*>> found;
+    RayCandidatesFor(from, to, cb, found);
     const btTransform fromT = Translation(origin), toT = Translation(origin + dir * length);
     for (auto& [enter, object] : found) {
         if (cb.best && enter > cb.m_closestHitFraction) break;
@@ -116,6 +212,38 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     hit.point = origin + dir * hit.distance;
     hit.normal = V(cb.normal).Normalized();
     return true;
+}
+
+bool PhysicsWorld::FirstHitIs(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
+                              const std::function<bool(const Collider&)>& target) {
+    Vec3 dir = direction.Normalized();
+    if (dir.SqrLength() == 0 || !(maxDistance > 0)) return false;
+    Prepare();
+    float length = std::min(maxDistance, kMaxRayLength);
+    btVector3 from = Bt(origin), to = Bt(origin + dir * length);
+    RayCallback cb(mask);
+    std::vector<std::pair<btScalar, btCollisionObject*>> found;
+    RayCandidatesFor(from, to, cb, found);
+    const btTransform fromT = Translation(origin), toT = Translation(origin + dir * length);
+    for (size_t i = 0; i < found.size(); ++i) {
+        auto [enter, object] = found[i];
+        if (cb.best && enter > cb.m_closestHitFraction) break;
+        // Before any hit, a target's capsule that the ray passes well inside: the exact test
+        // hits it no farther than where the ray enters it, and when nothing else's bounds begin
+        // before that, nothing is tested after it.
+        if (!cb.best && object->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+            ColliderState* cs = OwnShapeState(object->getBroadphaseHandle());
+            double entry = 0;
+            if (cs && cb.Accept(*cs) && ClearlyEnters(*object, from, to, entry) &&
+                (i + 1 == found.size() ||
+                 found[i + 1].first > (entry + kEntryTolerance) / length) &&
+                target(*cs->collider))
+                return true;
+        }
+        btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), cb);
+    }
+    return cb.best && target(*cb.best->collider);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, uint32_t mask,
@@ -143,6 +271,11 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, ui
 bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
                       uint32_t mask) {
     return PhysicsWorld::Get().Raycast(origin, direction, hit, maxDistance, mask);
+}
+
+bool Physics::FirstHitIs(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
+                         const std::function<bool(const Collider&)>& target) {
+    return PhysicsWorld::Get().FirstHitIs(origin, direction, maxDistance, mask, target);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vec3 centre, float radius, uint32_t mask,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -334,6 +335,66 @@ TEST_F(PhysicsTest, ACrowdOfCharactersOnALayerARayLeavesOutChangesNothingItHits)
     }
     EXPECT_EQ(seen,
               (std::set<std::string>{"Crate", "Floor", "Pillar", "Player", "Sliding", "Wall"}));
+}
+
+// A line of sight says whether the first thing a ray hits is a target: exactly what a full ray
+// cast says, also for rays that graze a target's capsule or a wall beside or behind it.
+TEST_F(PhysicsTest, ALineOfSightAgreesWithTheFullRayCastAboutTheFirstHit) {
+    BuildScene(std::string(R"({"objects": [)") + kFloor + R"(,
+        {"name": "Target", "layer": 11, "transform": {"position": [0, 0, 0]},
+         "components": [{"type": "CharacterBody", "height": 1.8, "radius": 0.4}],
+         "children": [{"name": "Target arm", "transform": {"position": [0.5, 1.2, 0],
+                       "rotation": [0, 0, 70]},
+                       "components": [{"type": "CapsuleCollider", "radius": 0.1,
+                                       "height": 0.7}]}]},
+        {"name": "Bystander", "transform": {"position": [1.2, 0, 1.5]},
+         "components": [{"type": "CharacterBody"}]},
+        {"name": "Wall behind", "transform": {"position": [0, 1, -0.9]},
+         "components": [{"type": "BoxCollider", "size": [3, 2, 0.2]}]},
+        {"name": "Post", "transform": {"position": [-0.55, 1, 0.3]},
+         "components": [{"type": "BoxCollider", "size": [0.1, 2, 0.1]}]},
+        {"name": "Shield", "transform": {"position": [0.35, 1, 0.31]},
+         "components": [{"type": "BoxCollider", "size": [0.3, 0.4, 0.02]}]},
+        {"name": "Slab", "transform": {"position": [-0.3, 1, 0.35], "rotation": [0, 45, 0]},
+         "components": [{"type": "BoxCollider", "size": [0.3, 0.4, 0.02]}]}]})");
+    auto isTarget = [](const eng::Collider& c) {
+        return c.gameObject().name.rfind("Target", 0) == 0;
+    };
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> u(-1, 1);
+    int seen = 0, blocked = 0;
+    for (int i = 0; i < 3000; ++i) {
+        // Eyes all round, aimed at the body, at its edges (grazing) and past it.
+        const float angle = static_cast<float>(i) * 2.39996f;
+        const float range = 2 + 10 * (0.5f + 0.5f * u(rng));
+        const Vec3 eye{std::cos(angle) * range, 1.6f + u(rng), std::sin(angle) * range};
+        const float edge = i % 3 == 0 ? 0.4f : 0.45f * u(rng);
+        const Vec3 aim{edge * std::sin(angle), 1 + 0.95f * u(rng), -edge * std::cos(angle)};
+        const Vec3 to = aim - eye;
+        const float dist = to.Length();
+        const uint32_t mask = eng::kDefaultRaycastLayers;
+        eng::RaycastHit hit;
+        const bool full = eng::Physics::Raycast(eye, to / dist, hit, dist + 0.5f, mask) &&
+                          hit.collider && isTarget(*hit.collider);
+        const bool sight = eng::Physics::FirstHitIs(eye, to / dist, dist + 0.5f, mask, isTarget);
+        ASSERT_EQ(sight, full) << "ray " << i << " from " << eye.x << " " << eye.y << " " << eye.z
+                               << " at " << aim.x << " " << aim.y << " " << aim.z;
+        (full ? seen : blocked) += 1;
+    }
+    // Straight in past a shield and a slab that stand inside the body's bounds, in front of it.
+    for (float x = -0.5f; x <= 0.5f; x += 0.01f)
+        for (float y = 0.7f; y <= 1.3f; y += 0.1f) {
+            const Vec3 eye{x, y, 8};
+            eng::RaycastHit hit;
+            const bool full = eng::Physics::Raycast(eye, {0, 0, -1}, hit, 8.5f) && hit.collider &&
+                              isTarget(*hit.collider);
+            const bool sight = eng::Physics::FirstHitIs(eye, {0, 0, -1}, 8.5f,
+                                                        eng::kDefaultRaycastLayers, isTarget);
+            ASSERT_EQ(sight, full) << "straight in at x " << x << " y " << y;
+            (full ? seen : blocked) += 1;
+        }
+    EXPECT_GT(seen, 500);
+    EXPECT_GT(blocked, 500);
 }
 
 TEST_F(PhysicsTest, ARayStartingInsideAColliderPassesOutOfIt) {
