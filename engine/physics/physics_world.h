@@ -295,6 +295,7 @@ private:
     std::vector<btCollisionObject*> loose_;  // marked by user index 2
     // The placed characters by layer, gathered at the sync and after a character came or went.
     std::vector<ColliderState*> charactersOnLayer_[32];
+    uint32_t characterLayers_ = 0;  // the layers with characters
     bool charactersGrouped_ = false;
     std::vector<btDbvtProxy*> rayLeaves_;
     bool reaching_ = false;

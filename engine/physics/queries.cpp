@@ -146,17 +146,21 @@ void Broadphase::rayTest(const btVector3& from, const btVector3& to,
 
 const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
     if (!charactersGrouped_) {
-        for (auto& list : charactersOnLayer_)
-            list.clear();
+        for (uint32_t m = characterLayers_; m; m &= m - 1)
+            charactersOnLayer_[__builtin_ctz(m)].clear();
+        characterLayers_ = 0;
         for (auto& [serial, cs] : characters_) {
             const int layer = cs->collider->gameObject().layer;
-            if (layer >= 0 && layer < 32) charactersOnLayer_[layer].push_back(cs);
+            if (layer < 0 || layer >= 32) continue;
+            charactersOnLayer_[layer].push_back(cs);
+            characterLayers_ |= 1u << layer;
         }
         charactersGrouped_ = true;
     }
+    const uint32_t seen = mask & characterLayers_;
     size_t count = loose_.size();
-    for (int layer = 0; layer < 32; ++layer)
-        if (mask & (1u << layer)) count += charactersOnLayer_[layer].size();
+    for (uint32_t m = seen; m; m &= m - 1)
+        count += charactersOnLayer_[__builtin_ctz(m)].size();
     // Walking the tree costs about its depth a leaf; a short list is cheaper.
     const int leaves = broadphase_.m_sets[Broadphase::DYNAMIC_SET].m_leaves;
     if (count * 4 >= static_cast<size_t>(leaves)) return nullptr;
@@ -167,10 +171,9 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
     };
     for (btCollisionObject* o : loose_)
         add(o);
-    for (int layer = 0; layer < 32; ++layer)
-        if (mask & (1u << layer))
-            for (ColliderState* cs : charactersOnLayer_[layer])
-                add(cs->object.get());
+    for (uint32_t m = seen; m; m &= m - 1)
+        for (ColliderState* cs : charactersOnLayer_[__builtin_ctz(m)])
+            add(cs->object.get());
     return &rayLeaves_;
 }
 
