@@ -12,6 +12,7 @@
 #include "state/AudioManager.h"
 #include "state/Constants.h"
 #include "state/Names.h"
+#include "survival/MyWaveManager.h"
 
 BRASTION_COMPONENT(GameManagerSurvival)
 
@@ -97,7 +98,18 @@ eng::Sequence GameManagerSurvival::Fail() {
     if (loadingPanel) loadingPanel->SetActive(true);
     co_await eng::Seconds(kCover);
     if (loadingPanel) loadingPanel->SetActive(false);
-    eng::Instantiate(names::templates::kLevelFailMenu);
+    eng::GameObject* screen = eng::Instantiate(names::templates::kLevelFailMenu);
+    ShowHowFarTheRunGot(screen);
+}
+
+void GameManagerSurvival::ShowHowFarTheRunGot(eng::GameObject* screen) {
+    // The shared fail screen speaks of a mission; a survival run ends with how far it got.
+    eng::Transform* line = screen ? screen->transform.Find("FailText") : nullptr;
+    eng::Text* text = line ? line->gameObject().GetComponent<eng::Text>() : nullptr;
+    if (!text) return;
+    const int wave = MyWaveManager::Instance ? MyWaveManager::Instance->wave() : 0;
+    text->text = wave > 0 ? "You held out until wave " + std::to_string(wave) + "."
+                          : "You fell before the first wave.";
 }
 
 // ---- the HUD root ----

@@ -75,6 +75,9 @@ public:
     static GameManagerSurvival* Tagged();
 
 private:
+    // Tells on the fail screen `screen` the wave the run reached.
+    static void ShowHowFarTheRunGot(eng::GameObject* screen);
+
     bool armed_ = false;
     bool failStarted_ = false;
 };

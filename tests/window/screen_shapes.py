@@ -80,8 +80,13 @@ def elements(layout):
                 r = cut(r, it["clip"])
             if r[2] > 0 and r[3] > 0:
                 out.append((f"{it['name']} (text {it['text']['text'][:24]!r})", r, it))
+    # The immediate-mode labels (the frame-rate readout, the weapon readout, the minimap) are drawn
+    # under the UI: an opaque panel hides them.
+    opaque = [it["shown"] for it in layout["items"]
+              if it.get("image") and it["image"]["alpha"] >= 0.9]
     for label in layout["labels"]:
-        out.append((f"label {label['text'][:24]!r}", label["rect"], None))
+        if not any(covers_rect(o, label["rect"]) for o in opaque):
+            out.append((f"label {label['text'][:24]!r}", label["rect"], None))
     return out
 
 
