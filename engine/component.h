@@ -128,7 +128,7 @@ constexpr uint32_t HookMaskOf() {
 
 // dynamic_cast<T*>(c), remembered by the class of c: the T part of an object of one class lies
 // at the same place in every object of that class, while a dynamic_cast (a failed one above
-// all) walks the class tree comparing type names. A few classes are remembered per T.
+// all) walks the class tree comparing type names. The last classes seen are remembered per T.
 template <class T>
 T* ComponentCast(Component* c) {
     if (!c) return nullptr;
@@ -137,16 +137,25 @@ T* ComponentCast(Component* c) {
         std::ptrdiff_t offset = 0;
         bool is = false;
     };
-    static thread_local Seen seen[32];
+    constexpr unsigned kRemembered = 16;
+    static thread_local Seen seen[kRemembered];
+    static thread_local unsigned next = 0;
     const std::type_info* type = &typeid(*c);
-    Seen& s = seen[(reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> 59];
-    if (s.type != type) {
+    Seen* s = nullptr;
+    for (Seen& e : seen)
+        if (e.type == type) {
+            s = &e;
+            break;
+        }
+    if (!s) {
+        s = &seen[next];
+        next = (next + 1) % kRemembered;
         T* t = dynamic_cast<T*>(c);
-        s.type = type;
-        s.is = t != nullptr;
-        s.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0;
+        s->type = type;
+        s->is = t != nullptr;
+        s->offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0;
     }
-    return s.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset) : nullptr;
+    return s->is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s->offset) : nullptr;
 }
 
 }  // namespace eng

@@ -237,8 +237,15 @@ private:
     // For a ray on `mask`: the leaves of the dynamic tree it may hit, when they are few beside
     // the characters it cannot hit; else null (walk the tree).
     const std::vector<btDbvtProxy*>* DynamicLeavesFor(uint32_t mask);
-    void RayCandidatesFor(btVector3 from, btVector3 to, detail::RayCallback& cb,
-                          std::vector<std::pair<btScalar, btCollisionObject*>>& out);
+    struct RayQuery {
+        Vec3 dir;
+        float length = 0;
+        btVector3 from, to;
+        btTransform fromT, toT;
+        std::vector<std::pair<btScalar, btCollisionObject*>> found;
+    };
+    bool StartRay(Vec3 origin, Vec3 direction, float maxDistance, detail::RayCallback& cb,
+                  RayQuery& q);
     void RemoveStatic(btCollisionObject& o);
     void PlacePending();
     void RebuildDirtyBodies();
@@ -295,6 +302,7 @@ private:
     std::vector<btCollisionObject*> loose_;  // marked by user index 2
     // The placed characters by layer, gathered at the sync and after a character came or went.
     std::vector<ColliderState*> charactersOnLayer_[32];
+    uint32_t characterLayers_ = 0;  // the layers with characters
     bool charactersGrouped_ = false;
     std::vector<btDbvtProxy*> rayLeaves_;
     bool reaching_ = false;

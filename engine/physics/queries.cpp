@@ -146,17 +146,21 @@ void Broadphase::rayTest(const btVector3& from, const btVector3& to,
 
 const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
     if (!charactersGrouped_) {
-        for (auto& list : charactersOnLayer_)
-            list.clear();
+        for (uint32_t m = characterLayers_; m; m &= m - 1)
+            charactersOnLayer_[__builtin_ctz(m)].clear();
+        characterLayers_ = 0;
         for (auto& [serial, cs] : characters_) {
             const int layer = cs->collider->gameObject().layer;
-            if (layer >= 0 && layer < 32) charactersOnLayer_[layer].push_back(cs);
+            if (layer < 0 || layer >= 32) continue;
+            charactersOnLayer_[layer].push_back(cs);
+            characterLayers_ |= 1u << layer;
         }
         charactersGrouped_ = true;
     }
+    const uint32_t seen = mask & characterLayers_;
     size_t count = loose_.size();
-    for (int layer = 0; layer < 32; ++layer)
-        if (mask & (1u << layer)) count += charactersOnLayer_[layer].size();
+    for (uint32_t m = seen; m; m &= m - 1)
+        count += charactersOnLayer_[__builtin_ctz(m)].size();
     // Walking the tree costs about its depth a leaf; a short list is cheaper.
     const int leaves = broadphase_.m_sets[Broadphase::DYNAMIC_SET].m_leaves;
     if (count * 4 >= static_cast<size_t>(leaves)) return nullptr;
@@ -167,66 +171,63 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
     };
     for (btCollisionObject* o : loose_)
         add(o);
-    for (int layer = 0; layer < 32; ++layer)
-        if (mask & (1u << layer))
-            for (ColliderState* cs : charactersOnLayer_[layer])
-                add(cs->object.get());
+    for (uint32_t m = seen; m; m &= m - 1)
+        for (ColliderState* cs : charactersOnLayer_[__builtin_ctz(m)])
+            add(cs->object.get());
     return &rayLeaves_;
 }
 
-// The colliders whose bounds the ray crosses, by where it enters them (then by the order they
-// were put in): the order in which the exact tests run.
-void PhysicsWorld::RayCandidatesFor(btVector3 from, btVector3 to, RayCallback& cb,
-                                    std::vector<std::pair<btScalar, btCollisionObject*>>& out) {
-    RayCandidates candidates(from, to, cb);
+// A ray of at most `maxDistance` and the colliders whose bounds it crosses, by where it enters
+// them (then by the order they were put in): the order in which the exact tests run. False for
+// no ray (no direction or length).
+bool PhysicsWorld::StartRay(Vec3 origin, Vec3 direction, float maxDistance, RayCallback& cb,
+                            RayQuery& q) {
+    q.dir = direction.Normalized();
+    if (q.dir.SqrLength() == 0 || !(maxDistance > 0)) return false;
+    Prepare();
+    q.length = std::min(maxDistance, kMaxRayLength);
+    q.from = Bt(origin);
+    q.to = Bt(origin + q.dir * q.length);
+    q.fromT = Translation(origin);
+    q.toT = Translation(origin + q.dir * q.length);
+    RayCandidates candidates(q.from, q.to, cb);
     broadphase_.dynamicLeaves = DynamicLeavesFor(cb.mask);
-    world_.rayTest(from, to, candidates);
+    world_.rayTest(q.from, q.to, candidates);
     broadphase_.dynamicLeaves = nullptr;
-    out = std::move(candidates.found);
-    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    q.found = std::move(candidates.found);
+    std::sort(q.found.begin(), q.found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first
                                   : a.second->getUserIndex() < b.second->getUserIndex();
     });
+    return true;
 }
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
                            uint32_t mask) {
     hit = RaycastHit{};
-    Vec3 dir = direction.Normalized();
-    if (dir.SqrLength() == 0 || !(maxDistance > 0)) return false;
-    Prepare();
-    float length = std::min(maxDistance, kMaxRayLength);
-    btVector3 from = Bt(origin), to = Bt(origin + dir * length);
     RayCallback cb(mask);
-    std::vector<std::pair<btScalar, btCollisionObject*>> found;
-    RayCandidatesFor(from, to, cb, found);
-    const btTransform fromT = Translation(origin), toT = Translation(origin + dir * length);
-    for (auto& [enter, object] : found) {
+    RayQuery q;
+    if (!StartRay(origin, direction, maxDistance, cb, q)) return false;
+    for (auto& [enter, object] : q.found) {
         if (cb.best && enter > cb.m_closestHitFraction) break;
-        btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
+        btCollisionWorld::rayTestSingle(q.fromT, q.toT, object, object->getCollisionShape(),
                                         object->getWorldTransform(), cb);
     }
     if (!cb.best) return false;
     hit.collider = cb.best->collider;
-    hit.distance = cb.m_closestHitFraction * length;
-    hit.point = origin + dir * hit.distance;
+    hit.distance = cb.m_closestHitFraction * q.length;
+    hit.point = origin + q.dir * hit.distance;
     hit.normal = V(cb.normal).Normalized();
     return true;
 }
 
 bool PhysicsWorld::FirstHitIs(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
                               const std::function<bool(const Collider&)>& target) {
-    Vec3 dir = direction.Normalized();
-    if (dir.SqrLength() == 0 || !(maxDistance > 0)) return false;
-    Prepare();
-    float length = std::min(maxDistance, kMaxRayLength);
-    btVector3 from = Bt(origin), to = Bt(origin + dir * length);
     RayCallback cb(mask);
-    std::vector<std::pair<btScalar, btCollisionObject*>> found;
-    RayCandidatesFor(from, to, cb, found);
-    const btTransform fromT = Translation(origin), toT = Translation(origin + dir * length);
-    for (size_t i = 0; i < found.size(); ++i) {
-        auto [enter, object] = found[i];
+    RayQuery q;
+    if (!StartRay(origin, direction, maxDistance, cb, q)) return false;
+    for (size_t i = 0; i < q.found.size(); ++i) {
+        auto [enter, object] = q.found[i];
         if (cb.best && enter > cb.m_closestHitFraction) break;
         // Before any hit, a target's capsule that the ray passes well inside: the exact test
         // hits it no farther than where the ray enters it, and when nothing else's bounds begin
@@ -234,13 +235,13 @@ bool PhysicsWorld::FirstHitIs(Vec3 origin, Vec3 direction, float maxDistance, ui
         if (!cb.best && object->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
             ColliderState* cs = OwnShapeState(object->getBroadphaseHandle());
             double entry = 0;
-            if (cs && cb.Accept(*cs) && ClearlyEnters(*object, from, to, entry) &&
-                (i + 1 == found.size() ||
-                 found[i + 1].first > (entry + kEntryTolerance) / length) &&
+            if (cs && cb.Accept(*cs) && ClearlyEnters(*object, q.from, q.to, entry) &&
+                (i + 1 == q.found.size() ||
+                 q.found[i + 1].first > (entry + kEntryTolerance) / q.length) &&
                 target(*cs->collider))
                 return true;
         }
-        btCollisionWorld::rayTestSingle(fromT, toT, object, object->getCollisionShape(),
+        btCollisionWorld::rayTestSingle(q.fromT, q.toT, object, object->getCollisionShape(),
                                         object->getWorldTransform(), cb);
     }
     return cb.best && target(*cb.best->collider);
