@@ -5,6 +5,7 @@
 #include "engine/input.h"
 #include "engine/registry.h"
 #include "engine/world.h"
+#include "platform/RewardedVideoScreen.h"
 #include "state/Names.h"
 
 BRASTION_COMPONENT(BackKeyCloser)
@@ -26,6 +27,8 @@ void BackKeyCloser::Frame() {
     const bool pressed =
         eng::Input::BackKeyDown() || (pauseKey && eng::Input::GetButtonDown("Pause"));
     if (!pressed || !OnTop() || eng::FindWithTag(names::tags::kMainMenu)) return;
+    // A video over the panel takes the key (its skip).
+    if (eng::World::Get().FindObjectOfType<plat::RewardedVideoScreen>()) return;
     for (const eng::Ref<eng::Button>& b : buttons)
         if (eng::Button* button = b.get();
             button && button->isActiveAndEnabled() && button->interactable) {

@@ -2,7 +2,8 @@
 // the game and on the menus past the main menu: it presses the panel's way back (its close, back
 // or resume button), on the panel on top only. Where `pauseKey` is set the pause key (P) does the
 // same, so P resumes from the pause menu it opened. The main menu keeps the back key to itself (it
-// asks whether to quit), so nothing here acts while it is open.
+// asks whether to quit), so nothing here acts while it is open, nor under a rewarded video (the key
+// skips it).
 #pragma once
 
 #include <vector>

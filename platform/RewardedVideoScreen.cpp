@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/input.h"
 #include "engine/registry.h"
 #include "engine/time.h"
 #include "engine/ui.h"
@@ -68,6 +69,11 @@ RewardedVideoScreen* RewardedVideoScreen::Present(std::function<void(ShowResult)
 
 void RewardedVideoScreen::Frame() {
     if (closed_) return;
+    // The phone's back key closes a video as its skip button does.
+    if (eng::Input::BackKeyDown()) {
+        Skip();
+        return;
+    }
     // Play is stopped while the video shows: the clip runs on real time.
     remaining_ -= eng::Time::unscaledDeltaTime();
     if (eng::GameObject* c = countdown_.get())

@@ -15,6 +15,7 @@
 #include "frontend/menu_world.h"
 #include "hud/ConsumableShop.h"
 #include "hud/HudMenuListener.h"
+#include "platform/AdNetworks.h"
 #include "platform/PlayerBody.h"
 #include "platform/hooks.h"
 
@@ -205,6 +206,23 @@ TEST_F(HudTest, KeysPressTheHudButtons) {
     Tap("Pause");
     Step();
     EXPECT_EQ(CountTraced("log info: Show interstitial called"), 1);
+}
+
+TEST_F(HudTest, TheBackKeyDuringAVideoOverThePauseMenuSkipsTheVideoOnly) {
+    Mission(1, 1);
+    Press("PauseButton");
+    Wait(1.6);
+    ASSERT_EQ(world().FindAllWithTag("PausedMenu").size(), 1u);
+    plat::AdSimulation::SetLive(true);  // a video screen the player watches or skips
+    Step();
+    Press("PauseWatchVideoButton");
+    ASSERT_TRUE(Traced("ad: video"));
+    eng::Input::PressBackKey();
+    Step(2);
+    plat::AdSimulation::SetLive(false);
+    EXPECT_TRUE(Traced("log info: The ad was skipped before reaching the end."));
+    EXPECT_EQ(world().FindAllWithTag("PausedMenu").size(), 1u);
+    EXPECT_EQ(eng::Time::timeScale(), 0);
 }
 
 TEST_F(HudTest, AHealUnderWayWhenTheHudIsHiddenFinishesAfterTheResume) {
