@@ -370,17 +370,23 @@ void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
         end = memo->end;
         grounded = memo->grounded;
     } else {
-        reaching_ = true;
         reachMin_ = btVector3(1, 1, 1) * std::numeric_limits<btScalar>::infinity();
         reachMax_ = -reachMin_;
         // Where the last move stood it on a floor nothing has moved it since, so it is clear of
         // everything: a walk with gravity needs no push out first.
-        if (step && displacement.y < 0 && atMoveEnd &&
-            WalkOnFloor(*cs, start, displacement, cosSlope, end)) {
+        const bool onFloor = step && displacement.y < 0 && atMoveEnd;
+        if (onFloor && WalkOnFloor(*cs, start, displacement, cosSlope, end)) {
             grounded = true;
-            reaching_ = false;
             cs->memo.reset();
         } else {
+            // What the short way looked at (a level sweep and the floor below its end) decided
+            // against it: that is part of the full walk's reach.
+            if (onFloor) {
+                const Vec3 level = start + Vec3{displacement.x, 0, displacement.z};
+                ReachCapsule(*cs, start, level);
+                ReachCapsule(*cs, level, level + Vec3{0, displacement.y, 0});
+            }
+            reaching_ = true;
             Vec3 pos = Depenetrate(*cs, start);
             const float snap = ch.grounded_ ? kGroundSnap : 0;
             end = Walk(*cs, pos, displacement, step ? ch.stepOffset : 0, cosSlope, snap, grounded);
