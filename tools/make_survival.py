@@ -201,7 +201,7 @@ def scene(chapters):
     # The sky, light and ground beyond the walls are the mission scene's.
     outside = [c for c in environment.get("children", [])]
     return {"objects": [arena(outside), spawners()] + shared + [
-        panel("FakeLoading", "Loading..."),
+        panel("FakeLoading", "Stand by..."),
         {"name": "WaveManager", "transform": {"position": [0, 0, 0], "rotation": [0, 180, 0]},
          "components": [{"type": "MyWaveManager", "FakeLoading": "@FakeLoading",
                          "EnemyTemplate": ENEMY}]},
