@@ -429,7 +429,8 @@ def chapter(n):
         # The squad stands at the right end, clear of the label centred on the button.
         for i in range(3):
             silhouette_soldier(d, w * 0.8 + i * 34, h * 0.9, h * 0.5, (18, 20, 16))
-        return banner(img, (w * 0.22, h * 0.3, w * 0.78, h * 0.7), 12), 128
+        # The band darkens behind the label and the "COMPLETED" mark beneath it.
+        return banner(img, (w * 0.22, h * 0.28, w * 0.78, h * 0.96), 12), 128
     return draw
 
 
