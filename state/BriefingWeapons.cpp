@@ -3,14 +3,11 @@
 #include "engine/log.h"
 #include "engine/progress_store.h"
 #include "state/LevelSelectionListener.h"
-#include "state/Loadout.h"
 #include "state/Names.h"
 
 namespace {
 constexpr int kNoWeapon = -1;
 constexpr int kFallbackWeapon = 11;
-
-constexpr const char* kNoSecondWeapon = "None";
 
 // Shows `sprite` on the image; without a picture the image's object is hidden rather than left
 // as a blank box.
@@ -22,11 +19,7 @@ void ShowPicture(eng::Image* image, const eng::Sprite& sprite) {
 
 void ShowWeapon(const LevelSelectionListener& menu, int weaponNumber, eng::Image* image,
                 eng::Text* text) {
-    if (weaponNumber == 0) {  // no second gun to carry
-        ShowPicture(image, eng::Sprite{});
-        if (text) text->text = kNoSecondWeapon;
-        return;
-    }
+    // A stored number may be anything: only 1 and up names a weapon.
     bool known = weaponNumber >= 1;
     size_t i = known ? static_cast<size_t>(weaponNumber) - 1 : 0;
     ShowPicture(image, known && i < menu.realWeaponsImges.size() ? menu.realWeaponsImges[i]
@@ -54,7 +47,10 @@ void BriefingWeapons::Show(eng::Image* primaryImage, eng::Image* secondaryImage,
         eng::Log::Warning("no selection menu to take the weapon pictures from");
         return;
     }
-    // What the player will carry: a stored choice of a gun not owned is not handed out.
-    ShowWeapon(*menu, Loadout::PrimaryInPlay(), primaryImage, primaryWeaponText);
-    ShowWeapon(*menu, Loadout::SecondaryInPlay(), secondaryImage, secondaryWeaponText);
+    // The stored choices as they stand, owned or not: what the player picked in the inventory.
+    auto& store = eng::ProgressStore::Get();
+    ShowWeapon(*menu, store.GetInt(names::keys::kPrimaryWeaponIndex), primaryImage,
+               primaryWeaponText);
+    ShowWeapon(*menu, store.GetInt(names::keys::kSecondaryWeaponIndex), secondaryImage,
+               secondaryWeaponText);
 }

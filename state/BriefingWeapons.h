@@ -9,8 +9,8 @@ public:
     // Reads "PrimaryWeaponIndex" and "SecondaryWeaponIndex" into the two values as read; a key
     // that reads -1 (no weapon chosen) is stored as weapon number 11.
     static void Normalise(int& primaryWeapon, int& secondaryWeapon);
-    // Shows the loadout the player will carry (the stored choices read again, as far as the
-    // player owns them: Loadout) on the images and texts; no second gun shows "None".
+    // Shows the stored primary and secondary weapons (read again from the store) on the images
+    // and texts. An unknown weapon number shows no picture and no name.
     static void Show(eng::Image* primaryImage, eng::Image* secondaryImage,
                      eng::Text* primaryWeaponText, eng::Text* secondaryWeaponText);
 };

@@ -16,8 +16,6 @@ protected:
         Store("UnlockedLevels", 19);
         Store("PrimaryWeaponIndex", 3);
         Store("SecondaryWeaponIndex", 5);
-        Store("PlayerLock2", 1);  // both bought
-        Store("PlayerLock4", 1);
         Open("Menus/ModeSelectionMenu");
         Press("MissionModeButton");
         Press("ModePlayButton");
@@ -62,7 +60,6 @@ TEST_F(BriefingTest, EachLevelShowsItsBonusAndBriefing) {
 }
 
 TEST_F(BriefingTest, WeaponsWithoutAChoiceAreStoredAsWeaponElevenAndShownAtOnce) {
-    Store("PlayerLock10", 1);  // weapon 11 bought
     Brief(1);
     Store("PrimaryWeaponIndex", -1);
     Store("SecondaryWeaponIndex", -1);
@@ -76,23 +73,6 @@ TEST_F(BriefingTest, WeaponsWithoutAChoiceAreStoredAsWeaponElevenAndShownAtOnce)
               "gun_heavy_rifle");
 }
 
-TEST_F(BriefingTest, AStoredChoiceOfAGunNotOwnedIsBriefedAsWhatThePlayerCarries) {
-    // As the mission arms the player: the first gun in hand, no second gun.
-    Store("PrimaryWeaponIndex", -1);
-    Store("SecondaryWeaponIndex", 7);
-    Brief(1);
-    EXPECT_EQ(Stored("PrimaryWeaponIndex"), 11);  // stored as ever
-    EXPECT_EQ(TextOf("MissionPrimaryName"), "Pistol");
-    EXPECT_EQ(TextOf("MissionSecondaryName"), "None");
-    EXPECT_FALSE(Object("MissionSecondaryImage").activeSelf()) << "a blank picture box";
-    Store("PlayerLock6", 1);  // now bought
-    Brief(2);
-    EXPECT_EQ(TextOf("MissionSecondaryName"), "Battle Rifle");
-    EXPECT_TRUE(Object("MissionSecondaryImage").activeSelf());
-    EXPECT_EQ(Object("MissionSecondaryImage").GetComponent<eng::Image>()->sprite.name,
-              "gun_battle_rifle");
-}
-
 TEST_F(BriefingTest, MissionBriefingReadsTheWeaponsAgainAtEveryRefresh) {
     Brief(1);
     EXPECT_EQ(TextOf("MissionPrimaryName"), "SMG");
@@ -100,9 +80,10 @@ TEST_F(BriefingTest, MissionBriefingReadsTheWeaponsAgainAtEveryRefresh) {
     Store("PrimaryWeaponIndex", 1);
     Brief(2);
     EXPECT_EQ(TextOf("MissionPrimaryName"), "Pistol");
-    Store("PrimaryWeaponIndex", 0);  // no weapon number: the first gun is in hand
+    Store("PrimaryWeaponIndex", 0);  // no weapon number: nothing to show
     Brief(3);
-    EXPECT_EQ(TextOf("MissionPrimaryName"), "Pistol");
+    EXPECT_EQ(TextOf("MissionPrimaryName"), "");
+    EXPECT_FALSE(Object("MissionPrimaryImage").activeSelf()) << "a blank picture box";
     EXPECT_EQ(TextOf("MissionSecondaryName"), "Assault Rifle");
 }
 
