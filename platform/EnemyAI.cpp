@@ -37,6 +37,25 @@ bool IsPlayerPart(const eng::GameObject& o) {
     return o.GetComponentInParent<PlayerBody>() != nullptr;
 }
 
+// The player's head: near the top of its character body (none without one).
+bool HeadPoint(const PlayerBody& body, eng::Vec3& out) {
+    const eng::GameObject& o = body.gameObject();
+    auto* cb = o.GetComponent<eng::CharacterBody>();
+    if (!cb) return false;
+    out = o.transform.TransformPoint(cb->center) +
+          eng::Vec3::Up() * std::max(0.0f, cb->height / 2 - 0.2f);
+    return true;
+}
+
+// Half the width of the lane a shot needs past a corner: a line of sight that only grazes a wall
+// is no line of fire (the player's shots back strike the corner).
+constexpr float kFireLane = 0.2f;
+// Seconds between two checks of an attacker's line of fire.
+constexpr double kFireCheckInterval = 0.25;
+// Nearer than this an enemy that sees the player shoots whatever stands in the lane, rather than
+// walking into the player.
+constexpr float kPointBlank = 2.5f;
+
 }  // namespace
 
 eng::Vec3 EnemyAI::Eye() const {
@@ -56,9 +75,48 @@ bool EnemyAI::CanSee(const PlayerBody& body) const {
         return false;
     uint32_t mask = eng::kDefaultRaycastLayers;
     if (gameObject().layer != eng::kLayerPlayer) mask &= ~(1u << gameObject().layer);
-    return eng::Physics::FirstHitIs(eye, to / dist, dist + 0.5f, mask, [](const eng::Collider& c) {
-        return IsPlayerPart(c.gameObject());
-    });
+    auto isPlayer = [](const eng::Collider& c) { return IsPlayerPart(c.gameObject()); };
+    if (eng::Physics::FirstHitIs(eye, to / dist, dist + 0.5f, mask, isPlayer)) return true;
+    // A player behind low cover still shows its head over it.
+    eng::Vec3 head;
+    if (!HeadPoint(body, head)) return false;
+    eng::Vec3 toHead = head - eye;
+    float headDist = toHead.Length();
+    if (headDist > sightRange || headDist < 1e-4f) return false;
+    return eng::Physics::FirstHitIs(eye, toHead / headDist, headDist + 0.5f, mask, isPlayer);
+}
+
+bool EnemyAI::HasLineOfFire(const PlayerBody& body) const {
+    // Two rays from the gun to the player, a lane's half width to either side of the straight
+    // line, both reaching the player's body unblocked; to the head when low cover hides the chest.
+    eng::Vec3 eye = Eye();
+    eng::Vec3 targets[2] = {AimPoint(body), {}};
+    int count = 1;
+    if (HeadPoint(body, targets[1])) count = 2;
+    uint32_t mask = eng::kDefaultRaycastLayers;
+    if (gameObject().layer != eng::kLayerPlayer) mask &= ~(1u << gameObject().layer);
+    for (int i = 0; i < count; ++i) {
+        eng::Vec3 to = targets[i] - eye;
+        eng::Vec3 flat{to.x, 0, to.z};
+        if (flat.SqrLength() < 1e-6f) return true;
+        eng::Vec3 dir = to.Normalized();
+        eng::Vec3 side = eng::Vec3{flat.z, 0, -flat.x}.Normalized() * kFireLane;
+        eng::Vec3 gun = eye + dir * 0.7f - eng::Vec3::Up() * 0.35f;
+        bool clear = true;
+        for (float s : {-1.0f, 1.0f}) {
+            eng::Vec3 from = gun + side * s;
+            eng::Vec3 ray = targets[i] + side * s - from;
+            float len = ray.Length();
+            eng::RaycastHit hit;
+            if (eng::Physics::Raycast(from, ray / len, hit, len, mask) && hit.collider &&
+                !IsPlayerPart(hit.collider->gameObject())) {
+                clear = false;
+                break;
+            }
+        }
+        if (clear) return true;
+    }
+    return false;
 }
 
 bool EnemyAI::ShootAt(PlayerBody& body) {
@@ -192,7 +250,21 @@ void EnemyAI::Frame() {
         lastKnown_ = player->transform().position();
         hunting_ = true;
     }
-    if (sees && eng::Distance(transform().position(), lastKnown_) <= attackRange) {
+    const float range = sees ? eng::Distance(transform().position(), lastKnown_) : 0;
+    if (sees && range <= attackRange) {
+        // A line of sight past a corner may leave no lane to shoot along: then it moves on
+        // round the cover towards the player until it has one, as near as point blank.
+        if (now >= fireCheckAt_) {
+            fireCheckAt_ = now + kFireCheckInterval;
+            fireClear_ = range <= kPointBlank || HasLineOfFire(*player);
+        }
+        if (!fireClear_) {
+            state_ = State::Chase;
+            searchUntil_ = now + searchTime;
+            hasSearchPoint_ = false;
+            Travel(lastKnown_, runSpeed);
+            return;
+        }
         state_ = State::Attack;
         eng::Vec3 to = lastKnown_ - transform().position();
         to.y = 0;

@@ -61,9 +61,8 @@ public:
     eng::ClipRef footstepSound{"footstep", nullptr};
 
     BRASTION_FIELDS(EnemyAI, hitPoints, waypoints, walkSpeed, runSpeed, sightRange, fieldOfView,
-                    attackRange, fireInterval, shotDamage, hitChance, eyeHeight, memory,
-                    searchTime, hearingRange, corpseTime, hunt, shotSound, painSound, deathSound,
-                    footstepSound)
+                    attackRange, fireInterval, shotDamage, hitChance, eyeHeight, memory, searchTime,
+                    hearingRange, corpseTime, hunt, shotSound, painSound, deathSound, footstepSound)
     BRASTION_HANDLERS(EnemyAI, Die)
     void Frame() override;
 
@@ -74,9 +73,12 @@ public:
     void Die();
     bool dead() const { return state_ == State::Dead; }
     State state() const { return state_; }
-    // Sees `body`: within range and view cone, and the first thing a ray from the eyes meets is
-    // part of the player.
+    // Sees `body`: within range and view cone, and the first thing a ray from the eyes to its
+    // chest, or else to its head (over low cover), meets is part of the player.
     bool CanSee(const PlayerBody& body) const;
+    // A shot has a lane to `body`: the gun's rays a little to either side of the line to the
+    // player's chest (or head) reach it past every wall and corner.
+    bool HasLineOfFire(const PlayerBody& body) const;
     // One shot at the player: with the hit chance, the hit side is reported and the body damaged.
     // True when it hit.
     bool ShootAt(PlayerBody& body);
@@ -111,6 +113,8 @@ private:
     size_t corner_ = 0;
     eng::Vec3 pathGoal_;
     double repathAt_ = 0;
+    double fireCheckAt_ = 0;
+    bool fireClear_ = false;
 };
 
 // A part of an enemy's body that takes damage for it, times `multiplier` (a head: 3 or more).

@@ -241,6 +241,83 @@ TEST_F(EnemyAITest, AnAlertedEnemyComesRoundTheWallToThePlayer) {
     EXPECT_GT(ai->transform().position().z, 0.3f);
 }
 
+// The player's eye, the way its shots go.
+eng::Vec3 PlayerEye(eng::GameObject& player) {
+    return player.transform.position() + eng::Vec3{0, 1.6f, 0};
+}
+
+// Whether the player's shots from its eye reach the enemy's chest along a lane `halfWidth` to
+// either side of the straight line, as a player aiming at an enemy by a corner shoots.
+bool PlayerCanShoot(eng::GameObject& player, eng::GameObject& enemy, float halfWidth) {
+    eng::Vec3 from = PlayerEye(player);
+    eng::Vec3 to = enemy.transform.position() + eng::Vec3{0, 1.2f, 0};
+    eng::Vec3 line = to - from;
+    eng::Vec3 side = eng::Vec3{line.z, 0, -line.x}.Normalized() * halfWidth;
+    for (float s : {-1.0f, 0.0f, 1.0f}) {
+        eng::Vec3 a = from + side * s, d = to + side * s - a;
+        eng::RaycastHit hit;
+        uint32_t mask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerPlayer);
+        if (!eng::Physics::Raycast(a, d.Normalized(), hit, d.Length() + 0.5f, mask) ||
+            hit.collider->gameObject().GetComponentInParent<plat::EnemyAI>() == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// With a long attack range the enemy that comes round the wall first glimpses the player past
+// the wall's end: it must not stop there, where the player's shots strike the corner, but step
+// out until it has a clear lane, and shoot from there rather than come into contact.
+TEST_F(EnemyAITest, AnEnemyWhoseLineOfFireGrazesACornerStepsOutBeforeItShoots) {
+    BuildScene(kWalledYard);
+    Step();
+    eng::GameObject* player = world().Find("Player");
+    eng::GameObject* enemy = world().Find("E");
+    auto* ai = enemy->GetComponent<plat::EnemyAI>();
+    ai->attackRange = 20;
+    plat::EnemyAI::HearShot(player->transform.position());
+    int attacking = 0;
+    for (int frame = 0; frame < 60 * 12 && attacking < 60; ++frame) {
+        Step();
+        attacking = ai->state() == plat::EnemyAI::State::Attack ? attacking + 1 : 0;
+    }
+    ASSERT_EQ(attacking, 60) << "it never settled to shoot";
+    EXPECT_TRUE(PlayerCanShoot(*player, *enemy, 0.15f));
+    EXPECT_GT(eng::Distance(enemy->transform.position(), player->transform.position()), 4);
+}
+
+// A player standing behind waist-high cover shows its head over it: the enemy sees it and shoots
+// from its stand-off range instead of running round the cover into the player.
+TEST_F(EnemyAITest, AnEnemyKeepsItsDistanceFromAPlayerBehindLowCover) {
+    BuildScene(R"({"objects": [
+        {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
+         "components": [{"type": "BoxCollider", "size": [40, 1, 40]}]},
+        {"name": "Cover", "transform": {"position": [0, 0.6, 1]},
+         "components": [{"type": "BoxCollider", "size": [3, 1.2, 0.4]}]},
+        {"name": "Player", "tag": "Player", "layer": 11, "transform": {"position": [0, 0, 0]},
+         "components": [{"type": "CharacterBody", "height": 1.8, "radius": 0.4,
+                         "center": [0, 0.9, 0]},
+                        {"type": "PlayerBody", "hitPoints": 1000}]},
+        {"name": "E", "layer": 13, "transform": {"position": [0.5, 0, 14]},
+         "components": [{"type": "EnemyAI", "hitChance": 1, "shotDamage": 1, "runSpeed": 4,
+                         "memory": 30, "attackRange": 20, "hearingRange": 40},
+                        {"type": "CharacterBody", "height": 1.5, "radius": 0.33,
+                         "center": [0, 0.75, 0]}]}]})");
+    Step();
+    eng::GameObject* player = world().Find("Player");
+    eng::GameObject* enemy = world().Find("E");
+    auto* ai = enemy->GetComponent<plat::EnemyAI>();
+    plat::EnemyAI::HearShot(player->transform.position());
+    float nearest = 1e9f;
+    for (int frame = 0; frame < 60 * 6; ++frame) {
+        Step();
+        nearest = std::min(
+            nearest, eng::Distance(enemy->transform.position(), player->transform.position()));
+    }
+    EXPECT_EQ(ai->state(), plat::EnemyAI::State::Attack);
+    EXPECT_GT(nearest, 10);
+    EXPECT_LT(player->GetComponent<plat::PlayerBody>()->hitPoints, 1000);
+}
+
 // A player who slips out of sight is searched for where it was last seen, then forgotten.
 TEST_F(EnemyAITest, ALostPlayerIsSearchedForThenTheEnemyPatrolsAgain) {
     BuildScene(kWalledYard);
