@@ -50,7 +50,7 @@ bool HeadPoint(const PlayerBody& body, eng::Vec3& out) {
 // Half the width of the lane a shot needs past a corner: a line of sight that only grazes a wall
 // is no line of fire (the player's shots back strike the corner).
 constexpr float kFireLane = 0.2f;
-// Seconds between two checks of an attacker's line of fire.
+// Seconds between two checks of the line of fire of an enemy looking for one.
 constexpr double kFireCheckInterval = 0.25;
 // Nearer than this an enemy that sees the player shoots whatever stands in the lane, rather than
 // walking into the player.
@@ -254,9 +254,11 @@ void EnemyAI::Frame() {
     if (sees && range <= attackRange) {
         // A line of sight past a corner may leave no lane to shoot along: then it moves on
         // round the cover towards the player until it has one, as near as point blank.
+        // Checked often while it moves for a lane, and before each shot while it has one.
         if (now >= fireCheckAt_) {
-            fireCheckAt_ = now + kFireCheckInterval;
             fireClear_ = range <= kPointBlank || HasLineOfFire(*player);
+            fireCheckAt_ = now + kFireCheckInterval;
+            if (fireClear_) fireCheckAt_ = std::max(fireCheckAt_, nextShot_);
         }
         if (!fireClear_) {
             state_ = State::Chase;
