@@ -37,6 +37,19 @@ bool IsPlayerPart(const eng::GameObject& o) {
     return o.GetComponentInParent<PlayerBody>() != nullptr;
 }
 
+// What an enemy's sight and shots meet: everything but its own layer (the other enemies'), unless
+// it is on the player's.
+uint32_t SightMask(const eng::GameObject& enemy) {
+    uint32_t mask = eng::kDefaultRaycastLayers;
+    if (enemy.layer != eng::kLayerPlayer) mask &= ~(1u << enemy.layer);
+    return mask;
+}
+
+// Where an enemy's shot leaves its gun: in front of it along `dir`, at shoulder height.
+eng::Vec3 Muzzle(eng::Vec3 eye, eng::Vec3 dir) {
+    return eye + dir * 0.7f - eng::Vec3::Up() * 0.35f;
+}
+
 // The player's head: near the top of its character body (none without one).
 bool HeadPoint(const PlayerBody& body, eng::Vec3& out) {
     const eng::GameObject& o = body.gameObject();
@@ -73,8 +86,7 @@ bool EnemyAI::CanSee(const PlayerBody& body) const {
     if (!alerted && flat.SqrLength() > 1e-8f &&
         eng::Angle(transform().forward(), flat) > fieldOfView / 2)
         return false;
-    uint32_t mask = eng::kDefaultRaycastLayers;
-    if (gameObject().layer != eng::kLayerPlayer) mask &= ~(1u << gameObject().layer);
+    const uint32_t mask = SightMask(gameObject());
     auto isPlayer = [](const eng::Collider& c) { return IsPlayerPart(c.gameObject()); };
     if (eng::Physics::FirstHitIs(eye, to / dist, dist + 0.5f, mask, isPlayer)) return true;
     // A player behind low cover still shows its head over it.
@@ -93,15 +105,14 @@ bool EnemyAI::HasLineOfFire(const PlayerBody& body) const {
     eng::Vec3 targets[2] = {AimPoint(body), {}};
     int count = 1;
     if (HeadPoint(body, targets[1])) count = 2;
-    uint32_t mask = eng::kDefaultRaycastLayers;
-    if (gameObject().layer != eng::kLayerPlayer) mask &= ~(1u << gameObject().layer);
+    const uint32_t mask = SightMask(gameObject());
     for (int i = 0; i < count; ++i) {
         eng::Vec3 to = targets[i] - eye;
         eng::Vec3 flat{to.x, 0, to.z};
         if (flat.SqrLength() < 1e-6f) return true;
         eng::Vec3 dir = to.Normalized();
         eng::Vec3 side = eng::Vec3{flat.z, 0, -flat.x}.Normalized() * kFireLane;
-        eng::Vec3 gun = eye + dir * 0.7f - eng::Vec3::Up() * 0.35f;
+        eng::Vec3 gun = Muzzle(eye, dir);
         bool clear = true;
         for (float s : {-1.0f, 1.0f}) {
             eng::Vec3 from = gun + side * s;
@@ -124,8 +135,7 @@ bool EnemyAI::ShootAt(PlayerBody& body) {
     eng::Vec3 target = AimPoint(body);
     eng::Vec3 dir = (target - eye).Normalized();
     PlaySoundAt(shotSound, eye);
-    // The flash at the enemy's gun: in front of it, at shoulder height.
-    eng::Vec3 muzzle = eye + dir * 0.7f - eng::Vec3::Up() * 0.35f;
+    eng::Vec3 muzzle = Muzzle(eye, dir);
     SpawnMuzzleFlash(muzzle, dir);
     const eng::Color tracer{1, 0.55f, 0.3f, 0.9f};
     bool hits = hitChance >= 1 || (hitChance > 0 && eng::Random::value() < hitChance);
@@ -140,8 +150,7 @@ bool EnemyAI::ShootAt(PlayerBody& body) {
     eng::Vec3 off{eng::Random::Range(-0.15f, 0.15f), eng::Random::Range(-0.1f, 0.1f),
                   eng::Random::Range(-0.15f, 0.15f)};
     eng::Vec3 missDir = (dir + off).Normalized();
-    uint32_t mask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerPlayer);
-    if (gameObject().layer != eng::kLayerPlayer) mask &= ~(1u << gameObject().layer);
+    const uint32_t mask = SightMask(gameObject()) & ~(1u << eng::kLayerPlayer);
     eng::RaycastHit hit;
     bool struck = eng::Physics::Raycast(eye, missDir, hit, attackRange * 2, mask) && hit.collider &&
                   !IsPlayerPart(hit.collider->gameObject());
