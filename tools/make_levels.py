@@ -20,7 +20,8 @@ enemies tagged "Flesh" that patrol routes of Patrol_Node objects and drop their 
 Levels grow from 3 enemies at level 1 to 12 at level 20, and the enemies get tougher, sharper and
 quicker. Chapter 2 and 4 levels (6-10, 16-20) hold two or three hostages ("npcMove") on one rescue
 route: freeing a hostage arms the trigger of the next one, and every hostage runs to the
-extraction point beside the spawn. Chapter 3 and 4 levels (11-20) hold the spawner markers at
+extraction point beside the spawn. From chapter 2 on the spawn stands in a walled pocket open to
+the sides ("SpawnBunker"), out of sight of the enemies ahead. Chapter 3 and 4 levels (11-20) hold the spawner markers at
 which the mission controller spawns the explosive targets, and the intel items of the pickup
 table. An intel item is recognised by its object name ("File(Clone)" ...), so the items carry
 those names.
