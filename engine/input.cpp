@@ -25,6 +25,7 @@ struct InputState {
     Vec2 mouse_position;
     bool backQueued = false, backDown = false;
     std::vector<Touch> touches;
+    bool touchScreen = true;
     // Scripted input: pointer motion for the next frame, and its share of the mouse axes now.
     Vec2 queuedMouse, frameMouse;
     // Scripted fingers by id, and the events each still has to play, one a frame.
@@ -165,6 +166,12 @@ void Input::PressBackKey() {
 }
 void Input::SetTouches(std::vector<Touch> touches) {
     S().touches = std::move(touches);
+}
+void Input::SetTouchScreen(bool on) {
+    S().touchScreen = on;
+}
+bool Input::touchScreen() {
+    return S().touchScreen;
 }
 void Input::Reset() {
     S() = InputState{};

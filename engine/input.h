@@ -48,6 +48,10 @@ public:
     static bool BackKeyDown();
     static int touchCount();
     static Touch GetTouch(int i);
+    // Whether the screen takes fingers: true on a phone and headless, and in the window in touch
+    // mode or once a real finger has touched it. The on-screen touch controls show only then, so
+    // a mouse-and-keys player sees the view uncovered.
+    static bool touchScreen();
 
     // Setters for the window, tests and the console. A "down" takes effect in the next frame.
     static void SetAxis(std::string_view name, float value);
@@ -56,6 +60,7 @@ public:
     static void SetMousePosition(Vec2 p);
     static void PressBackKey();
     static void SetTouches(std::vector<Touch> touches);
+    static void SetTouchScreen(bool on);
     static void Reset();
 
     // Scripted input (the console). A press holds the button for exactly one frame. A pointer

@@ -111,7 +111,17 @@ void TouchControls::MoveStick(eng::Vec2 p) {
     }
 }
 
+void TouchControls::ShowControls(bool show) {
+    for (const eng::Ref<eng::RectTransform>* r :
+         {&stickBase, &stickKnob, &fireButton, &aimButton, &jumpButton, &crouchButton,
+          &reloadButton, &switchButton})
+        if (eng::RectTransform* rt = r->get())
+            if (rt->gameObject().activeSelf() != show) rt->gameObject().SetActive(show);
+}
+
 void TouchControls::Frame() {
+    // Shown only where fingers play: a mouse-and-keys window keeps the view clear.
+    ShowControls(eng::Input::touchScreen());
     if (!homeKnown_) {
         if (eng::RectTransform* b = stickBase.get()) baseHome_ = b->anchoredPosition;
         if (eng::RectTransform* k = stickKnob.get()) knobHome_ = k->anchoredPosition;

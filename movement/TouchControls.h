@@ -7,6 +7,8 @@
 // Looking is a drag on the right half, which the view rotation reads from the touches itself;
 // a finger on a button there turns the view as it moves too, as phone shooters do.
 // It sits on the HUD root, so the controls rest with the HUD (the pause menu, the end screens).
+// The controls show only on a touch screen (eng::Input::touchScreen), not to a mouse-and-keys
+// window.
 #pragma once
 
 #include <map>
@@ -45,6 +47,7 @@ private:
     void End(Role role);
     void MoveStick(eng::Vec2 p);
     void ReleaseAll();
+    void ShowControls(bool show);
 
     std::map<int, Role> fingers_;  // by finger id, while it is down
     eng::Vec2 stickOrigin_;

@@ -20,7 +20,8 @@ enemies tagged "Flesh" that patrol routes of Patrol_Node objects and drop their 
 Levels grow from 3 enemies at level 1 to 12 at level 20, and the enemies get tougher, sharper and
 quicker. Chapter 2 and 4 levels (6-10, 16-20) hold two or three hostages ("npcMove") on one rescue
 route: freeing a hostage arms the trigger of the next one, and every hostage runs to the
-extraction point beside the spawn. Chapter 3 and 4 levels (11-20) hold the spawner markers at
+extraction point beside the spawn. From chapter 2 on the spawn stands in a walled pocket open to
+the sides ("SpawnBunker"), out of sight of the enemies ahead. Chapter 3 and 4 levels (11-20) hold the spawner markers at
 which the mission controller spawns the explosive targets, and the intel items of the pickup
 table. An intel item is recognised by its object name ("File(Clone)" ...), so the items carry
 those names.
@@ -417,8 +418,37 @@ def level(n):
     children.append({"name": "Drums", "children": drums(n, layout, spawners)})
     if n in TOWER_LEVELS:
         children.append({"name": "Towers", "children": towers(n, layout)})
+    if n in SPAWN_BUNKER_LEVELS:
+        children.append(spawn_bunker(spawn))
     children += sky_and_props(n, h)
     return {"name": f"Level{n}", "children": children}
+
+
+# From chapter 2 on, enemies see far and wide enough that a bare spawn is shot at from half the
+# yard before the player can act: there the spawn stands in a walled pocket open to the sides.
+SPAWN_BUNKER_LEVELS = range(6, LEVELS + 1)
+BUNKER_FRONT = 3.0  # the front wall's distance ahead of the spawn
+BUNKER_HALF = 4.0   # half its width: the side walls stand there
+BUNKER_WING = 2.0   # how far the side walls reach back from the front wall
+BUNKER_HEIGHT = 2.2  # above an enemy's eye, so that nothing is seen over it
+
+
+def spawn_bunker(spawn):
+    """Walls round the spawn: one across its front and a short one on either side, so that no
+    enemy ahead sees the player at the start; the player steps out at a side to fight, the side
+    walls shielding them from the other half of the yard. Added after everything else is placed,
+    so that it moves nothing of the level."""
+    x, z = spawn
+    colour, hh = [0.46, 0.45, 0.42, 1], BUNKER_HEIGHT / 2
+    wing_z = z + BUNKER_FRONT - BUNKER_WING / 2
+    return {"name": "SpawnBunker", "children": [
+        box("WallFront", (x, hh, z + BUNKER_FRONT), (2 * BUNKER_HALF + 0.4, BUNKER_HEIGHT, 0.4), colour,
+            texture="wall"),
+        box("WallLeft", (x - BUNKER_HALF, hh, wing_z), (0.4, BUNKER_HEIGHT, BUNKER_WING), colour,
+            texture="wall"),
+        box("WallRight", (x + BUNKER_HALF, hh, wing_z), (0.4, BUNKER_HEIGHT, BUNKER_WING), colour,
+            texture="wall"),
+    ]}
 
 
 def sky_and_props(n, h):

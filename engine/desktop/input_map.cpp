@@ -274,6 +274,7 @@ void InputMapper::Handle(const SDL_Event& e) {
             Vec2 p = scale.ToReference(Vec2{e.tfinger.x * width_, e.tfinger.y * height_});
             auto it = fingers_.find(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
+                Input::SetTouchScreen(true);  // a real finger: the touch controls show
                 AddFinger(e.tfinger.fingerId, p);
             } else if (it != fingers_.end()) {
                 Touch& t = it->second.touch;

@@ -29,7 +29,11 @@ public:
     bool mouseLook() const { return mouseLook_; }
     // The phone's form: the mouse is one finger (a press off the UI is a touch, not a shot);
     // SDL's own finger events count as ever.
-    void SetTouchMode(bool on) { touchMode_ = on; }
+    // Touch mode: the mouse is one finger, and the screen counts as a touch screen from the start.
+    void SetTouchMode(bool on) {
+        touchMode_ = on;
+        Input::SetTouchScreen(on);
+    }
     // Mouse-look mode: the cursor is captured and every mouse motion turns the view.
     void SetMouseLook(bool on);
     // Everything held goes up (the window lost focus).

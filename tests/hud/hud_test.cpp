@@ -67,6 +67,21 @@ protected:
     }
 };
 
+TEST_F(HudTest, TouchControlsShowOnlyOnATouchScreen) {
+    Mission(0, 0);
+    Step();
+    for (const char* control : {"StickBase", "FireTouchButton", "SwitchTouchButton"})
+        EXPECT_TRUE(Shown(control)) << control;
+    eng::Input::SetTouchScreen(false);  // the window played with mouse and keys
+    Step();
+    for (const char* control : {"StickBase", "FireTouchButton", "SwitchTouchButton"})
+        EXPECT_FALSE(Shown(control)) << control;
+    EXPECT_TRUE(Shown("PauseButton"));  // the HUD's own buttons stay
+    eng::Input::SetTouchScreen(true);   // a finger came
+    Step();
+    EXPECT_TRUE(Shown("FireTouchButton"));
+}
+
 TEST_F(HudTest, PauseOutsideThePlayModesCoversNothingAndStillOpensThePauseMenu) {
     BareHud(3);
     Press("PauseButton");

@@ -59,6 +59,25 @@ TEST_F(MissionPlayTest, NoBodyFallsThroughTheFloorOfAnyLevel) {
     }
 }
 
+// From chapter 2 on the spawn stands behind walls: in the first seconds of a level no enemy
+// sees the player standing there, and no shot lands.
+TEST_F(MissionPlayTest, NoEnemySeesTheSpawnOfALaterLevelAtTheStart) {
+    store().SetInt("PrimaryWeaponIndex", 1);
+    for (int level = 6; level <= 20; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        StartMission(level, (level - 1) / 5 + 1);
+        plat::PlayerBody* body = plat::PlayerBody::Find();
+        ASSERT_NE(body, nullptr);
+        for (int frame = 0; frame < 3 * kFps; ++frame) {
+            Step();
+            for (plat::EnemyAI* enemy : plat::EnemyAI::Living())
+                ASSERT_FALSE(enemy->CanSee(*body))
+                    << enemy->gameObject().name << " at frame " << frame;
+        }
+        EXPECT_EQ(body->hitPoints, body->maxHitPoints);
+    }
+}
+
 // Once an enemy has died and its frame has ended, nothing of it remains: the controller's list
 // reads none in its place, the tag no longer counts it, and neither a sphere query nor a ray
 // finds its colliders.

@@ -463,6 +463,31 @@ TEST_F(InputMapperTest, FingersBecomeTouchesWithTheirPhases) {
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
+// The on-screen touch controls show on a touch screen only: the window's touch mode, or a real
+// finger; a mouse-and-keys window is none.
+TEST_F(InputMapperTest, TheScreenTakesFingersInTouchModeOrOnceAFingerCame) {
+    input.SetTouchMode(false);
+    EXPECT_FALSE(Input::touchScreen());
+    Mouse(SDL_BUTTON_LEFT, true, kNothing);
+    Frame();
+    Mouse(SDL_BUTTON_LEFT, false, kNothing);
+    Frame();
+    EXPECT_FALSE(Input::touchScreen()) << "a mouse is no finger";
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.fingerId = 3;
+    e.tfinger.x = e.tfinger.y = 0.5f;
+    input.Handle(e);
+    EXPECT_TRUE(Input::touchScreen());
+    e.type = SDL_FINGERUP;
+    input.Handle(e);
+    Frame();
+    Frame();
+    input.SetTouchMode(false);
+    input.SetTouchMode(true);
+    EXPECT_TRUE(Input::touchScreen());
+}
+
 // Finger positions are fractions of the window the events came from (the size a record keeps
 // per frame), not of whatever window SDL has open.
 TEST_F(InputMapperTest, FingersMapThroughTheWindowsOwnSize) {
