@@ -33,6 +33,12 @@ bool IsAssetName(std::string_view s) {
     return true;
 }
 
+bool OpenAssetFile(const std::filesystem::path& path, std::ifstream& in) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+    return in.is_open();
+}
+
 std::filesystem::path AssetsDir() {
     return Dir();
 }
@@ -69,11 +75,9 @@ std::shared_ptr<const AudioClip> LoadClip(const std::string& name, std::string* 
         return nullptr;
     };
     if (!IsAssetName(name)) return fail("not a clip name");
-    const auto path = AssetsDir() / "audio" / (name + ".wav");
-    std::error_code ec;
     std::ifstream in;
-    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-    if (!in.is_open()) return fail("no file audio/" + name + ".wav");
+    if (!OpenAssetFile(AssetsDir() / "audio" / (name + ".wav"), in))
+        return fail("no file audio/" + name + ".wav");
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), {});
     if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) ||
         std::memcmp(data.data() + 8, "WAVE", 4))

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ void SetAssetsDir(std::filesystem::path dir);
 
 // A name that stays inside assets/: not empty, relative, without "..", backslashes or NULs.
 bool IsAssetName(std::string_view name);
+// Opens `path` for reading in binary when it is a regular file (not a folder or a device);
+// false otherwise.
+bool OpenAssetFile(const std::filesystem::path& path, std::ifstream& in);
 
 // A resource template by path ("Menus/LevelClearMenu" is
 // assets/templates/Menus/LevelClearMenu.json).

@@ -87,11 +87,8 @@ std::shared_ptr<const json> ReadJson(const std::string& label, const std::string
 }
 
 std::shared_ptr<const json> LoadFile(const std::string& rel, std::string& err) {
-    const auto path = AssetsDir() / rel;
-    std::error_code ec;
     std::ifstream in;
-    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-    if (!in.is_open()) {
+    if (!OpenAssetFile(AssetsDir() / rel, in)) {
         err = rel + ": no such file";
         return nullptr;
     }
