@@ -4,8 +4,6 @@
 #include <map>
 
 #include "engine/input.h"
-#include "engine/world.h"
-
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/world.h"

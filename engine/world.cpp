@@ -1,7 +1,5 @@
 #include "engine/world.h"
 
-#include "engine/ui.h"
-
 #include <algorithm>
 
 #include "engine/gui.h"
@@ -10,6 +8,7 @@
 #include "engine/progress_store.h"
 #include "engine/scene_loader.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 
 namespace eng {
 
