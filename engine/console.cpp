@@ -381,6 +381,23 @@ bool ParseFiniteFloat(const std::string& word, float& v) {
     return true;
 }
 
+// The NAME of `input axis|button NAME X`: the words between the kind and the last one, quotes
+// removed. False with `usage` when a word is missing, or when the game reads no `what` of that
+// name.
+bool InputName(const Args& a, const char* usage, const char* what, bool (*known)(std::string_view),
+               std::string& name, std::string& error) {
+    if (a.size() < 3) {
+        error = usage;
+        return false;
+    }
+    NameOf(Args(a.begin() + 1, a.end() - 1), "", name, error);
+    if (!known(name)) {
+        error = std::string("no input ") + what + " '" + name + "'";
+        return false;
+    }
+    return true;
+}
+
 // input axis NAME VALUE | input button NAME down|up|press | input mouse DX DY |
 // input touch ID began|moved|ended X Y
 bool CmdInput(Console::Context&, const std::vector<std::string>& a, std::string& error) {
@@ -393,17 +410,10 @@ bool CmdInput(Console::Context&, const std::vector<std::string>& a, std::string&
     }
     const std::string& kind = a[0];
     if (kind == "axis") {
-        if (a.size() < 3) {
-            error = "usage: input axis NAME VALUE";
-            return false;
-        }
         std::string name;
-        NameOf(Args(a.begin() + 1, a.end() - 1), "", name, error);
-        float v = 0;
-        if (!Input::IsAxisName(name)) {
-            error = "no input axis '" + name + "'";
+        if (!InputName(a, "usage: input axis NAME VALUE", "axis", &Input::IsAxisName, name, error))
             return false;
-        }
+        float v = 0;
         // Movement axes are a stick's or the keys' raw value; the mouse axes are unbounded.
         bool movement = name == "Horizontal" || name == "Vertical";
         if (!ParseFiniteFloat(a.back(), v) || (movement && std::fabs(v) > 1)) {
@@ -415,16 +425,10 @@ bool CmdInput(Console::Context&, const std::vector<std::string>& a, std::string&
         return true;
     }
     if (kind == "button") {
-        if (a.size() < 3) {
-            error = "usage: input button NAME down|up|press";
-            return false;
-        }
         std::string name;
-        NameOf(Args(a.begin() + 1, a.end() - 1), "", name, error);
-        if (!Input::IsButtonName(name)) {
-            error = "no input button '" + name + "'";
+        if (!InputName(a, "usage: input button NAME down|up|press", "button", &Input::IsButtonName,
+                       name, error))
             return false;
-        }
         const std::string& action = a.back();
         if (action == "down") {
             Input::SetButton(name, true);
