@@ -195,16 +195,23 @@ GLuint Record(F emit) {
     return list;
 }
 
+// Whether a shader compiled or a program linked; when not, the compiler's or linker's words.
+template <class Status, class InfoLog>
+bool Built(GLuint object, GLenum what, Status status, InfoLog info_log, std::string& error) {
+    GLint ok = 0;
+    status(object, what, &ok);
+    if (ok) return true;
+    char log[2048] = {};
+    info_log(object, sizeof log, nullptr, log);
+    error = log;
+    return false;
+}
+
 GLuint CompileShader(GLenum type, const char* source, std::string& error) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = log;
+    if (!Built(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, error)) {
         glDeleteShader(s);
         return 0;
     }
@@ -222,12 +229,7 @@ GLuint BuildProgram(const char* name, const char* vertex, const char* fragment) 
         glAttachShader(p, vs);
         glAttachShader(p, fs);
         glLinkProgram(p);
-        GLint ok = 0;
-        glGetProgramiv(p, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetProgramInfoLog(p, sizeof log, nullptr, log);
-            error = log;
+        if (!Built(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, error)) {
             glDeleteProgram(p);
             p = 0;
         }
