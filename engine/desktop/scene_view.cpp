@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/desktop/scene_shaders.h"
@@ -312,7 +313,8 @@ struct SceneView::Gpu {
     std::map<std::pair<int, int>, GLuint> capsules;
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;
-    std::map<std::string, GLint> locations;  // "<program>:<name>"
+    // Uniform locations by program and name; a name is found without a copy of it.
+    std::map<GLuint, std::map<std::string, GLint, std::less<>>> locations;
 
     Gpu() {
         shape = BuildProgram("shape", shaders::kShapeVertex, shaders::kShapeFragment);
@@ -369,10 +371,10 @@ struct SceneView::Gpu {
     }
 
     GLint At(GLuint program, const char* name) {
-        std::string key = std::to_string(program) + ":" + name;
-        auto it = locations.find(key);
-        if (it != locations.end()) return it->second;
-        return locations[key] = glGetUniformLocation(program, name);
+        auto& names = locations[program];
+        auto it = names.find(std::string_view(name));
+        if (it != names.end()) return it->second;
+        return names[name] = glGetUniformLocation(program, name);
     }
     void Set(GLuint p, const char* n, int v) { glUniform1i(At(p, n), v); }
     void Set(GLuint p, const char* n, float v) { glUniform1f(At(p, n), v); }
