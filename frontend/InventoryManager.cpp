@@ -114,7 +114,7 @@ void InventoryManager::ReloadCash() {
 
 void InventoryManager::ShowCounts() {
     SetText(totalGranadesText, std::to_string(Store().GetInt(names::keys::kTotalGranades)));
-    SetText(totalMedikitsText, std::to_string(Store().GetInt("TotalMedikits")));
+    SetText(totalMedikitsText, std::to_string(Store().GetInt(names::keys::kTotalMedikits)));
 }
 
 void InventoryManager::UpdateCashStatus() {

@@ -13,10 +13,11 @@
 #include "hud/ShopCounters.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
+#include "state/Names.h"
 
 namespace {
 
-constexpr const char* kCash = "TotalCash";
+constexpr const char* kCash = names::keys::kTotalCash;
 constexpr float kRefusalSeconds = 2;
 constexpr float kSuccessSeconds = 1.5f;
 
@@ -101,11 +102,11 @@ void ConsumableShop::Hide() {
 
 void ConsumableShop::ShowStore() {
     if (kind_.storeSound) AudioManager::PlayNamed(kind_.storeSound);
-    eng::Instantiate("Menus/StoreMenu");
+    eng::Instantiate(names::templates::kStoreMenu);
 }
 
 void ConsumableShop::DestroyAndShowStore() {
-    eng::Instantiate("Menus/StoreMenu");
+    eng::Instantiate(names::templates::kStoreMenu);
     DestroyPanel();
 }
 

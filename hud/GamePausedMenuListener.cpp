@@ -10,6 +10,7 @@
 #include "platform/SceneLoader.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(GamePausedMenuListener)
 
@@ -28,7 +29,7 @@ void GamePausedMenuListener::FirstFrame() {
 
 void GamePausedMenuListener::UpdateCashStatus() {
     if (eng::Text* text = cash.get())
-        text->text = std::to_string(eng::ProgressStore::Get().GetInt("TotalCash"));
+        text->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
 }
 
 void GamePausedMenuListener::Resume() {
@@ -41,7 +42,7 @@ void GamePausedMenuListener::Resume() {
 void GamePausedMenuListener::Restart() {
     if (eng::GameObject* menu = eng::FindWithTag("PausedMenu")) eng::Destroy(menu);
     // Play stays stopped; the reloaded scene's player body resumes it on its first frame.
-    eng::Instantiate("Menus/Loading");
+    eng::Instantiate(names::templates::kLoading);
 }
 
 void GamePausedMenuListener::Menu() {
@@ -70,5 +71,5 @@ void GamePausedMenuListener::ShowGrandesPanel() {
 }
 
 void GamePausedMenuListener::Store() {
-    OpenOver("Menus/StoreMenu");
+    OpenOver(names::templates::kStoreMenu);
 }

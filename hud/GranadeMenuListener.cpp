@@ -6,11 +6,15 @@
 #include "platform/CameraControl.h"
 #include "platform/PlayerBody.h"
 #include "state/Constants.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(GranadeMenuListener)
 
-const ConsumableShop::Kind GranadeMenuListener::kGranades{
-    "TotalGranades", "GranadeMenu", {{{2500, 1}, {4000, 2}, {5000, 3}}}, nullptr, "grenade"};
+const ConsumableShop::Kind GranadeMenuListener::kGranades{names::keys::kTotalGranades,
+                                                          "GranadeMenu",
+                                                          {{{2500, 1}, {4000, 2}, {5000, 3}}},
+                                                          nullptr,
+                                                          "grenade"};
 
 void GranadeMenuListener::FindGoods() {
     // In play the camera control names the weapon root; in the menus the player body does.

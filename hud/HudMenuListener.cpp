@@ -16,13 +16,14 @@
 #include "platform/hooks.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(HudMenuListener)
 
 namespace {
 
-constexpr const char* kGranades = "TotalGranades";
-constexpr const char* kMedikits = "TotalMedikits";
+constexpr const char* kGranades = names::keys::kTotalGranades;
+constexpr const char* kMedikits = names::keys::kTotalMedikits;
 constexpr double kDialogueSeconds = 2;
 constexpr double kPauseCover = 1.5;
 

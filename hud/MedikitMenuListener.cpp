@@ -3,11 +3,15 @@
 #include "engine/registry.h"
 #include "hud/HudMenuListener.h"
 #include "hud/ShopCounters.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(MedikitMenuListener)
 
-const ConsumableShop::Kind MedikitMenuListener::kMedikits{
-    "TotalMedikits", "MedikitMenu", {{{1500, 1}, {2500, 2}, {3000, 3}}}, "clickbutton", "medikit"};
+const ConsumableShop::Kind MedikitMenuListener::kMedikits{names::keys::kTotalMedikits,
+                                                          "MedikitMenu",
+                                                          {{{1500, 1}, {2500, 2}, {3000, 3}}},
+                                                          "clickbutton",
+                                                          "medikit"};
 
 void MedikitMenuListener::RefreshHud(HudMenuListener& hud) const {
     hud.BuyAndUpdateMedikitStatus();

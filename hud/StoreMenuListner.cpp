@@ -7,6 +7,7 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "state/AudioManager.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(StoreMenuListner)
 BRASTION_COMPONENT(StoreMenuScript)
@@ -19,7 +20,7 @@ void DestroyFirstWithTag(const char* tag) {
 
 void StoreMenuListner::FirstFrame() {
     if (eng::Text* text = cash.get())
-        text->text = std::to_string(eng::ProgressStore::Get().GetInt("TotalCash"));
+        text->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
 }
 
 void StoreMenuListner::Close() {

@@ -5,10 +5,11 @@
 
 #include "engine/ui.h"
 #include "mission/detail/EndScreen.h"
+#include "state/MissionTables.h"
 
 class LevelClearMenuScript : public mission::detail::EndScreen {
 public:
-    static constexpr int kLastLevel = 20;
+    static constexpr int kLastLevel = missions::kLevels;
 
     LevelClearMenuScript() : EndScreen("ClearMenu") {}
     eng::Ref<eng::Text> bonusCashText;

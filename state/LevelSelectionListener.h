@@ -11,10 +11,11 @@
 #include "engine/sequence.h"
 #include "engine/ui.h"
 #include "platform/SceneLoader.h"
+#include "state/MissionTables.h"
 
 class LevelSelectionListener : public eng::Component {
 public:
-    static constexpr int kLevels = 20;
+    static constexpr int kLevels = missions::kLevels;
     static constexpr int kChapters = 4;
 
     // The live menu, set on its first frame; the briefings read the weapon lists through it.

@@ -12,6 +12,7 @@ constexpr const char* kTotalCash = "TotalCash";
 constexpr const char* kCurrentLevel = "CurrentLevel";      // the next mission level to play
 constexpr const char* kUnlockedLevels = "UnlockedLevels";  // levels cleared at least once
 constexpr const char* kTotalGranades = "TotalGranades";
+constexpr const char* kTotalMedikits = "TotalMedikits";
 // Weapon numbers of the chosen primary and secondary weapons.
 constexpr const char* kPrimaryWeaponIndex = "PrimaryWeaponIndex";
 constexpr const char* kSecondaryWeaponIndex = "SecondaryWeaponIndex";

@@ -1,5 +1,5 @@
 // What the mode and the chapter description panels share: the text of the chosen entry, and the
-// stored primary and secondary weapons as they were when the panel first ran.
+// stored primary and secondary weapons.
 #pragma once
 
 #include <string>
@@ -39,8 +39,6 @@ private:
     const std::vector<std::string>& texts_;
     const char* what_;
     int currentChapter_ = 0;
-    int primaryWeapon_ = 0;
-    int secondaryWeapon_ = 0;
 };
 
 }  // namespace state::detail
