@@ -7,10 +7,7 @@
 namespace state::detail {
 
 void DescriptionPanel::Enabled() {
-    // Only the store's repair of an unchosen weapon matters here; the panel shows the weapons
-    // read again on its first frame.
-    int primary = 0, secondary = 0;
-    BriefingWeapons::Normalise(primary, secondary);
+    BriefingWeapons::Normalise(primaryWeapon_, secondaryWeapon_);
     currentChapter_ = eng::SaturatingAdd(selected_, -1);  // the session may hold any int
     if (currentChapter_ >= 0 && static_cast<size_t>(currentChapter_) < texts_.size()) {
         if (descriptionText) descriptionText->text = texts_[static_cast<size_t>(currentChapter_)];

@@ -1,5 +1,5 @@
 // What the mode and the chapter description panels share: the text of the chosen entry, and the
-// stored primary and secondary weapons.
+// stored primary and secondary weapons as they were when the panel first ran.
 #pragma once
 
 #include <string>
@@ -39,6 +39,8 @@ private:
     const std::vector<std::string>& texts_;
     const char* what_;
     int currentChapter_ = 0;
+    int primaryWeapon_ = 0;
+    int secondaryWeapon_ = 0;
 };
 
 }  // namespace state::detail
