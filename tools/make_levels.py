@@ -135,6 +135,22 @@ def box(name, position, size, color, rotation=None, layer=None, texture=None):
     return o
 
 
+def yard(h, height, ground_color):
+    """The ground of a square yard of half side h and its four walls of that height. The floor
+    runs on under the walls: no seam at a wall's foot for debris to slip through."""
+    wall_color = [0.42, 0.4, 0.37, 1]
+    y = height / 2
+    return [
+        box("Ground", (0, -0.5, 0), (2 * h + 2, 1, 2 * h + 2), ground_color, texture="ground"),
+        {"name": "Walls", "children": [
+            box("North", (0, y, h + 0.5), (2 * h + 2, height, 1), wall_color, texture="wall"),
+            box("South", (0, y, -h - 0.5), (2 * h + 2, height, 1), wall_color, texture="wall"),
+            box("East", (h + 0.5, y, 0), (1, height, 2 * h), wall_color, texture="wall"),
+            box("West", (-h - 0.5, y, 0), (1, height, 2 * h), wall_color, texture="wall"),
+        ]},
+    ]
+
+
 def shape(name, kind, position, size, color, rotation=None, texture=None):
     """A part that is only drawn: no collider of its own."""
     o = {"name": name, "transform": {"position": vec(*position)}}
@@ -393,16 +409,7 @@ def level(n):
     for k in range(4, 12 + n):
         covers.append(cover(layout, k, layout.place(-h + 15, h - 3, gap=4, legs=2.8)))
 
-    wall_color = [0.42, 0.4, 0.37, 1]
-    children = [
-        # The floor runs on under the walls: no seam at a wall's foot for debris to slip through.
-        box("Ground", (0, -0.5, 0), (2 * h + 2, 1, 2 * h + 2), [0.36, 0.4, 0.3, 1], texture="ground"),
-        {"name": "Walls", "children": [
-            box("North", (0, 1.5, h + 0.5), (2 * h + 2, 3, 1), wall_color, texture="wall"),
-            box("South", (0, 1.5, -h - 0.5), (2 * h + 2, 3, 1), wall_color, texture="wall"),
-            box("East", (h + 0.5, 1.5, 0), (1, 3, 2 * h), wall_color, texture="wall"),
-            box("West", (-h - 0.5, 1.5, 0), (1, 3, 2 * h), wall_color, texture="wall"),
-        ]},
+    children = yard(h, 3, [0.36, 0.4, 0.3, 1]) + [
         {"name": "Cover", "children": covers},
         {"name": "PlayerSpawner", "tag": "PlayerSpawner",
          "transform": {"position": vec(spawn[0], 0, spawn[1]), "rotation": [0, 0, 0]}},

@@ -26,6 +26,7 @@ import math
 import os
 import random
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -678,7 +679,8 @@ def render_guns(brastion, names, out_dir):
         files[key] = path
         size = "512x256" if key != "grenade" else "256x256"
         pitch = "8" if key != "grenade" else "15"
-        commands.append(f"{brastion} picture Models/Guns/{GUNS[key]} {path} --size {size} --pitch {pitch}")
+        commands.append(shlex.join([brastion, "picture", f"Models/Guns/{GUNS[key]}", path,
+                                    "--size", size, "--pitch", pitch]))
     if not commands:
         return files
     script = " && ".join(commands)

@@ -123,16 +123,7 @@ def arena(shared_environment):
               "transform": {"position": vec(p[0], make_levels.DRUM_HEIGHT / 2, p[1])}}
              for k, p in enumerate(place_ring(rng, layout, taken, 8, 9, HALF - 5, 3.5), 1)]
 
-    wall_color = [0.42, 0.4, 0.37, 1]
-    h = HALF
-    children = list(shared_environment) + [
-        box("Ground", (0, -0.5, 0), (2 * h + 2, 1, 2 * h + 2), [0.38, 0.37, 0.3, 1], texture="ground"),
-        {"name": "Walls", "children": [
-            box("North", (0, 2, h + 0.5), (2 * h + 2, 4, 1), wall_color, texture="wall"),
-            box("South", (0, 2, -h - 0.5), (2 * h + 2, 4, 1), wall_color, texture="wall"),
-            box("East", (h + 0.5, 2, 0), (1, 4, 2 * h), wall_color, texture="wall"),
-            box("West", (-h - 0.5, 2, 0), (1, 4, 2 * h), wall_color, texture="wall"),
-        ]},
+    children = list(shared_environment) + make_levels.yard(HALF, 4, [0.38, 0.37, 0.3, 1]) + [
         {"name": "Ring", "children": ring},
         {"name": "Cover", "children": covers},
         {"name": "Drums", "children": drums},

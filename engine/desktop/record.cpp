@@ -23,8 +23,6 @@ namespace eng::desktop {
 namespace {
 
 constexpr const char* kMagic = "brastion-record";
-// The window's frame rate, which also times the first frame that starts scene 0.
-constexpr int kFps = 60;
 
 // Shortest text that reads back as the same float.
 std::string Num(float v) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/desktop/scene_shaders.h"
@@ -195,16 +196,23 @@ GLuint Record(F emit) {
     return list;
 }
 
+// Whether a shader compiled or a program linked; when not, the compiler's or linker's words.
+template <class Status, class InfoLog>
+bool Built(GLuint object, GLenum what, Status status, InfoLog info_log, std::string& error) {
+    GLint ok = 0;
+    status(object, what, &ok);
+    if (ok) return true;
+    char log[2048] = {};
+    info_log(object, sizeof log, nullptr, log);
+    error = log;
+    return false;
+}
+
 GLuint CompileShader(GLenum type, const char* source, std::string& error) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = log;
+    if (!Built(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, error)) {
         glDeleteShader(s);
         return 0;
     }
@@ -222,12 +230,7 @@ GLuint BuildProgram(const char* name, const char* vertex, const char* fragment) 
         glAttachShader(p, vs);
         glAttachShader(p, fs);
         glLinkProgram(p);
-        GLint ok = 0;
-        glGetProgramiv(p, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            glGetProgramInfoLog(p, sizeof log, nullptr, log);
-            error = log;
+        if (!Built(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, error)) {
             glDeleteProgram(p);
             p = 0;
         }
@@ -310,7 +313,8 @@ struct SceneView::Gpu {
     std::map<std::pair<int, int>, GLuint> capsules;
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;
-    std::map<std::string, GLint> locations;  // "<program>:<name>"
+    // Uniform locations by program and name; a name is found without a copy of it.
+    std::map<GLuint, std::map<std::string, GLint, std::less<>>> locations;
 
     Gpu() {
         shape = BuildProgram("shape", shaders::kShapeVertex, shaders::kShapeFragment);
@@ -367,10 +371,10 @@ struct SceneView::Gpu {
     }
 
     GLint At(GLuint program, const char* name) {
-        std::string key = std::to_string(program) + ":" + name;
-        auto it = locations.find(key);
-        if (it != locations.end()) return it->second;
-        return locations[key] = glGetUniformLocation(program, name);
+        auto& names = locations[program];
+        auto it = names.find(std::string_view(name));
+        if (it != names.end()) return it->second;
+        return names[name] = glGetUniformLocation(program, name);
     }
     void Set(GLuint p, const char* n, int v) { glUniform1i(At(p, n), v); }
     void Set(GLuint p, const char* n, float v) { glUniform1f(At(p, n), v); }

@@ -34,7 +34,6 @@ namespace eng::desktop {
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
-constexpr int kFps = 60;
 constexpr const char* kTitle =
     "Brastion  -  WASD move, Space jump, C crouch, mouse fire / aim, Tab mouse look, Esc back";
 constexpr double kFrameSeconds = 1.0 / kFps;

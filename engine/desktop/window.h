@@ -21,6 +21,9 @@
 
 namespace eng::desktop {
 
+// The window's frame rate; a replay of a record runs at the same one.
+inline constexpr int kFps = 60;
+
 struct WindowOptions {
     std::filesystem::path dataDir;
     uint32_t seed = 1;
