@@ -1,5 +1,5 @@
 // Every committed scene and template builds, and every template path the game's code opens is a
-// template that exists (or one listed as still to come).
+// template that exists.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,10 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Opened by the code, written by a later piece of work: two screens of the menus. Remove a path
-// from here when its template is added.
-const std::set<std::string> kStillToCome = {};
 
 fs::path Templates() {
     return eng::AssetsDir() / "templates";
@@ -69,15 +65,9 @@ TEST_F(Assets, EveryTemplatePathTheCodeOpensExists) {
         }
     }
     EXPECT_GT(opened.size(), 10u);
-    for (const std::string& path : opened) {
-        bool exists = fs::exists(Templates() / (path + ".json"));
-        if (kStillToCome.count(path))
-            EXPECT_FALSE(exists) << path << " exists now: take it off the list still to come";
-        else
-            EXPECT_TRUE(exists) << "the code opens the template " << path << ", which is missing";
-    }
-    for (const std::string& path : kStillToCome)
-        EXPECT_TRUE(opened.count(path)) << path << " is no longer opened by the code";
+    for (const std::string& path : opened)
+        EXPECT_TRUE(fs::exists(Templates() / (path + ".json")))
+            << "the code opens the template " << path << ", which is missing";
 }
 
 }  // namespace

@@ -175,19 +175,27 @@ TEST_F(WaveManagerTest, AWaveEndNearTheLargestBalanceStopsThere) {
 // Without spawner markers a wave is announced and never ends; without an enemy template the
 // same, with the reason in the log.
 TEST_F(WaveManagerTest, AWaveWithNowhereToSpawnIsAnnouncedAndNeverEnds) {
-    for (const char* scene : {R"({"objects": [{"name": "W", "components": [
+    struct Case {
+        const char* scene;
+        const char* reason;
+    };
+    for (const Case c : {Case{R"({"objects": [{"name": "W", "components": [
             {"type": "MyWaveManager", "EnemyTemplate": "Survival/Enemy"}]}]})",
-                              R"({"objects": [{"name": "S", "tag": "EnemySpawner"},
-            {"name": "W", "components": [{"type": "MyWaveManager"}]}]})"}) {
+                              "log warning: no enemy spawner: the waves bring no enemies"},
+                         Case{R"({"objects": [{"name": "S", "tag": "EnemySpawner"},
+            {"name": "W", "components": [{"type": "MyWaveManager"}]}]})",
+                              "log error: no enemy template: wave 1 is empty"}}) {
+        SCOPED_TRACE(c.reason);
         StartSurvival();
         world().Destroy(world().Find("WaveManager"));
         world().Destroy(world().Find("Spawners"));
         Step();
         ClearTrace();
-        BuildScene(scene);
+        BuildScene(c.scene);
         Step();
         Wait(5.05);
         EXPECT_TRUE(Traced("sound: wavestarted"));
+        EXPECT_TRUE(Traced(c.reason));
         EXPECT_EQ(Enemies(), 0);
         EXPECT_EQ(waves()->enemiesLeft(), 3);
         Wait(30);
