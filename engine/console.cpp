@@ -487,12 +487,6 @@ bool CmdInput(Console::Context&, const std::vector<std::string>& a, std::string&
     return false;
 }
 
-// A coordinate for the trace: millimetres are plenty, and -0 prints as 0.
-std::string Rounded(float v, double perUnit) {
-    double r = std::round(static_cast<double>(v) * perUnit) / perUnit;
-    return FormatNumber(r == 0 ? 0.0 : r);
-}
-
 bool PrintTransform(Console::Context& ctx, const Args& a, std::string& error) {
     std::string name;
     if (!NameOf(a, "print transform NAME", name, error)) return false;
@@ -502,10 +496,10 @@ bool PrintTransform(Console::Context& ctx, const Args& a, std::string& error) {
         return true;
     }
     Vec3 p = o->transform.position();
-    std::string yaw = Rounded(o->transform.eulerAngles().y, 100);
+    std::string yaw = FormatRounded(o->transform.eulerAngles().y, 100);
     if (yaw == "360") yaw = "0";
-    ctx.Print("transform " + name + " position=(" + Rounded(p.x, 1000) + " " + Rounded(p.y, 1000) +
-              " " + Rounded(p.z, 1000) + ") yaw=" + yaw);
+    ctx.Print("transform " + name + " position=(" + FormatRounded(p.x, 1000) + " " +
+              FormatRounded(p.y, 1000) + " " + FormatRounded(p.z, 1000) + ") yaw=" + yaw);
     return true;
 }
 

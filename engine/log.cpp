@@ -1,6 +1,7 @@
 #include "engine/log.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/time.h"
@@ -41,6 +42,9 @@ std::string FormatNumber(int v) {
 }
 std::string FormatNumber(long long v) {
     return ToChars(v);
+}
+std::string FormatRounded(double v, double perUnit) {
+    return FormatNumber(std::round(v * perUnit) / perUnit);
 }
 
 void Trace::Emit(std::string_view event) {

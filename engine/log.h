@@ -14,6 +14,8 @@ std::string FormatNumber(float v);
 std::string FormatNumber(double v);
 std::string FormatNumber(int v);
 std::string FormatNumber(long long v);
+// `v` rounded to a multiple of 1 / `perUnit` (1000: millimetres), as FormatNumber writes it.
+std::string FormatRounded(double v, double perUnit);
 
 class Trace {
 public:

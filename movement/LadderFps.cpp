@@ -45,7 +45,7 @@ void LadderFps::TriggerStay(eng::Collider& other) {
         wantedX = b.x;
     }
     wantedLadderposition = {wantedX, ControllerY, wantedZ};
-    playercontroller* player = PlayerOf(other);
+    playercontroller* player = other.gameObject().GetComponent<playercontroller>();
     if (!player) return;
     player->climbdirection = direction;
     player->climbladder = true;

@@ -64,12 +64,4 @@ const eng::NavMesh* LevelNavigation::Get() {
     return s.mesh.get();
 }
 
-void LevelNavigation::Invalidate() {
-    State& s = S();
-    if (eng::GameObject* m = s.marker.get()) eng::World::Get().Destroy(m);
-    s.marker = {};
-    s.mesh.reset();
-    s.failed = false;
-}
-
 }  // namespace plat

@@ -13,8 +13,6 @@ public:
     // The mesh of the running scene, or nullptr when there is nothing walkable to build from
     // (then enemies go straight at their goal, as far as walls let them).
     static const eng::NavMesh* Get();
-    // Forgets the mesh; the next Get builds it anew.
-    static void Invalidate();
     // The settings the enemies' mesh is built with (their capsule).
     static eng::NavMeshSettings Settings();
 };

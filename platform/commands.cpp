@@ -411,14 +411,9 @@ bool PrintPlayer(Console::Context& ctx, const Args& a, std::string& error) {
     return true;
 }
 
-// A number to a fixed number of places, without a negative zero.
-std::string Places(double v, double perUnit) {
-    double r = std::round(v * perUnit) / perUnit;
-    return eng::FormatNumber(r == 0 ? 0.0 : r);
-}
-
 std::string Position(eng::Vec3 p) {
-    return "(" + Places(p.x, 1000) + " " + Places(p.y, 1000) + " " + Places(p.z, 1000) + ")";
+    return "(" + eng::FormatRounded(p.x, 1000) + " " + eng::FormatRounded(p.y, 1000) + " " +
+           eng::FormatRounded(p.z, 1000) + ")";
 }
 
 // `print view`: where the main camera is and where it looks (the way the player's shots go):
@@ -437,10 +432,10 @@ bool PrintView(Console::Context& ctx, const Args& a, std::string& error) {
     double yaw = std::atan2(f.x, f.z) * eng::kRad2Deg;
     if (yaw < 0) yaw += 360;
     const double pitch = std::atan2(f.y, std::sqrt(f.x * f.x + f.z * f.z)) * eng::kRad2Deg;
-    std::string heading = Places(yaw, 100);
+    std::string heading = eng::FormatRounded(yaw, 100);
     if (heading == "360") heading = "0";
     ctx.Print("view position=" + Position(cam->transform.position()) + " yaw=" + heading +
-              " pitch=" + Places(pitch, 100));
+              " pitch=" + eng::FormatRounded(pitch, 100));
     return true;
 }
 
