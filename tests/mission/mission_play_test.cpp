@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/world.h"
 #include "mission_world.h"
 #include "platform/EnemyAI.h"
