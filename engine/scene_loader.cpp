@@ -1,4 +1,4 @@
-#include "engine/scene_loader.h"
+#include "engine/detail/scene_loader.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -206,7 +206,7 @@ public:
             built_.push_back(o);
         } else {
             o = World::Get().CreateObject("GameObject", parent);
-            o->SetBuilding(true);
+            SceneBuilder::SetBuilding(*o, true);
             built_.push_back(o);
         }
         std::string name = o->name;
@@ -234,7 +234,7 @@ public:
         }
         if (node.contains("active")) {
             if (!node["active"].is_boolean()) return fail("active must be true or false");
-            o->SetActiveWhileBuilding(node["active"].get<bool>());
+            SceneBuilder::SetActiveWhileBuilding(*o, node["active"].get<bool>());
         }
         if (node.contains("transform")) {
             const json& t = node["transform"];
@@ -273,7 +273,7 @@ public:
                 Component* comp = ct->add(*o);
                 if (c.contains("enabled")) {
                     if (!c["enabled"].is_boolean()) return fail(type + ".enabled must be a bool");
-                    comp->SetEnabledWhileBuilding(c["enabled"].get<bool>());
+                    SceneBuilder::SetEnabledWhileBuilding(*comp, c["enabled"].get<bool>());
                 }
                 pending_.push_back({comp, &c, here});
             }
@@ -393,7 +393,7 @@ bool BuildSceneDoc(const json& doc, const std::string& label, std::string* error
     }
     std::vector<Ref<GameObject>> roots(b.roots().begin(), b.roots().end());
     for (auto& r : roots)
-        if (GameObject* o = r.get()) World::Get().FinishBuilding(*o);
+        if (GameObject* o = r.get()) SceneBuilder::FinishBuilding(*o);
     return finish(true);
 }
 
@@ -503,9 +503,9 @@ bool CountTagsIn(const json& node, bool parentActive, int depth,
 
 }  // namespace
 
-std::vector<int> SceneBuilder::CountActiveTags(std::string_view path,
-                                               const std::vector<std::string>& tags,
-                                               std::string* error) {
+std::vector<int> CountActiveTags(std::string_view templatePath,
+                                 const std::vector<std::string>& tags, std::string* error) {
+    const std::string_view path = templatePath;
     std::string err, label;
     std::vector<int> counts(tags.size(), 0);
     auto doc = LoadTemplate(path, label, err);
@@ -523,6 +523,19 @@ void SceneBuilder::DefineTemplate(std::string_view path, std::string_view json) 
 
 void SceneBuilder::ReleaseUnused() {
     Cache().clear();
+}
+
+void SceneBuilder::FinishBuilding(GameObject& root) {
+    World::Get().FinishBuilding(root);
+}
+void SceneBuilder::SetBuilding(GameObject& o, bool on) {
+    o.SetBuilding(on);
+}
+void SceneBuilder::SetActiveWhileBuilding(GameObject& o, bool on) {
+    o.SetActiveWhileBuilding(on);
+}
+void SceneBuilder::SetEnabledWhileBuilding(Component& c, bool on) {
+    c.SetEnabledWhileBuilding(on);
 }
 
 size_t SceneBuilder::CachedTemplateCount() {

@@ -3,7 +3,6 @@
 #include "engine/log.h"
 #include "engine/math.h"
 #include "engine/registry.h"
-#include "engine/scene_loader.h"
 #include "state/BriefingWeapons.h"
 #include "state/Constants.h"
 #include "state/MissionTables.h"
@@ -82,7 +81,7 @@ std::optional<MissionsPanelScript::LevelCounts> MissionsPanelScript::CountObject
     for (const char* spawner : missions::kSpawnerTags)
         tags.emplace_back(spawner);
     std::string error;
-    const std::vector<int> n = eng::SceneBuilder::CountActiveTags(templatePath, tags, &error);
+    const std::vector<int> n = eng::CountActiveTags(templatePath, tags, &error);
     if (n.empty()) {
         eng::Log::Warning("briefing objectives: " + error);
         return std::nullopt;

@@ -2,7 +2,7 @@
 // stored weapons with their normalisation.
 #include <gtest/gtest.h>
 
-#include "engine/scene_loader.h"
+#include "engine/detail/scene_loader.h"
 #include "frontend/menu_world.h"
 #include "state/ChaptersDescriptionScript.h"
 #include "state/LevelSelectionListener.h"
