@@ -123,7 +123,7 @@ TEST_F(LevelClearTest, NextPlaysTheFollowingLevelInItsChapter) {
 }
 
 // After the last level the campaign-complete screen opens over the clear screen and leads on:
-// to survival, or to the main menu (also by the back key); a second press opens no second one.
+// to survival, or to the main menu (also by the back key); a second call opens no second one.
 TEST_F(LevelClearTest, NextAfterTheLastLevelOpensTheCampaignCompleteScreen) {
     for (const char* way : {"CampaignSurvivalButton", "CampaignMenuButton", "escape"}) {
         SCOPED_TRACE(way);
@@ -132,7 +132,8 @@ TEST_F(LevelClearTest, NextAfterTheLastLevelOpensTheCampaignCompleteScreen) {
         Constants::sceneToLoad = 1;
         Clear(20, 20, 19);
         Press("NextLevelButton");
-        Press("NextLevelButton");
+        Step();
+        Console("call LevelClearMenuScript.Next");  // the screen now covers the button
         Step();
         EXPECT_EQ(world().FindAllWithTag("CampaignComplete").size(), 1u);
         EXPECT_TRUE(Traced("log info: campaign complete"));
