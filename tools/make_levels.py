@@ -694,7 +694,10 @@ def target_explosive(kind):
          "damageDelay": 0.2, "blastForce": 15, "radius": 7, "blastMask": -1,
          "healthBar": "@HealthBar"},
         {"type": "BoomBox",
-         "explosiveForce": {"shakeTheCamera": True, "shakePower": 12},
+         # The push throws loose things off the blast and removes the target itself (its
+         # collider with it) a tenth of a second later: nothing invisible is left standing.
+         "explosiveForce": {"addExplosiveForce": True, "explosionRadius": 7,
+                            "explosionPower": 300, "shakeTheCamera": True, "shakePower": 12},
          "explosionAudio": {"playExplosionAudio": True, "explosionSound": ["bigexplosion"]},
          "explosionParticles": {"generateParticles": True,
                                 "explosionEffect": "Destructibles/Fireball"},

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/input.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "mission/mission_world.h"
 #include "movement/LadderFps.h"
 #include "movement/playercontroller.h"
