@@ -2,9 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -14,6 +12,7 @@
 #include "engine/assets.h"
 #include "engine/console.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/runtime.h"
 #include "engine/version.h"
 #include "platform/AdNetworks.h"
@@ -59,9 +58,9 @@ bool ParseWhole(const std::string& s, long long& v) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// Through the engine's reader: the browser build's library has no floating-point from_chars.
 bool ParseReal(const std::string& s, double& v) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return eng::ParseNumber(s, v);
 }
 
 // "WxH", each side from `lo` to `hi` pixels.
