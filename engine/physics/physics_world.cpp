@@ -283,8 +283,14 @@ void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
         characters_[cs.serial] = &cs;
         charactersGrouped_ = false;
         cs.object = std::move(b);
+        crowd_.Insert(cs);
         return;
     }
+    cs.carried = false;
+    if (!cs.isTrigger())
+        for (const Transform* t = &cs.collider->transform(); t && !cs.carried; t = t->parent())
+            cs.carried = t->gameObject().GetComponent<CharacterBody>() != nullptr;
+    if (cs.carried) carried_[cs.serial] = &cs;
     auto o = std::make_unique<btCollisionObject>();
     o->setCollisionShape(cs.shape.get());
     o->setWorldTransform(pose);
@@ -306,12 +312,14 @@ void PhysicsWorld::Unplace(ColliderState& cs) {
     if (!cs.placed) return;
     ++revision_;
     if (cs.object) {
-        if (cs.isCharacter())
+        if (cs.isCharacter()) {
+            crowd_.Remove(cs);
             world_.removeCollisionObject(cs.object.get());
-        else
+        } else
             RemoveStatic(*cs.object);
         cs.object.reset();
         triggers_.erase(cs.serial);
+        carried_.erase(cs.serial);
         if (characters_.erase(cs.serial)) charactersGrouped_ = false;
         if (cs.body) {
             auto& tr = cs.body->triggers;
@@ -350,6 +358,7 @@ void PhysicsWorld::AddStatic(btCollisionObject& o, int group, int mask) {
 // An object's place in the loose list is its user index 2 (-1: not listed).
 void PhysicsWorld::Loosen(btCollisionObject& o) {
     if (o.getUserIndex2() >= 0) return;
+    ++looseRevision_;
     o.setUserIndex2(static_cast<int>(loose_.size()));
     loose_.push_back(&o);
 }
@@ -357,6 +366,7 @@ void PhysicsWorld::Loosen(btCollisionObject& o) {
 void PhysicsWorld::Unloosen(btCollisionObject& o) {
     const int at = o.getUserIndex2();
     if (at < 0) return;
+    ++looseRevision_;
     o.setUserIndex2(-1);
     btCollisionObject* last = loose_.back();
     loose_.pop_back();
@@ -386,6 +396,37 @@ void PhysicsWorld::RemoveStatic(btCollisionObject& o) {
     }
 }
 
+// ---- the crowd of characters ----
+
+uint64_t Crowd::KeyAt(const ColliderState& cs) {
+    const btVector3& p = cs.object->getWorldTransform().getOrigin();
+    return Key(Cell(p.x()), Cell(p.z()));
+}
+
+void Crowd::Insert(ColliderState& cs) {
+    cs.crowdCell = KeyAt(cs);
+    cs.inCrowd = true;
+    cells_[cs.crowdCell].push_back(&cs);
+    maxRadius_ =
+        std::max(maxRadius_, static_cast<const btCapsuleShape*>(cs.shape.get())->getRadius());
+}
+
+void Crowd::Remove(ColliderState& cs) {
+    if (!cs.inCrowd) return;
+    cs.inCrowd = false;
+    auto it = cells_.find(cs.crowdCell);
+    if (it == cells_.end()) return;
+    auto& list = it->second;
+    list.erase(std::find(list.begin(), list.end(), &cs));
+    if (list.empty()) cells_.erase(it);
+}
+
+void Crowd::Update(ColliderState& cs) {
+    if (!cs.inCrowd || KeyAt(cs) == cs.crowdCell) return;
+    Remove(cs);
+    Insert(cs);
+}
+
 void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
     const Transform& t = cs.collider->transform();
     Vec3 p = t.position();
@@ -395,7 +436,10 @@ void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
     cs.seenRotation = r;
     cs.object->setWorldTransform(OwnPose(cs, p, r));
     world_.updateSingleAabb(cs.object.get());
-    if (!cs.isCharacter()) Loosen(*cs.object);
+    if (cs.isCharacter())
+        crowd_.Update(cs);
+    else
+        Loosen(*cs.object);
 }
 
 void PhysicsWorld::PlacePending() {
@@ -578,8 +622,17 @@ void PhysicsWorld::FullSync() {
     for (uint64_t serial : always)
         if (ColliderState* cs = Find(serial)) Reconcile(*cs);
     RebuildDirtyBodies();
+    // What a character carries stays in the dynamic tree with it, even while it stands still, so
+    // that a query which leaves the characters out leaves it out too instead of meeting it in the
+    // fixed tree (a sight ray through a crowd standing round the player).
+    for (auto& [serial, cs] : carried_)
+        if (btBroadphaseProxy* p = cs->object->getBroadphaseHandle()) {
+            broadphase_.setAabb(p, p->m_aabbMin, p->m_aabbMax, &dispatcher_);
+            Loosen(*cs->object);
+        }
     PruneLoose();
-    charactersGrouped_ = false;  // a character's layer is read anew at every sync
+    charactersGrouped_ = false;          // a character's layer is read anew at every sync
+    groupedRevision_ = ~looseRevision_;  // and so is every loose object's
     for (auto& [serial, bs] : bodies_) {
         if (!bs->inWorld) continue;
         ApplyParams(*bs, false);
