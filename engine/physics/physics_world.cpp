@@ -178,6 +178,29 @@ ShapeParams PhysicsWorld::ParamsOf(const ColliderState& cs) const {
     return p;
 }
 
+bool PhysicsWorld::SettingsChanged(const ColliderState& cs) const {
+    const Collider& c = *cs.collider;
+    const ShapeParams& p = cs.params;
+    switch (cs.kind) {
+        case ShapeKind::Box:
+            return !(p.center == c.center) || p.trigger != c.isTrigger ||
+                   !(p.dims == static_cast<const BoxCollider&>(c).size);
+        case ShapeKind::Sphere:
+            return !(p.center == c.center) || p.trigger != c.isTrigger ||
+                   p.dims.x != static_cast<const SphereCollider&>(c).radius;
+        case ShapeKind::Capsule: {
+            auto& k = static_cast<const CapsuleCollider&>(c);
+            return !(p.center == c.center) || p.trigger != c.isTrigger || p.dims.x != k.radius ||
+                   p.dims.y != k.height;
+        }
+        case ShapeKind::Character: {
+            auto& k = static_cast<const CharacterBody&>(c);
+            return !(p.center == c.center) || p.dims.x != k.radius || p.dims.y != k.height;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<btConvexShape> PhysicsWorld::BuildShape(ShapeKind kind, const ShapeParams& p) {
     Vec3 s = Abs(p.scale);
     switch (kind) {
@@ -268,6 +291,14 @@ void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
     }
     if (body) body->triggers.push_back(&cs);
     if (cs.isTrigger()) triggers_[cs.serial] = &cs;
+    // Filed once the object below has its pose.
+    struct FileOnReturn {
+        PhysicsWorld* w;
+        ColliderState* cs;
+        ~FileOnReturn() {
+            if (cs->isTrigger() && !cs->body && cs->object) w->FileFixedTrigger(*cs);
+        }
+    } fileOnReturn{this, &cs};
     const Transform& t = cs.collider->transform();
     cs.seenPosition = t.position();
     cs.seenRotation = t.rotation();
@@ -318,6 +349,7 @@ void PhysicsWorld::Unplace(ColliderState& cs) {
         } else
             RemoveStatic(*cs.object);
         cs.object.reset();
+        UnfileFixedTrigger(cs);
         triggers_.erase(cs.serial);
         carried_.erase(cs.serial);
         if (characters_.erase(cs.serial)) charactersGrouped_ = false;
@@ -440,6 +472,7 @@ void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
         crowd_.Update(cs);
     else
         Loosen(*cs.object);
+    if (cs.fixedTriggerLeaf) FileFixedTrigger(cs);
 }
 
 void PhysicsWorld::PlacePending() {
@@ -608,28 +641,34 @@ void PhysicsWorld::Prepare() {
 // turns into a trigger); a collider that stands still is not looked at.
 void PhysicsWorld::FullSync() {
     PlacePending();
+    ++syncs_;
     for (const Ref<GameObject>& r : Transform::TakeMoved())
         if (GameObject* o = r.get())
             for (auto& c : o->components())
-                if (auto* collider = ComponentCast<Collider>(c.get()); collider && collider->state_)
+                if (auto* collider = ComponentCast<Collider>(c.get()); collider && collider->state_) {
+                    collider->state_->reconciledAt = syncs_;
                     Reconcile(*collider->state_);
-    // By serial: a changed shape is placed anew, which takes it out of these maps and back.
-    std::vector<uint64_t> always;
-    for (auto& [serial, cs] : characters_)
-        always.push_back(serial);
-    for (auto& [serial, cs] : triggers_)
-        always.push_back(serial);
-    for (uint64_t serial : always)
+                }
+    // Characters and triggers whose settings a script may change between steps; those that did
+    // not move need only their settings compared. By serial: a changed shape is placed anew,
+    // which takes it out of these maps and back.
+    std::vector<uint64_t> changed;
+    for (auto* list : {&characters_, &triggers_})
+        for (auto& [serial, cs] : *list)
+            if (cs->reconciledAt != syncs_ && SettingsChanged(*cs)) changed.push_back(serial);
+    for (uint64_t serial : changed)
         if (ColliderState* cs = Find(serial)) Reconcile(*cs);
     RebuildDirtyBodies();
     // What a character carries stays in the dynamic tree with it, even while it stands still, so
     // that a query which leaves the characters out leaves it out too instead of meeting it in the
     // fixed tree (a sight ray through a crowd standing round the player).
-    for (auto& [serial, cs] : carried_)
-        if (btBroadphaseProxy* p = cs->object->getBroadphaseHandle()) {
+    for (auto& [serial, cs] : carried_) {
+        auto* p = static_cast<btDbvtProxy*>(cs->object->getBroadphaseHandle());
+        if (!p) continue;
+        if (p->stage != broadphase_.m_stageCurrent)
             broadphase_.setAabb(p, p->m_aabbMin, p->m_aabbMax, &dispatcher_);
-            Loosen(*cs->object);
-        }
+        Loosen(*cs->object);
+    }
     PruneLoose();
     charactersGrouped_ = false;          // a character's layer is read anew at every sync
     groupedRevision_ = ~looseRevision_;  // and so is every loose object's

@@ -125,6 +125,9 @@ struct ColliderState {
     // Rides on a character (a hit box on a soldier): other characters' moves leave it out, as
     // they leave out the character itself.
     bool carried = false;
+    uint64_t reconciledAt = 0;  // the sync that last looked at it
+    // A trigger that follows no body: its leaf in the tree of such triggers' bounds.
+    btDbvtNode* fixedTriggerLeaf = nullptr;
     // A character: the crowd cell it is filed under (see Crowd), when filed.
     uint64_t crowdCell = 0;
     bool inCrowd = false;
@@ -272,6 +275,9 @@ private:
     }
 
     ShapeParams ParamsOf(const ColliderState& cs) const;
+    // Whether the collider's own settings (size, centre, trigger flag) differ from its shape's:
+    // ParamsOf for a collider whose transform, and so its scale, has not changed.
+    bool SettingsChanged(const ColliderState& cs) const;
     static std::unique_ptr<btConvexShape> BuildShape(ShapeKind kind, const ShapeParams& p);
     static btTransform OwnPose(const ColliderState& cs, Vec3 position, Quat rotation);
     btTransform LocalInBody(const ColliderState& cs, const BodyState& bs) const;
@@ -307,6 +313,12 @@ private:
     void WriteBack();
 
     void DetectTriggers();
+    // The tree of the bounds of the triggers that follow no body: only what moves (characters,
+    // bodies, triggers riding bodies) can enter those, so each step looks up the movers' bounds
+    // in it and tests exactly only the pairs whose bounds meet.
+    void FileFixedTrigger(ColliderState& cs);
+    void UnfileFixedTrigger(ColliderState& cs);
+    btDbvt fixedTriggers_;
     void DetectCollisions();
     static void DeliverTo(GameObject& o, Hook hook, Collider& other);
     static void DeliverPair(const TriggerPair& p, Hook hook);
@@ -361,6 +373,7 @@ private:
     std::vector<uint64_t> pending_;   // colliders whose place must be (re)decided
     std::set<uint64_t> dirtyBodies_;  // bodies whose compound must be rebuilt
     long long syncedFrame_ = -1;
+    uint64_t syncs_ = 0;
     // Counts every change of what collides (a collider placed or taken out, a body rebuilt).
     uint64_t revision_ = 0;
     std::vector<btCollisionObject*> loose_;  // marked by user index 2
