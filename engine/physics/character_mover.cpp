@@ -29,7 +29,7 @@ constexpr float kReachMargin = 0.1f;      // what lies farther than this from a 
                                           // cannot change its result
 
 // What a character capsule collides with in the broadphase: solid colliders outside its own
-// hierarchy, other characters aside (they are met through the crowd).
+// hierarchy, other characters and what they carry aside (characters are met through the crowd).
 struct CapsuleFilter {
     const btCollisionObject* self;
     const GameObject* owner;
@@ -40,7 +40,7 @@ struct CapsuleFilter {
         if (proxy->m_clientObject == self) return false;
         if (IsBody(proxy)) return true;
         ColliderState* cs = OwnShapeState(proxy);
-        return cs && !cs->isCharacter() && Blocks(*cs);
+        return cs && !cs->isCharacter() && !cs->carried && Blocks(*cs);
     }
 };
 

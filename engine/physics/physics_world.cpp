@@ -482,8 +482,10 @@ void PhysicsWorld::PlacePending() {
         if (ColliderState* cs = Find(serial)) Reconcile(*cs);
     RebuildDirtyBodies();
     // A tree grown by many single inserts (a scene load) is slow to search until the steps
-    // have rebalanced it; rebuild it at once.
-    if (list.size() >= kRebalanceBatch) broadphase_.optimize();
+    // have rebalanced it; rebuild it at once. New leaves all go into the dynamic tree: the
+    // fixed one, of what stood still, is left as it is.
+    if (list.size() >= kRebalanceBatch)
+        broadphase_.m_sets[Broadphase::DYNAMIC_SET].optimizeTopDown();
 }
 
 void PhysicsWorld::RebuildDirtyBodies() {
@@ -645,7 +647,8 @@ void PhysicsWorld::FullSync() {
     for (const Ref<GameObject>& r : Transform::TakeMoved())
         if (GameObject* o = r.get())
             for (auto& c : o->components())
-                if (auto* collider = ComponentCast<Collider>(c.get()); collider && collider->state_) {
+                if (auto* collider = ComponentCast<Collider>(c.get());
+                    collider && collider->state_) {
                     collider->state_->reconciledAt = syncs_;
                     Reconcile(*collider->state_);
                 }
