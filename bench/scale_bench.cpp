@@ -29,7 +29,7 @@
 
 #include "engine/assets.h"
 #include "engine/console.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/progress_store.h"
 #include "engine/runtime.h"
 #include "engine/scene_loader.h"
