@@ -32,7 +32,7 @@
 #include "engine/physics.h"
 #include "engine/progress_store.h"
 #include "engine/runtime.h"
-#include "engine/scene_loader.h"
+#include "engine/detail/scene_loader.h"
 #include "engine/world.h"
 #include "platform/EnemyAI.h"
 #include "platform/LevelNavigation.h"
