@@ -46,8 +46,10 @@ void BM_LoadScene(benchmark::State& state, const char* name) {
 // A mission level started as the selection screen starts it: the level built, its first frame
 // run and its navigation mesh made, as its enemies' first path asks for it ("baked" 1: loaded
 // from assets/navmesh/).
+// BM_LoadLevel/L/0 builds the mesh instead, as every level did before meshes were baked.
 void BM_LoadLevel(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
+    plat::LevelNavigation::UseBaked(state.range(1) != 0);
     auto dir =
         std::filesystem::temp_directory_path() / ("brastion-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -76,10 +78,14 @@ void BM_LoadLevel(benchmark::State& state) {
         }
     }
     state.counters["baked"] = plat::LevelNavigation::CurrentWasBaked();
+    plat::LevelNavigation::UseBaked(true);
     eng::Runtime::Stop();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LoadLevel)->Arg(1)->Arg(10)->Arg(20)->ArgName("level")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadLevel)
+    ->ArgsProduct({{1, 10, 20}, {1, 0}})
+    ->ArgNames({"level", "baked"})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(BM_LoadScene, MainMenu, "MainMenu")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_LoadScene, Chapters, "Chapters")->Unit(benchmark::kMicrosecond);

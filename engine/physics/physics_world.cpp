@@ -11,6 +11,9 @@ constexpr float kMinSize = 1e-4f;  // smallest shape dimension handed to Bullet
 constexpr float kMinMass = 1e-4f;  // a dynamic body never gets infinite mass
 constexpr float kAngularDrag = 0.05f;
 constexpr size_t kRebalanceBatch = 256;
+// The rebuild splits the leaves top down and joins only this few bottom up: joining bottom up
+// costs the cube of the leaves it joins, a top-down split only their number and its logarithm.
+constexpr int kBottomUpLeaves = 16;
 
 float Volume(const ColliderState& cs) {
     const btCollisionShape* s = cs.shape.get();
@@ -485,7 +488,7 @@ void PhysicsWorld::PlacePending() {
     // have rebalanced it; rebuild it at once. New leaves all go into the dynamic tree: the
     // fixed one, of what stood still, is left as it is.
     if (list.size() >= kRebalanceBatch)
-        broadphase_.m_sets[Broadphase::DYNAMIC_SET].optimizeTopDown();
+        broadphase_.m_sets[Broadphase::DYNAMIC_SET].optimizeTopDown(kBottomUpLeaves);
 }
 
 void PhysicsWorld::RebuildDirtyBodies() {
