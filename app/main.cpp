@@ -10,6 +10,7 @@
 
 #include "engine/console.h"
 #include "engine/log.h"
+#include "engine/progress_store.h"
 #include "engine/runtime.h"
 #include "platform/AdNetworks.h"
 
@@ -233,6 +234,25 @@ int RunPicture(int argc, char** argv) {
 }
 #endif
 
+// The player's progress is never written over by a file the command line names: an output path
+// inside the data folder is refused, said on standard error.
+bool OutputsOutsideDataDir(const Args& a) {
+    const std::filesystem::path dir =
+        a.data.empty() ? eng::ProgressStore::DefaultDataDir() : std::filesystem::path(a.data);
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--record", &a.record}, {"--layout", &a.layout}, {"--screenshot", &a.screenshot}};
+    for (auto& [flag, path] : outputs) {
+        if (path->empty()) continue;
+        if (eng::ProgressStore::InsideDataDir(dir, *path)) {
+            std::cerr << "error: " << flag << " " << *path << " is inside the data folder "
+                      << dir.string()
+                      << ", which keeps the player's progress; give a path outside it\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,6 +261,7 @@ int main(int argc, char** argv) {
 #endif
     Args a;
     if (!Parse(argc, argv, a)) return Usage();
+    if (!OutputsOutsideDataDir(a)) return 2;
     if (a.mode == "run" && !a.replay.empty()) {
 #ifdef BRASTION_HAS_WINDOW
         return RunReplay(a);
