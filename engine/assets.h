@@ -10,9 +10,17 @@
 
 namespace eng {
 
-// The assets folder: $BRASTION_ASSETS when set, else the source tree's assets/.
+// The game's data folder (scenes/, templates/, sprites/, audio/), the first that holds a readable
+// scenes/index.json of: the installed data beside the executable (<bin>/../share/brastion), then
+// $BRASTION_ASSETS, then the source tree the program was built from (for a build folder).
+// Before FindAssetsDir succeeds, or after it fails, it reads $BRASTION_ASSETS or the source tree.
 std::filesystem::path AssetsDir();
 void SetAssetsDir(std::filesystem::path dir);
+
+// Looks for the data folder in that order and makes it AssetsDir(). When none will do, false
+// with every path tried and why it was passed over in `error`. A $BRASTION_ASSETS that is set
+// but unusable is an error rather than passed over, since someone asked for that folder.
+bool FindAssetsDir(std::string* error = nullptr);
 
 // A name that stays inside assets/: not empty, relative, without "..", backslashes or NULs.
 bool IsAssetName(std::string_view name);
@@ -61,5 +69,13 @@ struct ClipRef {
 
 // Loads assets/audio/<name>.wav; nullptr with a reason when it cannot be read.
 std::shared_ptr<const AudioClip> LoadClip(const std::string& name, std::string* error = nullptr);
+
+// How many objects of a template's hierarchy (nested templates included) carry each of `tags` and
+// would be active once built, in the order of `tags`: what a search by tag would find after
+// instantiating it, read from the files without building anything. Empty, with the reason in
+// `error`, when a file cannot be read.
+std::vector<int> CountActiveTags(std::string_view templatePath,
+                                 const std::vector<std::string>& tags,
+                                 std::string* error = nullptr);
 
 }  // namespace eng

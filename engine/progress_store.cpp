@@ -350,6 +350,7 @@ struct ProgressStore::Impl {
     bool inUseElsewhere = false;  // the last Open found the lock held by another process
     bool retryCreate = false;     // the store could not be created: each commit tries again
     bool savedOnce = false;       // a commit of this run reached the file
+    uint64_t commitsWritten = 0;  // commits that reached the file, ever
     bool lostWrites = false;      // writes were dropped: the store works in memory only
     std::string failure;          // why the writes since the last good commit are not saved
     std::vector<unsigned char> buf;
@@ -1025,6 +1026,11 @@ void ProgressStore::Commit() {
         s.Persist(k, v);
     s.pending.clear();
     s.MaybeCompact();
+    ++s.commitsWritten;
+}
+
+uint64_t ProgressStore::CommitsWritten() const {
+    return impl_->commitsWritten;
 }
 
 bool ProgressStore::Saved() const {

@@ -59,6 +59,9 @@ public:
     // True when every write so far is durable in the file: the last commit reached the disk,
     // or there was nothing to commit.
     bool Saved() const;
+    // How many commits have reached the file: a host that keeps a copy of the folder elsewhere
+    // (the browser's IndexedDB) copies it again when this grows.
+    uint64_t CommitsWritten() const;
 
     // Every key and value, sorted by key.
     std::vector<std::pair<std::string, int32_t>> All() const;

@@ -34,9 +34,13 @@ public:
     int Ftruncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
     int Rename(const char* from, const char* to) override { return ::rename(from, to); }
     int RenameNoReplace(const char* from, const char* to) override {
+#ifdef __linux__
         if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
         if (errno != EINVAL && errno != ENOSYS) return -1;
-        // The file system cannot rename without replacing: a hard link never replaces either.
+#endif
+        // The file system cannot rename without replacing, or there is no renameat2 (the
+        // browser's file system): a hard link never replaces; where there are none, a rename
+        // after a check.
         if (::link(from, to) == 0) return ::unlink(from);
         if (errno == EEXIST) return -1;
         struct stat st;

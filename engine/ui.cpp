@@ -1,7 +1,6 @@
 #include "engine/ui.h"
 
 #include <algorithm>
-#include <map>
 
 #include "engine/input.h"
 #include "engine/log.h"
@@ -50,35 +49,6 @@ bool RectTransform::Contains(Vec2 p) const {
     float cx = kReferenceWidth / 2 + c.x, cy = kReferenceHeight / 2 - c.y;
     return p.x >= cx - size.x / 2 && p.x <= cx + size.x / 2 && p.y >= cy - size.y / 2 &&
            p.y <= cy + size.y / 2;
-}
-
-Button* ButtonAt(Vec2 p) {
-    Button* top = nullptr;
-    for (Button* b : World::Get().FindObjectsOfType<Button>()) {
-        if (!b->interactable || !b->isActiveAndEnabled()) continue;
-        auto* rt = b->gameObject().GetComponent<RectTransform>();
-        if (rt && rt->Contains(p)) top = b;  // later ones draw over earlier ones
-    }
-    return top;
-}
-
-void TapButtonsWithScriptedTouches() {
-    static std::map<int, Ref<Button>> pressed;
-    if (!Input::touchesScripted()) {
-        pressed.clear();
-        return;
-    }
-    for (int i = 0; i < Input::touchCount(); ++i) {
-        const Touch t = Input::GetTouch(i);
-        if (t.phase == TouchPhase::Began) {
-            pressed[t.fingerId] = ButtonAt(t.position);
-        } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
-            auto it = pressed.find(t.fingerId);
-            Button* down = it == pressed.end() ? nullptr : it->second.get();
-            if (it != pressed.end()) pressed.erase(it);
-            if (down && t.phase == TouchPhase::Ended && ButtonAt(t.position) == down) down->Click();
-        }
-    }
 }
 
 bool CallHandler(Component& c, std::string_view method, const HandlerArg& arg, std::string& err) {
@@ -145,16 +115,28 @@ Text* FirstTextInHierarchy(GameObject& o) {
     return o.GetComponentInChildren<Text>(true);
 }
 
+namespace {
+// A wait on the message's clock, as one awaitable (clang 14 fails to compile a coroutine that
+// picks between two awaitables' types).
+struct ClockWait {
+    double s;
+    MessageClock clock;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+        detail::BeginWait(h.promise().entry, h,
+                          clock == MessageClock::Real ? WaitKind::Real : WaitKind::Scaled, s);
+    }
+    void await_resume() const noexcept {}
+};
+}  // namespace
+
 Sequence ShowMessage(Ref<GameObject> panel, std::string msg, double seconds, MessageClock clock,
                      std::function<void()> then) {
     if (GameObject* p = panel.get()) {
         p->SetActive(true);
         if (Text* text = FirstTextInHierarchy(*p)) text->text = msg;
     }
-    if (clock == MessageClock::Real)
-        co_await RealSeconds(seconds);
-    else
-        co_await Seconds(seconds);
+    co_await ClockWait{seconds, clock};
     if (GameObject* p = panel.get()) p->SetActive(false);
     if (then) then();
 }

@@ -62,23 +62,48 @@ TEST_F(MainMenuTest, PlayAndInventoryBothLeadIntoTheInventory) {
     }
 }
 
-TEST_F(MainMenuTest, EveryBackKeyPressAddsAQuitDialogueAndEachNoClosesOnlyItsOwn) {
+TEST_F(MainMenuTest, TheBackKeyOpensOneQuitDialogueAndClosesItAgain) {
     Open("Menus/MainMenu");
-    Console("key escape\nframes 1\nkey escape\nframes 1");
-    auto dialogues = world().FindObjectsOfType<QuitMenuListiner>();
-    ASSERT_EQ(dialogues.size(), 2u);
-    eng::Ref<eng::GameObject> first(&dialogues[0]->gameObject()),
-        second(&dialogues[1]->gameObject());
+    Console("key escape\nframes 1");
+    EXPECT_EQ(world().FindObjectsOfType<QuitMenuListiner>().size(), 1u);
     ClearTrace();
-    Press("QuitNoButton");
-    Step();
-    EXPECT_FALSE(first);
-    EXPECT_TRUE(second);
-    EXPECT_TRUE(trace().empty());  // no sound
-    Press("QuitNoButton");
-    Step();
-    EXPECT_FALSE(second);
+    // A second press answers the dialogue as its No does, rather than stacking another.
+    Console("key escape\nframes 2");
+    EXPECT_TRUE(world().FindObjectsOfType<QuitMenuListiner>().empty());
+    EXPECT_FALSE(Traced("open: Menus/QuitMenu"));
     EXPECT_FALSE(Traced("quit"));
+    Console("key escape\nframes 1");
+    EXPECT_EQ(world().FindObjectsOfType<QuitMenuListiner>().size(), 1u);
+}
+
+// Every panel the main menu opens is closed by the back key, which then asks nothing more.
+TEST_F(MainMenuTest, TheBackKeyClosesThePanelOverTheMenuAndOpensNoOther) {
+    struct Case {
+        const char* button;
+        const char* tag;  // the panel's root is found by its component otherwise
+        const char* object;
+    } cases[] = {
+        {"SettingsButton", "SettingsMenu", nullptr},
+        {"StoreButton", "StoreMenu", nullptr},
+        {"MoreGamesButton", nullptr, "MoreGamesBox"},
+        {"PrivacyButton", nullptr, "PrivacyPanel"},
+    };
+    Open("Menus/MainMenu");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Press(c.button);
+        Step();
+        auto open = [&] {
+            return c.tag ? world().FindWithTag(c.tag) != nullptr
+                         : world().Find(c.object) != nullptr;
+        };
+        ASSERT_TRUE(open());
+        ClearTrace();
+        Console("key escape\nwait 0.5");
+        EXPECT_FALSE(open());
+        EXPECT_FALSE(Traced("open: Menus/QuitMenu"));
+        EXPECT_TRUE(world().FindObjectsOfType<QuitMenuListiner>().empty());
+    }
 }
 
 TEST_F(MainMenuTest, QuitButtonsEndTheApplication) {
@@ -91,27 +116,32 @@ TEST_F(MainMenuTest, QuitButtonsEndTheApplication) {
 }
 
 TEST_F(MainMenuTest, EachMenuButtonPlaysItsClickAndOpensItsScreen) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"StoreButton", "Menus/StoreMenu"},
-        {"MoreGamesButton", "Menus/MoreGamesPanel"},
-        {"SettingsButton", "Menus/SettingsMenu"},
-        {"PrivacyButton", "Menus/PrivacyPolicy"},
+    // Each screen opens over the menu and covers it until its own close takes it away.
+    const struct {
+        const char* button;
+        const char* opened;
+        const char* close;
+    } cases[] = {
+        {"StoreButton", "StoreMenu", "StoreCloseButton"},
+        {"MoreGamesButton", "MoreGamesPanel", "CloseMoreGamesButton"},
+        {"SettingsButton", "SettingsMenu", "CloseSettingsButton"},
+        {"PrivacyButton", "PrivacyPolicy", "AcceptButton"},
     };
     Open("Menus/MainMenu");
-    for (auto [button, opened] : cases) {
+    for (const auto& c : cases) {
         ClearTrace();
-        Press(button);
-        EXPECT_EQ(trace(),
-                  (std::vector<std::string>{"sound: buttonclick", std::string("open: ") + opened}))
-            << button;
+        Press(c.button);
+        EXPECT_EQ(trace(), (std::vector<std::string>{"sound: buttonclick",
+                                                     std::string("open: Menus/") + c.opened}))
+            << c.button;
+        Step();
+        EXPECT_EQ(Count("MainMenu"), 1) << c.button;
+        const std::string root = std::string(c.opened) + "(Clone)";
+        EXPECT_NE(world().Find(root), nullptr) << c.button;
+        Press(c.close);
+        Console("wait 0.5");
+        EXPECT_EQ(world().Find(root), nullptr) << c.close;
     }
-    Step();
-    EXPECT_EQ(Count("MainMenu"), 1);  // every one opens over the menu
-    Press("AcceptButton");
-    Press("CloseMoreGamesButton");
-    Step();
-    EXPECT_EQ(world().FindObjectOfType<PrivacyPoilicyListiner>(), nullptr);
-    EXPECT_EQ(world().FindObjectOfType<MoreGamesListner>(), nullptr);
 }
 
 TEST_F(MainMenuTest, StorePagesOpenTheListingsOfTheGameAndOfTheOtherTitles) {
