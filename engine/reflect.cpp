@@ -171,7 +171,7 @@ bool Load(const json& j, ClipRef& v, const LoadContext&, std::string& err) {
     }
     ClipRef c{j.get<std::string>(), nullptr};
     if (!IsAssetName(c.name)) {
-        err = "'" + c.name + "' is not a clip name";
+        err = "clip '" + c.name + "': not a clip name";
         return false;
     }
     // A sound file that is missing or broken is a sound the player does not hear, not a screen
