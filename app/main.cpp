@@ -144,19 +144,25 @@ bool OpenScript(const Args& a, std::ifstream& file) {
     return false;
 }
 
-int RunConsole(const Args& a) {
-    std::ifstream file;
-    if (!OpenScript(a, file)) return 2;
+// Boots scene 0 headless and runs a console script on it. A first scene that fails to build
+// fails the run too (exit 1), as a scene refused while the script runs does.
+int RunScript(const Args& a, std::istream& script) {
     eng::RuntimeOptions o;
     o.dataDir = a.data;
     o.seed = a.seed;
     o.fps = a.fps;
     o.traceSink = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
     if (!StartRuntime(o)) return 1;
-    eng::Runtime::BootFirstScene(a.fps);
-    int code = eng::Console::Run(a.script.empty() ? std::cin : file, std::cout, std::cerr, a.fps);
+    const bool booted = eng::Runtime::BootFirstScene(a.fps);
+    int code = eng::Console::Run(script, std::cout, std::cerr, a.fps);
     eng::Runtime::Stop();
-    return code;
+    return code == 0 && !booted ? 1 : code;
+}
+
+int RunConsole(const Args& a) {
+    std::ifstream file;
+    if (!OpenScript(a, file)) return 2;
+    return RunScript(a, a.script.empty() ? std::cin : file);
 }
 
 // Without a display, `play` shows what the game does through a short console run.
@@ -166,16 +172,7 @@ int RunConsoleDemo(const Args& a) {
         "frames 30\n"
         "print store\n"
         "print constants\n");
-    eng::RuntimeOptions o;
-    o.dataDir = a.data;
-    o.seed = a.seed;
-    o.fps = a.fps;
-    o.traceSink = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
-    if (!StartRuntime(o)) return 1;
-    eng::Runtime::BootFirstScene(a.fps);
-    int code = eng::Console::Run(script, std::cout, std::cerr, a.fps);
-    eng::Runtime::Stop();
-    return code;
+    return RunScript(a, script);
 }
 
 #ifdef BRASTION_HAS_WINDOW
