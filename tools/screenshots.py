@@ -5,9 +5,12 @@
 
 Starts Xvfb, runs `brastion play` on a fresh data folder, clicks through the menus as a player
 does (xdotool) and captures the screen (ImageMagick's import; Debian's python3-pil reduces it to
-256 colours) at the main menu, the inventory, a mission briefing and in a mission. Writes
-main_menu.png, inventory.png, briefing.png and mission.png to OUT_DIR (default
-docs/screenshots/).
+256 colours) at the main menu, the inventory, a mission briefing, in a mission (turned onto the nearest
+enemy and firing, with the objective panel) and in survival. Writes main_menu.png,
+inventory.png, briefing.png, mission.png and survival.png to OUT_DIR (default
+docs/screenshots/). To aim, it stops the game, replays its record so far headless to read
+where the view and the enemies are (`print view`, `print enemies`), and turns the view by the
+pixels that takes.
 
 The walk itself (`walk_menus`) serves the window test of screen shapes too
 (tests/window/screen_shapes.py). A session keeps the game's layout file (`brastion play
@@ -17,8 +20,11 @@ give at 1280 x 720, for scripts that play without a layout file.
 """
 
 import json
+import math
 import os
+import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -222,6 +228,83 @@ def walk_menus(s, shoot, touch=False):
     shoot("mission")
 
 
+DEGREES_PER_PIXEL = 0.2  # the window's mouse-look: 0.1 of "Mouse X" a pixel, 2 degrees each
+CHEST = 1.35  # how high above an enemy's feet to aim
+
+
+def game_state(s, brastion, record):
+    """The view and the living enemies of the game in the window, which is stopped meanwhile:
+    the record so far replayed headless (`print view`, `print enemies`)."""
+    s.game.send_signal(signal.SIGSTOP)
+    try:
+        with open(record, encoding="utf-8") as f:
+            lines = f.read().split("\n")[:-1]  # the last line may be half written
+        last = max(i for i, line in enumerate(lines) if line.startswith("f "))
+        work = os.path.dirname(record)
+        partial, script = os.path.join(work, "partial.record"), os.path.join(work, "look.txt")
+        with open(partial, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines[: last + 1]) + "\n")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("print view\nprint enemies\n")
+        r = subprocess.run([brastion, "run", "--replay", partial, "--script", script],
+                           capture_output=True, text=True)
+    finally:
+        s.game.send_signal(signal.SIGCONT)
+    view = re.search(r"^view position=\((\S+) (\S+) (\S+)\) yaw=(\S+) pitch=(\S+)$", r.stdout, re.M)
+    enemies = [(float(m[0]), float(m[1]), float(m[2]), m[3]) for m in
+               re.findall(r"^enemy \S+ position=\((\S+) (\S+) (\S+)\) state=(\S+) hitPoints=\S+$",
+                          r.stdout, re.M)]
+    return (tuple(float(v) for v in view.groups()) if view else None), enemies
+
+
+def face_the_nearest_enemy(s, brastion, record, shots=3):
+    """Turns the view onto the nearest enemy, one that sees the player (attacks) first (holding
+    the aim button, which turns the view with the pointer) and fires a few shots at it, so that
+    the picture shows a fight. The pointer then rests inside the view, clear of the HUD's
+    buttons."""
+    centre = (s.width // 2, s.height // 2)
+    for _ in range(3):  # a long turn takes more than one go
+        view, enemies = game_state(s, brastion, record)
+        if not view or not enemies:
+            return False
+        x, y, z, yaw, pitch = view
+        ex, ey, ez, _ = min(enemies, key=lambda e: (e[3] != "attack",
+                                                     math.hypot(e[0] - x, e[2] - z)))
+        want_yaw = math.degrees(math.atan2(ex - x, ez - z))
+        want_pitch = math.degrees(math.atan2(ey + CHEST - y, math.hypot(ex - x, ez - z)))
+        turn = (want_yaw - yaw + 180) % 360 - 180
+        px = max(-400, min(400, round(turn / DEGREES_PER_PIXEL)))
+        py = max(-250, min(110, round((pitch - want_pitch) / DEGREES_PER_PIXEL)))
+        s.xdo("mousemove", *map(str, centre))
+        s.xdo("mousedown", "3")
+        s.xdo("mousemove", str(centre[0] + px), str(centre[1] + py))
+        time.sleep(0.4)
+        # Let go of the aim before the pointer moves on (the capture moves it away).
+        s.xdo("mouseup", "3")
+        if abs(px) < 400:
+            break
+    for _ in range(shots):
+        s.xdo("click", "1")
+        time.sleep(0.25)
+    return True
+
+
+def survival(s, brastion, record, shoot):
+    """From the main menu into survival; the picture once its first wave is in sight."""
+    s.wait_for("PlayButton")
+    s.click("PlayButton")
+    s.click("InventoryPlayButton")
+    s.click("SurvivalModeButton")
+    s.click("ModePlayButton")
+    s.wait_for("PauseButton", timeout=60)
+    deadline = time.time() + 30
+    while time.time() < deadline and not game_state(s, brastion, record)[1]:
+        time.sleep(1)
+    time.sleep(3)  # the wave comes closer
+    face_the_nearest_enemy(s, brastion, record, shots=1)
+    shoot("survival")
+
+
 def main():
     args = sys.argv[1:]
     brastion = os.path.join(ROOT, "build", "app", "brastion")
@@ -245,11 +328,32 @@ def main():
         print(f"screenshots: {path}")
 
     work = tempfile.mkdtemp(prefix="brastion-shots-layout-")
-    s = Session(brastion, layout=os.path.join(work, "layout.json"))
+    record = os.path.join(work, "game.record")
+
+    def menus_then_fight(screen):
+        # The mission's picture is a fight: a shot calls the enemies in earshot, and once one
+        # sees the player the view turns onto it and fires.
+        if screen == "mission":
+            s.xdo("click", "1")
+            deadline = time.time() + 20
+            while time.time() < deadline and not any(
+                    e[3] == "attack" for e in game_state(s, brastion, record)[1]):
+                time.sleep(1)
+            face_the_nearest_enemy(s, brastion, record, shots=2)
+        shoot(screen)
+
     try:
-        walk_menus(s, shoot)
+        s = Session(brastion, layout=os.path.join(work, "layout.json"), args=("--record", record))
+        try:
+            walk_menus(s, menus_then_fight)
+        finally:
+            s.close()
+        s = Session(brastion, layout=os.path.join(work, "layout.json"), args=("--record", record))
+        try:
+            survival(s, brastion, record, shoot)
+        finally:
+            s.close()
     finally:
-        s.close()
         shutil.rmtree(work, ignore_errors=True)
 
 
