@@ -10,6 +10,7 @@
 #include "engine/number_text.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
+#include "engine/text_lines.h"
 #include "engine/time.h"
 #include "engine/ui_layout.h"
 #include "engine/world.h"
@@ -17,6 +18,11 @@
 namespace eng {
 
 namespace {
+
+// A script line no command comes near; longer is refused (a file with no newline, /dev/zero).
+constexpr size_t kMaxLineBytes = 64 * 1024;
+// An error quotes at most this much of what it refuses.
+constexpr size_t kMaxErrorBytes = 300;
 
 struct Tables {
     std::map<std::string, Console::Command> commands;
@@ -663,15 +669,25 @@ int Console::Run(std::istream& script, std::ostream& out, std::ostream& err, int
     ctx.fps = fps;
     ctx.out = [&out](std::string_view s) { out << s << '\n' << std::flush; };
     std::string line;
-    while (std::getline(script, line)) {
+    for (;;) {
+        LineRead read = ReadLine(script, line, kMaxLineBytes);
+        if (read == LineRead::kEnd) break;
         ++ctx.line;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string error;
-        if (!RunLine(line, ctx, error)) {
-            out.flush();
-            err << "error: line " << ctx.line << ": " << error << '\n';
-            return 2;
+        if (read == LineRead::kTooLong) {
+            error = "a line longer than " + std::to_string(kMaxLineBytes) + " bytes";
+        } else {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (RunLine(line, ctx, error)) continue;
         }
+        out.flush();
+        // A reason quotes the line's words: a huge one is cut short.
+        err << "error: line " << ctx.line << ": " << Excerpt(error, kMaxErrorBytes) << '\n';
+        return 2;
+    }
+    if (script.bad()) {
+        err << "error: the script could not be read to its end\n";
+        return 2;
     }
     return 0;
 }
