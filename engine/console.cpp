@@ -8,6 +8,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/number_text.h"
+#include "engine/physics.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/text_lines.h"
@@ -82,12 +83,21 @@ const FieldInfo* FindField(const FieldTable& table, const std::string& cls,
 
 // Sets a field of a component (or, `self` null, of a record) from text; false with the reason
 // when it has no such field or the text does not fit.
+// `component` is the component `self` is, when it is one (a record is not).
 bool SetField(const FieldTable& table, void* self, const std::string& cls, const std::string& field,
-              const std::string& value, std::string& error) {
+              const std::string& value, std::string& error, const Component* component = nullptr) {
     const FieldInfo* f = FindField(table, cls, field, error);
     if (!f) return false;
+    const std::string before = f->Print(self);
     if (!f->Parse(self, value)) {
         error = "'" + value + "' does not fit " + cls + "." + field;
+        return false;
+    }
+    // A number the physics cannot take is refused, and the field keeps what it had.
+    std::string why;
+    if (component && !Physics::NumbersInRange(*component, &why)) {
+        f->Parse(self, before);
+        error = cls + "." + why;
         return false;
     }
     return true;
@@ -286,11 +296,11 @@ bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::strin
         // Nothing to act on; the field must still exist and the value fit.
         DetachedInstance probe(*type);
         Component* self = &probe.component();
-        if (!SetField(type->tables->fields, self, cls, field, value, error)) return false;
+        if (!SetField(type->tables->fields, self, cls, field, value, error, self)) return false;
         ctx.Note("set", "no live " + cls);
         return true;
     }
-    return SetField(c->fieldTable(), c, cls, field, value, error);
+    return SetField(c->fieldTable(), c, cls, field, value, error, c);
 }
 
 // ---- print forms ----
