@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 
+#include "engine/detail/scene_loader.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/number_text.h"
@@ -678,6 +679,8 @@ int Console::Run(std::istream& script, std::ostream& out, std::ostream& err, int
     Context ctx;
     ctx.fps = fps;
     ctx.out = [&out](std::string_view s) { out << s << '\n' << std::flush; };
+    // A scene or template refused while the script runs (its error is in the log) fails the run.
+    const size_t refusedBefore = SceneBuilder::RefusedBuilds();
     std::string line;
     for (;;) {
         LineRead read = ReadLine(script, line, kMaxLineBytes);
@@ -699,7 +702,7 @@ int Console::Run(std::istream& script, std::ostream& out, std::ostream& err, int
         err << "error: the script could not be read to its end\n";
         return 2;
     }
-    return 0;
+    return SceneBuilder::RefusedBuilds() > refusedBefore ? 1 : 0;
 }
 
 }  // namespace eng
