@@ -24,7 +24,7 @@ namespace {
 int Usage() {
     std::cerr
         << "usage: brastion play [--data DIR] [--seed N] [--open-links] [--touch] [--size WxH]\n"
-           "                     [--record FILE] [--layout FILE]\n"
+           "                     [--record FILE] [--layout FILE] [--gles]\n"
            "       brastion run [--script FILE] [--data DIR] [--seed N] [--fps N]\n"
            "       brastion run --replay FILE [--until SECONDS] [--script FILE] [--data DIR]\n"
            "       brastion picture TEMPLATE OUT.png [--size WxH] [--yaw DEG] [--pitch DEG]\n";
@@ -37,6 +37,7 @@ struct Args {
     int fps = 60;
     bool openLinks = false;          // play: addresses the game opens go to the desktop browser
     bool touch = false;              // play: the mouse is one finger, as on a phone
+    bool gles = false;               // play: drawn on OpenGL ES 3.0, as on a phone
     int width = 1280, height = 720;  // play: the window's size
     std::string screenshot;          // play, for QA: a PNG of the window after `frames` frames
     int frames = 30;
@@ -83,6 +84,10 @@ bool Parse(int argc, char** argv, Args& a) {
             a.touch = true;
             continue;
         }
+        if (opt == "--gles") {
+            a.gles = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const char* v = argv[++i];
         long long n = 0;
@@ -114,8 +119,9 @@ bool Parse(int argc, char** argv, Args& a) {
         }
     }
     // The window's options mean nothing to the headless console.
-    if (a.mode == "run" && (a.openLinks || a.touch || !a.screenshot.empty() || a.width != 1280 ||
-                            a.height != 720 || !a.record.empty() || !a.layout.empty()))
+    if (a.mode == "run" &&
+        (a.openLinks || a.touch || a.gles || !a.screenshot.empty() || a.width != 1280 ||
+         a.height != 720 || !a.record.empty() || !a.layout.empty()))
         return false;
     if (a.mode == "play" && (!a.replay.empty() || a.until >= 0)) return false;
     // A replay plays with the record's seed and frame times; --until needs a replay.
@@ -257,6 +263,7 @@ int main(int argc, char** argv) {
         w.seed = a.seed;
         w.openLinks = a.openLinks;
         w.touch = a.touch;
+        w.gles = a.gles;
         w.width = a.width;
         w.height = a.height;
         w.screenshot = a.screenshot;
