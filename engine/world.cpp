@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/detail/scene_loader.h"
 #include "engine/gui.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
-#include "engine/scene_loader.h"
 #include "engine/time.h"
-#include "engine/ui.h"
+#include "engine/ui_layout.h"
 
 namespace eng {
 
@@ -18,8 +18,12 @@ constexpr int kMaxPhysicsStepsPerFrame = 8;
 }  // namespace
 
 World& World::Get() {
-    static World w;
-    return w;
+    // Never destroyed: a process that ends through exit() (the display server gone, a library
+    // giving up) must not run component destructors after the object table, the sound sources
+    // and the physics they deregister from are gone. An orderly end clears the world first
+    // (Runtime::Stop); at exit the store still commits what the last frame wrote.
+    static World* w = new World;
+    return *w;
 }
 
 World::World() = default;
@@ -74,6 +78,10 @@ GameObject* World::Instantiate(const TemplateRef& t, Vec3 position, Quat rotatio
     Trace::Emit("open: " + t.path);
     FinishBuilding(*root);
     return root;
+}
+
+void World::ReleaseUnusedTemplates() {
+    SceneBuilder::ReleaseUnused();
 }
 
 void World::FinishBuilding(GameObject& root) {
@@ -456,7 +464,7 @@ void World::RunPhysics() {
 void World::RunFrame(float realDelta) {
     Time::BeginFrame(realDelta);
     Input::BeginFrame();
-    TapButtonsWithScriptedTouches();
+    PointScriptedTouchesAtUi();
     RunFirstFrames();
     RunPhysics();
     RunList(kFrameList, [](Component& c) { c.Frame(); });

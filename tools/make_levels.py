@@ -45,6 +45,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import asset_json  # noqa: E402  (the layout of the JSON assets)
+import level_difficulty  # noqa: E402  (how many enemies each level uses, and how strong)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -108,7 +109,7 @@ def chapter(n):
 
 
 def enemy_count(n):
-    return 3 + round((n - 1) * 9 / 19)
+    return level_difficulty.enemy_count(n)
 
 
 def hostage_count(n):
@@ -203,28 +204,19 @@ class Layout:
 
 
 def enemy(n, i, post, yaw, route, gun):
-    t = (n - 1) / (LEVELS - 1)
     base = f"Enemies/Enemy{i}"
+    ai = {"type": "EnemyAI"}
+    ai.update({k: r(v) for k, v in level_difficulty.enemy_skill(n).items()})
+    ai["waypoints"] = [f"@Patrol/Route{i}/Node{k + 1}" for k in range(len(route))]
+    order = ["type", "hitPoints", "waypoints"]
+    ai = {k: ai[k] for k in order + [k for k in ai if k not in order]}
     return {
         "name": f"Enemy{i}",
         "tag": "Flesh",
         "layer": LAYER_CHARACTERS,
         "transform": {"position": vec(post[0], 0, post[1]), "rotation": vec(0, yaw, 0)},
         "components": [
-            {
-                "type": "EnemyAI",
-                "hitPoints": r(60 + 90 * t),
-                "waypoints": [f"@Patrol/Route{i}/Node{k + 1}" for k in range(len(route))],
-                "walkSpeed": r(1.6 + 0.4 * t),
-                "runSpeed": r(3.4 + 1.2 * t),
-                "sightRange": r(24 + 16 * t),
-                "fieldOfView": r(110 + 30 * t),
-                "attackRange": r(16 + 8 * t),
-                "fireInterval": r(1.6 - 0.5 * t),
-                "shotDamage": r(4 + 4 * t),
-                "hitChance": r(0.18 + 0.22 * t),
-                "memory": r(5 + 4 * t),
-            },
+            ai,
             # The capsule it walks with; shots on it reach the enemy through its character
             # health. It ends below the head, so that head shots reach the head's hit box.
             {"type": "CharacterBody", "height": 1.5, "radius": 0.33, "center": [0, 0.75, 0]},
@@ -569,7 +561,10 @@ def target_explosive(kind):
          "damageDelay": 0.2, "blastForce": 15, "radius": 7, "blastMask": -1,
          "healthBar": "@HealthBar"},
         {"type": "BoomBox",
-         "explosiveForce": {"shakeTheCamera": True, "shakePower": 12},
+         # The push throws loose things off the blast and removes the target itself (its
+         # collider with it) a tenth of a second later: nothing invisible is left standing.
+         "explosiveForce": {"addExplosiveForce": True, "explosionRadius": 7,
+                            "explosionPower": 300, "shakeTheCamera": True, "shakePower": 12},
          "explosionAudio": {"playExplosionAudio": True, "explosionSound": ["bigexplosion"]},
          "explosionParticles": {"generateParticles": True,
                                 "explosionEffect": "Destructibles/Fireball"},

@@ -19,7 +19,7 @@
 #include "engine/desktop/record.h"
 #include "engine/desktop/scene_view.h"
 #include "engine/log.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/time.h"

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/physics/physics.h"
+#include "engine/input.h"
+#include "engine/physics.h"
 #include "engine/world.h"
 #include "mission_world.h"
 #include "platform/EnemyAI.h"
 #include "platform/Hostage.h"
 #include "platform/PlayerBody.h"
+#include "platform/WeaponSet.h"
 
 namespace mission_test {
 namespace {
@@ -107,6 +110,65 @@ TEST_F(MissionPlayTest, ADeadEnemyLeavesNoLiveReferenceBehind) {
         EXPECT_EQ(hit.collider->gameObject().GetComponentInParent<plat::EnemyAI>(), nullptr);
     }
     EXPECT_EQ(plat::EnemyAI::Living().size(), 4u);
+}
+
+// A destroyed target goes, and so do the remains of its blast once they have fallen: the player
+// walks and shoots across the place where it stood.
+TEST_F(MissionPlayTest, APlayerWalksAndShootsThroughWhereATargetStood) {
+    store().SetInt("PrimaryWeaponIndex", 1);
+    StartMission(13, 3);
+    for (plat::EnemyAI* e : plat::EnemyAI::Living())
+        e->SetEnabled(false);
+    std::vector<eng::GameObject*> targets = eng::FindAllWithTag("Explodeable");
+    ASSERT_FALSE(targets.empty());
+    plat::PlayerBody* body = plat::PlayerBody::Find();
+    ASSERT_NE(body, nullptr);
+    eng::Ref<eng::GameObject> player(&body->gameObject());
+    const eng::Vec3 at = targets[0]->transform.position();
+    const eng::Vec3 chest{0, 1, 0};
+
+    // An approach from which the target itself is the first thing in the way, and whose far
+    // side is open ground.
+    eng::Vec3 dir;
+    bool found = false;
+    for (int k = 0; k < 16 && !found; ++k) {
+        const float a = k * 0.3927f;
+        dir = {std::cos(a), 0, std::sin(a)};
+        eng::RaycastHit in, out;
+        found = eng::Physics::Raycast(at + chest - dir * 6, dir, in, 6) &&
+                in.collider->gameObject().GetComponentInParent<plat::PlayerBody>() == nullptr &&
+                &in.collider->gameObject() == targets[0] &&
+                !eng::Physics::Raycast(at + chest + dir * 1.6f, dir, out, 4);
+    }
+    ASSERT_TRUE(found) << "no open approach to " << targets[0]->name;
+    const eng::Vec3 start = at - dir * 6;
+    player->transform.SetPosition({start.x, 0.05f, start.z});
+    player->transform.SetRotation(eng::Quat::LookRotation(dir));
+
+    Console("target-hit 100000 all");
+    Wait(6);
+    EXPECT_TRUE(eng::FindAllWithTag("Explodeable").empty());
+    // Nothing solid is left where it stood: no collider, no invisible box, no piece in the air.
+    for (eng::Collider* c : eng::Physics::OverlapSphere(at + eng::Vec3{0, 1.2f, 0}, 1.1f))
+        EXPECT_TRUE(c->isTrigger || c->gameObject().GetComponentInParent<plat::PlayerBody>())
+            << c->gameObject().name;
+    for (auto* rb : world().FindObjectsOfType<eng::Rigidbody>()) {
+        auto* c = rb->gameObject().GetComponent<eng::Collider>();
+        if (c && c->enabled() && !c->isTrigger)
+            EXPECT_LT(rb->velocity().Length(), 0.5f) << rb->gameObject().name << " still flying";
+    }
+    // A shot along the approach passes the place.
+    eng::RaycastHit hit;
+    const bool struck = eng::Physics::Raycast(start + chest + dir * 0.6f, dir, hit, 7.5f);
+    EXPECT_FALSE(struck) << (struck ? hit.collider->gameObject().name : "");
+    plat::WeaponSet* weapons = body->weaponSet();
+    ASSERT_NE(weapons, nullptr);
+    EXPECT_TRUE(weapons->Fire());
+    // And the player walks across it.
+    eng::Input::SetAxis("Vertical", 1);
+    Wait(3);
+    eng::Input::SetAxis("Vertical", 0);
+    EXPECT_GT(eng::Dot(player->transform.position() - at, dir), 1.0f);
 }
 
 }  // namespace
