@@ -624,8 +624,10 @@ struct SceneView::Gpu {
         if (count == 0) return;
         const Mesh& m = MeshFor(key);
         if (cullFaces && !(key & kTwoSided)) {
+            // The view turns the game's axes (z forwards) into OpenGL's (z backwards): a face
+            // wound counter-clockwise from outside is clockwise on the screen.
             glEnable(GL_CULL_FACE);
-            glFrontFace(key & kMirrored ? GL_CW : GL_CCW);
+            glFrontFace(key & kMirrored ? GL_CCW : GL_CW);
         } else {
             glDisable(GL_CULL_FACE);
         }

@@ -185,6 +185,45 @@ TEST_P(WindowContextTest, TheHeldGunNeverEntersAWall) {
     EXPECT_GT(centre[0], 2 * std::max(centre[1], centre[2]) + 10) << "the crate shows through";
 }
 
+// A closed shape hides what is inside it, whether it is scaled as it is or mirrored: the faces
+// left out are the ones turned away from the eye.
+TEST_P(WindowContextTest, ASolidShapeHidesWhatIsInsideIt) {
+    std::string out;
+    if (RunCommand("command -v xvfb-run", out) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::ofstream(dir_ / "assets/scenes/Shot.json") << R"({"objects": [
+  {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 1, -6]},
+   "components": [{"type": "Camera", "fieldOfView": 60}]},
+  {"name": "Plain", "transform": {"position": [-1.2, 1, 0]},
+   "components": [{"type": "Renderer", "shape": "box", "size": [1.4, 1.4, 1.4],
+                   "color": [1, 0, 0, 1]}]},
+  {"name": "Mirrored", "transform": {"position": [1.2, 1, 0]},
+   "components": [{"type": "Renderer", "shape": "box", "size": [-1.4, 1.4, 1.4],
+                   "color": [1, 0, 0, 1]}]},
+  {"name": "InsidePlain", "transform": {"position": [-1.2, 1, 0]},
+   "components": [{"type": "Renderer", "shape": "sphere", "size": [0.8, 0.8, 0.8],
+                   "color": [0, 1, 0, 1]}]},
+  {"name": "InsideMirrored", "transform": {"position": [1.2, 1, 0]},
+   "components": [{"type": "Renderer", "shape": "sphere", "size": [0.8, 0.8, 0.8],
+                   "color": [0, 1, 0, 1]}]}
+]})";
+    fs::path shot = dir_ / "solid.png";
+    ASSERT_EQ(RunCommand(Play("xvfb-run -a -s '-screen 0 1280x720x24'") + " " + GetParam() +
+                             " --screenshot " + Quote(shot.string()) + " --frames 5",
+                         out),
+              0)
+        << out;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << "no screenshot";
+    // The boxes' centres: x = 640 -+ 640 * (1.2 / 6) / (tan 30 * 16 / 9), at the eye's height.
+    for (int x : {515, 765}) {
+        const unsigned char* c = px + (static_cast<size_t>(360) * w + x) * 3;
+        EXPECT_GT(c[0], 2 * std::max(c[1], c[2]) + 10)
+            << "at x " << x << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    }
+    stbi_image_free(px);
+}
+
 TEST_F(WindowTest, PicturesOfModelsAreDrawnOffscreenOnAClearBackground) {
     std::string out;
     if (RunCommand("command -v xvfb-run", out) != 0) GTEST_SKIP() << "xvfb-run is not installed";
