@@ -194,17 +194,14 @@ out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
 )";
 
-// One triangle over the whole viewport, from the vertex number alone.
-#define BRASTION_FULL_SCREEN_TRIANGLE                                   \
-    "vec2 corner() { return vec2(float((gl_VertexID & 1) << 2) - 1.0, " \
-    "float((gl_VertexID & 2) << 1) - 1.0); }\n"
-
 // The sky: a gradient from the horizon to the zenith, the ground's haze below the horizon and
 // the sun's disc and glow, from the direction under each pixel.
-inline constexpr const char* kSkyVertex = BRASTION_FULL_SCREEN_TRIANGLE R"(
+// Both draw one triangle that covers the whole viewport (its corners in slot 0).
+inline constexpr const char* kSkyVertex = R"(
+layout(location = 0) in vec2 aCorner;
 out vec2 vScreen;
 void main() {
-    vScreen = corner();
+    vScreen = aCorner;
     gl_Position = vec4(vScreen, 0.999999, 1.0);  // at the far plane
 }
 )";
@@ -271,10 +268,11 @@ void main() {
 )";
 
 // The view drawn at a smaller size, scaled up over the whole viewport.
-inline constexpr const char* kPresentVertex = BRASTION_FULL_SCREEN_TRIANGLE R"(
+inline constexpr const char* kPresentVertex = R"(
+layout(location = 0) in vec2 aCorner;
 out vec2 vUv;
 void main() {
-    vec2 p = corner();
+    vec2 p = aCorner;
     vUv = p * 0.5 + 0.5;
     gl_Position = vec4(p, 0.0, 1.0);
 }
@@ -285,7 +283,5 @@ in vec2 vUv;
 out vec4 fragColor;
 void main() { fragColor = vec4(texture(uImage, vUv).rgb, 1.0); }
 )";
-
-#undef BRASTION_FULL_SCREEN_TRIANGLE
 
 }  // namespace eng::desktop::shaders

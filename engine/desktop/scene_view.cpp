@@ -423,8 +423,8 @@ struct SceneView::Gpu {
     bool ready = false;
     GLuint shape = 0, depth = 0, sky = 0, particle = 0, present = 0;
     std::unordered_map<MeshKey, Mesh> meshes;
-    GLuint instanceBuffer = 0, particleBuffer = 0, cornerBuffer = 0;
-    GLuint particleVao = 0, emptyVao = 0;
+    GLuint instanceBuffer = 0, particleBuffer = 0, cornerBuffer = 0, screenBuffer = 0;
+    GLuint particleVao = 0, screenVao = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;
     // The view drawn smaller: its framebuffer, colour texture and depth.
@@ -445,7 +445,15 @@ struct SceneView::Gpu {
         ready = shape && depth && sky && particle && present;
         glGenBuffers(1, &instanceBuffer);
         glGenBuffers(1, &particleBuffer);
-        glGenVertexArrays(1, &emptyVao);
+        // One triangle over the whole viewport, for the sky and the scaled-up view.
+        const float screen[6] = {-1, -1, 3, -1, -1, 3};
+        glGenVertexArrays(1, &screenVao);
+        glBindVertexArray(screenVao);
+        glGenBuffers(1, &screenBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, screenBuffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof screen, screen, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(shaders::kCorner);
+        glVertexAttribPointer(shaders::kCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         // Particles: a square of corners, and the billboards as instances.
         const float corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
         glGenVertexArrays(1, &particleVao);
@@ -471,9 +479,9 @@ struct SceneView::Gpu {
             glDeleteBuffers(1, &m.vertices);
             glDeleteBuffers(1, &m.indices);
         }
-        for (GLuint b : {instanceBuffer, particleBuffer, cornerBuffer})
+        for (GLuint b : {instanceBuffer, particleBuffer, cornerBuffer, screenBuffer})
             glDeleteBuffers(1, &b);
-        for (GLuint a : {particleVao, emptyVao})
+        for (GLuint a : {particleVao, screenVao})
             glDeleteVertexArrays(1, &a);
         FreeShadowMap();
         FreeSceneTarget();
@@ -657,7 +665,7 @@ struct SceneView::Gpu {
     }
 
     void FullScreenTriangle() {
-        glBindVertexArray(emptyVao);
+        glBindVertexArray(screenVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++stats.drawCalls;
     }

@@ -227,7 +227,7 @@ COMPARE_WIDTH = 320
 # MEAN_LIMIT (of 255) and at most CHANGED_LIMIT of the pixels differ by more than CHANGED_LEVEL
 # in some channel. Two runs of the same build already differ a little: enemies move, menus
 # animate, the frame-rate readout shows another figure.
-MEAN_LIMIT = 2.0
+MEAN_LIMIT = 1.0
 CHANGED_LEVEL = 48
 CHANGED_LIMIT = 0.02
 
