@@ -1028,6 +1028,17 @@ bool SceneView::Draw(int width, int height) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
 
+    // The running level's sky and air, where it carries one.
+    Vec3 zenith = kZenith, horizon = kHorizon, haze = kHaze;
+    float fogDensity = kFogDensity;
+    for (Atmosphere* a : World::Get().FindObjectsOfType<Atmosphere>()) {
+        zenith = {a->zenith.r, a->zenith.g, a->zenith.b};
+        horizon = {a->horizon.r, a->horizon.g, a->horizon.b};
+        haze = {a->haze.r, a->haze.g, a->haze.b};
+        fogDensity = a->fogDensity;
+        break;
+    }
+
     // Shapes, lit by the sun, the sky and the nearest scene lights, in the fog.
     glUseProgram(g.shape);
     g.Set(g.shape, "uViewProjection", viewProjection);
@@ -1037,8 +1048,8 @@ bool SceneView::Draw(int width, int height) {
     g.Set(g.shape, "uSkyAmbient", kSkyAmbient);
     g.Set(g.shape, "uGroundAmbient", kGroundAmbient);
     g.Set(g.shape, "uEye", view.eye);
-    g.Set(g.shape, "uFogColor", kHorizon);
-    g.Set(g.shape, "uFogDensity", kFogDensity);
+    g.Set(g.shape, "uFogColor", horizon);
+    g.Set(g.shape, "uFogDensity", fogDensity);
     g.Set(g.shape, "uPatterns", quality.patterns ? 1 : 0);
     g.Set(g.shape, "uShadowTaps", shadows ? quality.shadowTaps : 0);
     g.Set(g.shape, "uShadowTexel", shadows ? 1.0f / static_cast<float>(g.shadowSize) : 0.0f);
@@ -1091,9 +1102,9 @@ bool SceneView::Draw(int width, int height) {
     g.Set(g.sky, "uForward", fwd);
     glUniform2f(g.At(g.sky, "uTanHalf"), view.tanHalfX, view.tanHalfY);
     g.Set(g.sky, "uSunDirection", kSunDirection);
-    g.Set(g.sky, "uZenith", kZenith);
-    g.Set(g.sky, "uHorizon", kHorizon);
-    g.Set(g.sky, "uHaze", kHaze);
+    g.Set(g.sky, "uZenith", zenith);
+    g.Set(g.sky, "uHorizon", horizon);
+    g.Set(g.sky, "uHaze", haze);
     g.FullScreenTriangle();
 
     glUseProgram(g.shape);
@@ -1135,8 +1146,8 @@ bool SceneView::Draw(int width, int height) {
             g.Set(g.particle, "uEye", view.eye);
             g.Set(g.particle, "uRight", right);
             g.Set(g.particle, "uUp", up);
-            g.Set(g.particle, "uFogDensity", kFogDensity);
-            g.Set(g.particle, "uFogColor", kHorizon);
+            g.Set(g.particle, "uFogDensity", fogDensity);
+            g.Set(g.particle, "uFogColor", horizon);
             glBindVertexArray(g.particleVao);
             for (const Run& run : runs) {
                 g.Set(g.particle, "uAdditive", run.additive ? 1 : 0);
