@@ -174,7 +174,9 @@ int RunWindow(const WindowOptions& o) {
     ImGui::GetIO().IniFilename = nullptr;  // no settings file left in the working folder
     // Declared after the session: its GL objects go before the context does.
     FrameView frame;
-    frame.fonts().Load();
+    if (std::string warning = frame.fonts().Load(); !warning.empty())
+        std::cerr << "brastion: " << warning << "
+";
     s.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
     if (!frame.Start(api)) {
         std::cerr << "error: the UI cannot draw on " << gl::Describe() << "\n";
