@@ -175,8 +175,7 @@ int RunWindow(const WindowOptions& o) {
     // Declared after the session: its GL objects go before the context does.
     FrameView frame;
     if (std::string warning = frame.fonts().Load(); !warning.empty())
-        std::cerr << "brastion: " << warning << "
-";
+        std::cerr << "brastion: " << warning << "\n";
     s.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
     if (!frame.Start(api)) {
         std::cerr << "error: the UI cannot draw on " << gl::Describe() << "\n";
