@@ -65,7 +65,8 @@ const char* ShaderHeader() {
         return "#version 300 es\n"
                "precision highp float;\n"
                "precision highp int;\n"
-               "precision highp sampler2D;\n";
+               "precision highp sampler2D;\n"
+               "precision highp sampler2DShadow;\n";
     return "#version 330 core\n";
 }
 
