@@ -428,9 +428,8 @@ struct SceneView::Gpu {
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;
     bool shadowSmooth = false;
-    // The view drawn smaller: its framebuffer, colour texture and depth.
-    GLuint sceneFbo = 0, sceneColour = 0, sceneDepth = 0;
-    int sceneWidth = 0, sceneHeight = 0;
+    // The view drawn smaller, before it is scaled up.
+    gl::RenderTarget scene;
     // Uniform locations by program and name; a name is found without a copy of it.
     std::map<GLuint, std::map<std::string, GLint, std::less<>>> locations;
     SceneStats stats;
@@ -485,7 +484,7 @@ struct SceneView::Gpu {
         for (GLuint a : {particleVao, screenVao})
             glDeleteVertexArrays(1, &a);
         FreeShadowMap();
-        FreeSceneTarget();
+        scene.Free();
     }
     void SetShadowFilter(bool smooth) {
         if (smooth == shadowSmooth) return;
@@ -538,41 +537,12 @@ struct SceneView::Gpu {
         shadowSize = size;
         return true;
     }
-    void FreeSceneTarget() {
-        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
-        if (sceneColour) glDeleteTextures(1, &sceneColour);
-        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
-        sceneFbo = sceneColour = sceneDepth = 0;
-        sceneWidth = sceneHeight = 0;
-    }
     // The framebuffer the view is drawn into before it is scaled up.
     bool EnsureSceneTarget(int w, int h) {
-        if (sceneFbo && w == sceneWidth && h == sceneHeight) return true;
-        FreeSceneTarget();
-        glGenTextures(1, &sceneColour);
-        glBindTexture(GL_TEXTURE_2D, sceneColour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenRenderbuffers(1, &sceneDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glGenFramebuffers(1, &sceneFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColour, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!complete) {
-            Log::Warning("3D view: no framebuffer to draw the view smaller; drawing it whole");
-            FreeSceneTarget();
-            return false;
-        }
-        sceneWidth = w;
-        sceneHeight = h;
-        return true;
+        if (scene.fbo && w == scene.width && h == scene.height) return true;
+        if (scene.Make(w, h, GL_LINEAR)) return true;
+        Log::Warning("3D view: no framebuffer to draw the view smaller; drawing it whole");
+        return false;
     }
 
     GLint At(GLuint program, const char* name) {
@@ -948,7 +918,7 @@ bool SceneView::Draw(int width, int height) {
     const int sw = std::max(1, static_cast<int>(std::lround(width * quality.renderScale)));
     const int sh = std::max(1, static_cast<int>(std::lround(height * quality.renderScale)));
     const bool scaled = (sw < width || sh < height) && g.EnsureSceneTarget(sw, sh);
-    const GLuint drawTarget = scaled ? g.sceneFbo : static_cast<GLuint>(target);
+    const GLuint drawTarget = scaled ? g.scene.fbo : static_cast<GLuint>(target);
     const int vw = scaled ? sw : width, vh = scaled ? sh : height;
 
     ViewSetup view = CameraView(*cam, width, height);
@@ -1192,7 +1162,7 @@ bool SceneView::Draw(int width, int height) {
         glDisable(GL_BLEND);
         glUseProgram(g.present);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, g.sceneColour);
+        glBindTexture(GL_TEXTURE_2D, g.scene.colour);
         g.Set(g.present, "uImage", 0);
         g.FullScreenTriangle();
         // What the UI draws next lands on a clean depth buffer.
