@@ -190,13 +190,23 @@ class Session:
         shutil.rmtree(self.data, ignore_errors=True)
 
 
-def walk_menus(s, shoot, touch=False, walk=True):
+QUALITY_BUTTONS = ("QualityLowButton", "QualityMediumButton", "QualityHighButton")
+
+
+def walk_menus(s, shoot, touch=False, quality=None, arrival=False, walk=True):
     """Walks from the main menu through the inventory and the briefing into the first mission,
     calling shoot(SCREEN) at "main_menu", "inventory", "briefing" and "mission". With `touch`
     (a game played with --touch: the mouse is one finger) the player walks in by the movement
-    stick instead of the W key; without `walk` the mission is shot where the player starts, so
+    stick instead of the W key. With `quality` (0 low to 2 high) the settings menu sets the
+    graphics quality first. With `arrival`, "mission_arrival" is shot before the walk, from
+    where the player starts. Without `walk` the mission is shot where the player starts, so
     that the picture does not depend on how far the player got in the time given."""
     s.wait_for("PlayButton")
+    if quality is not None:
+        s.click("SettingsButton")
+        s.click(QUALITY_BUTTONS[quality])
+        s.click("CloseSettingsButton", wait=1.0)
+        s.wait_for("PlayButton")
     time.sleep(0.5)
     shoot("main_menu")
     s.click("PlayButton")
@@ -214,6 +224,8 @@ def walk_menus(s, shoot, touch=False, walk=True):
     s.click("MissionPlayButton")
     s.wait_for("PauseButton", timeout=60)
     time.sleep(1)
+    if arrival:
+        shoot("mission_arrival")
     if not walk:
         pass
     elif touch:
