@@ -5,8 +5,8 @@
 
 Starts Xvfb, runs `brastion play` on a fresh data folder, clicks through the menus as a player
 does (xdotool) and captures the screen (ImageMagick's import; Debian's python3-pil reduces it to
-256 colours) at the main menu, the inventory, a mission briefing, in a mission (from where the
-player starts, turned onto an enemy that sees the player and firing, with the objective panel)
+256 colours) at the main menu, the inventory, a mission briefing, in a mission (a few steps in,
+turned onto an enemy that sees the player and firing, with the objective panel)
 and in survival. Writes main_menu.png, inventory.png, briefing.png, mission.png and
 survival.png to OUT_DIR (default docs/screenshots/), leaving a picture alone when the new one
 shows the same: the game runs with --steady (no frame-rate readout). The two fights differ from
@@ -379,7 +379,7 @@ def main():
         s = Session(brastion, layout=os.path.join(work, "layout.json"),
                     args=("--steady", "--record", record))
         try:
-            walk_menus(s, menus_then_fight, walk=False)
+            walk_menus(s, menus_then_fight)
         finally:
             s.close()
         s = Session(brastion, layout=os.path.join(work, "layout.json"),
