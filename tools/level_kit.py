@@ -13,6 +13,8 @@ windows and on its roofs, each with the way out to the street that a patrol walk
 
 import math
 
+import shapes  # rounded numbers, drawn parts
+
 WALL = 0.3         # wall thickness
 STOREY = 3.2       # floor to floor
 SLAB = 0.25        # floor and roof thickness
@@ -29,13 +31,7 @@ LADDER_OUT = 0.45  # a ladder's line in front of its wall: more than the player'
 LADDER_REACH = 1.0  # how far a ladder's volume reaches above its top
 
 
-def r(v, digits=2):
-    v = round(v, digits)
-    return int(v) if v == int(v) else v
-
-
-def vec(*xs):
-    return [r(x) for x in xs]
+r, vec = shapes.r, shapes.vec
 
 
 class Spot:
@@ -95,13 +91,8 @@ class Site:
 
     def shape(self, name, kind, x, y, z, size, color, rotation=None, texture=None):
         """A part that is only drawn."""
-        o = {"name": name, "transform": {"position": self._local(x, y, z)}}
-        if rotation:
-            o["transform"]["rotation"] = vec(*rotation)
-        renderer = {"type": "Renderer", "shape": kind, "size": vec(*size), "color": color}
-        if texture:
-            renderer["texture"] = texture
-        o["components"] = [renderer]
+        o = shapes.part(name, kind, (0, 0, 0), size, color, rotation, texture)
+        o["transform"]["position"] = self._local(x, y, z)
         self._add(o)
 
     def ramp(self, name, start, end, y0, y1, color, texture="wall", width=RAMP_W):
@@ -141,34 +132,8 @@ class Site:
         from the wall out to the climber. The climber faces the wall; the volume runs from the
         foot to a little above the top, so that a climber leaves it with the feet above the top
         and steps on."""
-        x, y, z = foot
         gname = self._current[0]
-        color = list(color)
-        rungs = [{"name": f"Rung{k}", "transform": {"position": vec(0, 0.3 + 0.4 * k, 0)},
-                  "components": [{"type": "Renderer", "shape": "box", "size": [0.7, 0.05, 0.05],
-                                  "color": color}]}
-                 for k in range(int((height - 0.1) / 0.4))]
-        rail = lambda side: {  # noqa: E731
-            "name": side, "transform": {"position": vec(-0.38 if side == "Left" else 0.38,
-                                                         height / 2, 0)},
-            "components": [{"type": "Renderer", "shape": "box", "size": vec(0.07, height, 0.07),
-                            "color": color}]}
-        base = f"@{gname}/{name}"
-        self._add({
-            "name": name,
-            "transform": {"position": self._local(x, y, z), "rotation": vec(0, facing, 0)},
-            "components": [
-                {"type": "BoxCollider", "isTrigger": True, "size": vec(1.2, height + LADDER_REACH, 1.0),
-                 "center": vec(0, (height + LADDER_REACH) / 2, 0)},
-                {"type": "LadderFps", "ladderTop": f"{base}/Top", "ladderBottom": f"{base}/Bottom"},
-            ],
-            "children": [
-                {"name": "Bottom", "transform": {"position": [0, 0, 0]}},
-                {"name": "Top", "transform": {"position": vec(0, height, 0)}},
-                {"name": "Rails", "transform": {"position": vec(0, 0, -(LADDER_OUT - 0.1))},
-                 "children": [rail("Left"), rail("Right")] + rungs},
-            ],
-        })
+        self._add(ladder_object(name, f"@{gname}/{name}", self._local(*foot), facing, height, color))
         self.ladders.append((gname, name))
 
     def item(self, o):
@@ -247,6 +212,36 @@ class Site:
     def objects(self):
         return [{"name": name, "transform": {"position": vec(ox, 0, oz)}, "children": children}
                 for name, (ox, oz), children in self.groups if children]
+
+
+def ladder_object(name, path, position, facing, height, color=(0.25, 0.25, 0.27, 1)):
+    """A ladder's object: its climbing volume from the foot to a little above `height`, the
+    foot and top points the climber moves between, and its rails and rungs against the wall
+    behind it (the ladder's -z). `path` is its own reference path in its file."""
+    color = list(color)
+    rungs = [{"name": f"Rung{k}", "transform": {"position": vec(0, 0.3 + 0.4 * k, 0)},
+              "components": [{"type": "Renderer", "shape": "box", "size": [0.7, 0.05, 0.05],
+                              "color": color}]}
+             for k in range(int((height - 0.1) / 0.4))]
+    rails = [{"name": side, "transform": {"position": vec(x, height / 2, 0)},
+              "components": [{"type": "Renderer", "shape": "box", "size": vec(0.07, height, 0.07),
+                              "color": color}]}
+             for side, x in (("Left", -0.38), ("Right", 0.38))]
+    return {
+        "name": name,
+        "transform": {"position": list(position), "rotation": vec(0, facing, 0)},
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": vec(1.2, height + LADDER_REACH, 1.0),
+             "center": vec(0, (height + LADDER_REACH) / 2, 0)},
+            {"type": "LadderFps", "ladderTop": f"{path}/Top", "ladderBottom": f"{path}/Bottom"},
+        ],
+        "children": [
+            {"name": "Bottom", "transform": {"position": [0, 0, 0]}},
+            {"name": "Top", "transform": {"position": vec(0, height, 0)}},
+            {"name": "Rails", "transform": {"position": vec(0, 0, -(LADDER_OUT - 0.1))},
+             "children": rails + rungs},
+        ],
+    }
 
 
 # ---- walls, rooms and buildings ---------------------------------------------------------------
