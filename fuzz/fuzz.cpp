@@ -38,7 +38,7 @@
 #include "engine/world.h"
 #include "fuzz/mutators.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(BRASTION_SANITIZED)
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_mode = o.mode;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(BRASTION_SANITIZED)
     __sanitizer_set_death_callback(&ReportCrash);
 #endif
     // An exception nobody catches, or a crash outside a sanitizer build, is reported too.
