@@ -12,7 +12,7 @@
 #     third-party engine header (physics, window, GUI) nor another folder's detail/ headers;
 #   - the declared uses form no cycle (brastion_check_folder_graph, after every folder).
 # The folders, lowest first; README's layout section draws the graph.
-set(BRASTION_GAME_FOLDERS state hud mission destructibles survival movement frontend)
+set(BRASTION_GAME_FOLDERS state hud mission destructibles survival movement frontend autoplay)
 set(BRASTION_LAYERS engine platform ${BRASTION_GAME_FOLDERS})
 
 # Fails the configure step when a source under `dir` includes a layer not in `allowed`.
