@@ -15,10 +15,10 @@
 
 #include "destructibles/ExplosiveObject.h"
 #include "destructibles/detail/Blast.h"
-#include "engine/physics/physics.h"
+#include "engine/detail/scene_loader.h"
+#include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
-#include "engine/scene_loader.h"
 #include "engine/world.h"
 #include "platform/DamageReceivers.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/navmesh.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/EnemyAI.h"

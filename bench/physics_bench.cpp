@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/world.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/console.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/progress_store.h"
 #include "engine/runtime.h"
 #include "engine/world.h"

@@ -10,6 +10,8 @@
 #   - platform/ includes the engine only;
 #   - a game folder includes the engine, the platform and the folders it declares, never a
 #     third-party engine header (physics, window, GUI) nor another folder's detail/ headers;
+#   - platform/ and the game folders reach the engine through its public headers only, the
+#     files directly in engine/; engine/detail/ (and engine/desktop/) are the engine's own;
 #   - the declared uses form no cycle (brastion_check_folder_graph, after every folder).
 # The folders, lowest first; README's layout section draws the graph.
 set(BRASTION_GAME_FOLDERS state hud mission destructibles survival movement frontend autoplay)
@@ -17,13 +19,24 @@ set(BRASTION_LAYERS engine platform ${BRASTION_GAME_FOLDERS})
 
 # Fails the configure step when a source under `dir` includes a layer not in `allowed`.
 function(brastion_check_includes dir name allowed)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.cpp)
+  # The check runs in script mode too (its test); CONFIGURE_DEPENDS means nothing there.
+  set(depends CONFIGURE_DEPENDS)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    set(depends "")
+  endif()
+  file(GLOB_RECURSE sources ${depends} ${dir}/*.h ${dir}/*.cpp)
   foreach(src ${sources})
     file(STRINGS ${src} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line ${includes})
       if(NOT name STREQUAL "engine" AND
          line MATCHES "[<\"](SDL|bullet/|btBullet|Bullet|BulletCollision|BulletDynamics|LinearMath|imgui|GL/)")
         message(FATAL_ERROR "${src}: '${line}' reaches past the engine; use the engine's interface")
+      endif()
+      if(NOT name STREQUAL "engine" AND line MATCHES "\"engine/[^\"]*/")
+        message(FATAL_ERROR "${src}: '${line}' is inside the engine; ${name}/ includes only the "
+                            "engine's public headers, the files directly in engine/ (README's "
+                            "layout section lists them): use one of those, or make what you need "
+                            "part of one")
       endif()
       if(NOT line MATCHES "\"([a-z_]+)/")
         continue()

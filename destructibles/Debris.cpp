@@ -1,6 +1,6 @@
 #include "destructibles/Debris.h"
 
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/registry.h"
 #include "engine/time.h"
 

@@ -85,9 +85,6 @@ public:
     static void operator delete(void* p, std::size_t size) noexcept;
     static void operator delete(void* p, std::size_t size, std::align_val_t align) noexcept;
 
-    // For the scene builder: the enabled flag as the file sets it, before any hook runs.
-    void SetEnabledWhileBuilding(bool on);
-
     // Set by the registry when the component is added.
     uint32_t hookMask() const { return hooks_; }
     const char* typeName() const { return typeName_; }
@@ -96,6 +93,9 @@ private:
     friend class GameObject;
     friend class World;
     friend class ComponentLists;
+    friend class SceneBuilder;
+    // For the scene builder: the enabled flag as the file sets it, before any hook runs.
+    void SetEnabledWhileBuilding(bool on);
     void ScheduleInvoke(std::function<void()> fn, float delay);
 
     GameObject* owner_ = nullptr;

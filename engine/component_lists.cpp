@@ -1,4 +1,4 @@
-#include "engine/component_lists.h"
+#include "engine/detail/component_lists.h"
 
 #include <algorithm>
 

@@ -60,13 +60,13 @@ public:
     // The world calls the component's hooks; used after a component is added by hand.
     void AttachComponent(std::unique_ptr<Component> c, const char* typeName, uint32_t hooks);
 
+private:
+    friend class World;
+    friend class SceneBuilder;
     // For the scene builder: while building, flags change without hooks, which run once the
     // whole file is built.
     void SetBuilding(bool on) { building_ = on; }
     void SetActiveWhileBuilding(bool on) { activeSelf_ = on; }
-
-private:
-    friend class World;
     friend class Component;
     friend class ComponentLists;
     std::string tag_ = "Untagged";

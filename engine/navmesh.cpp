@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/world.h"
 
 namespace eng {

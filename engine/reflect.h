@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "engine/assets.h"
+#include "engine/detail/reflect_each.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/reflect_each.h"
 
 namespace eng {
 

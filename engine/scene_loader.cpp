@@ -1,4 +1,4 @@
-#include "engine/scene_loader.h"
+#include "engine/detail/scene_loader.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -206,7 +206,7 @@ public:
             built_.push_back(o);
         } else {
             o = World::Get().CreateObject("GameObject", parent);
-            o->SetBuilding(true);
+            SceneBuilder::SetBuilding(*o, true);
             built_.push_back(o);
         }
         std::string name = o->name;
@@ -234,7 +234,7 @@ public:
         }
         if (node.contains("active")) {
             if (!node["active"].is_boolean()) return fail("active must be true or false");
-            o->SetActiveWhileBuilding(node["active"].get<bool>());
+            SceneBuilder::SetActiveWhileBuilding(*o, node["active"].get<bool>());
         }
         if (node.contains("transform")) {
             const json& t = node["transform"];
@@ -273,7 +273,7 @@ public:
                 Component* comp = ct->add(*o);
                 if (c.contains("enabled")) {
                     if (!c["enabled"].is_boolean()) return fail(type + ".enabled must be a bool");
-                    comp->SetEnabledWhileBuilding(c["enabled"].get<bool>());
+                    SceneBuilder::SetEnabledWhileBuilding(*comp, c["enabled"].get<bool>());
                 }
                 pending_.push_back({comp, &c, here});
             }
@@ -393,7 +393,7 @@ bool BuildSceneDoc(const json& doc, const std::string& label, std::string* error
     }
     std::vector<Ref<GameObject>> roots(b.roots().begin(), b.roots().end());
     for (auto& r : roots)
-        if (GameObject* o = r.get()) World::Get().FinishBuilding(*o);
+        if (GameObject* o = r.get()) SceneBuilder::FinishBuilding(*o);
     return finish(true);
 }
 
@@ -468,8 +468,25 @@ void SceneBuilder::DefineTemplate(std::string_view path, std::string_view json) 
     Cache().erase(std::string(path));
 }
 
-void SceneBuilder::ReleaseUnused() { Cache().clear(); }
+void SceneBuilder::ReleaseUnused() {
+    Cache().clear();
+}
 
-size_t SceneBuilder::CachedTemplateCount() { return Cache().size(); }
+void SceneBuilder::FinishBuilding(GameObject& root) {
+    World::Get().FinishBuilding(root);
+}
+void SceneBuilder::SetBuilding(GameObject& o, bool on) {
+    o.SetBuilding(on);
+}
+void SceneBuilder::SetActiveWhileBuilding(GameObject& o, bool on) {
+    o.SetActiveWhileBuilding(on);
+}
+void SceneBuilder::SetEnabledWhileBuilding(Component& c, bool on) {
+    c.SetEnabledWhileBuilding(on);
+}
+
+size_t SceneBuilder::CachedTemplateCount() {
+    return Cache().size();
+}
 
 }  // namespace eng

@@ -1,4 +1,4 @@
-#include "engine/scheduler.h"
+#include "engine/detail/scheduler.h"
 
 #include <algorithm>
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/detail/scene_loader.h"
 #include "engine/gui.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
-#include "engine/scene_loader.h"
 #include "engine/time.h"
 #include "engine/ui.h"
 
@@ -74,6 +74,10 @@ GameObject* World::Instantiate(const TemplateRef& t, Vec3 position, Quat rotatio
     Trace::Emit("open: " + t.path);
     FinishBuilding(*root);
     return root;
+}
+
+void World::ReleaseUnusedTemplates() {
+    SceneBuilder::ReleaseUnused();
 }
 
 void World::FinishBuilding(GameObject& root) {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/assets.h"
-#include "engine/component_lists.h"
+#include "engine/detail/component_lists.h"
+#include "engine/detail/scheduler.h"
 #include "engine/gameobject.h"
-#include "engine/scheduler.h"
 
 namespace eng {
 
@@ -98,7 +98,18 @@ public:
     // Destroys every object and forgets the scene (tests).
     void Clear();
 
-    // Internal bookkeeping called by GameObject and Component.
+    // Drops the parsed template files kept for reuse (a screen that instantiated many can give
+    // their memory back); the next instantiation reads them again.
+    void ReleaseUnusedTemplates();
+
+private:
+    World();
+    // The engine's own parts keep the world's lists in step through the bookkeeping below.
+    friend class SceneBuilder;
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
     void OnComponentAttached(Component& c);
     // After a component's enabled flag changed or it was attached, hooks or not.
     void OnComponentListed(Component& c) { byType_.Update(c); }
@@ -107,9 +118,6 @@ public:
     void OnTagChanged(GameObject& o, const std::string& oldTag);
     void FinishBuilding(GameObject& root);  // runs Created/Enabled of a built hierarchy
 
-private:
-    World();
-    friend class SceneBuilder;
     enum ListId { kFrameList, kLateList, kPhysicsList, kGuiList, kListCount };
     struct DelayedDestroy {
         Ref<GameObject> target;

@@ -31,10 +31,10 @@
 
 #include "engine/assets.h"
 #include "engine/console.h"
+#include "engine/detail/scene_loader.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
 #include "engine/runtime.h"
-#include "engine/scene_loader.h"
 #include "engine/world.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/component.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 
 class EdgeClimbTriggerActivate : public eng::Component {
 public:

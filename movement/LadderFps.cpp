@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/registry.h"
 #include "movement/playercontroller.h"
 #include "platform/Tags.h"

@@ -18,7 +18,7 @@
 #include "engine/audio.h"
 #include "engine/component.h"
 #include "engine/math.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/ui.h"
 

@@ -1,7 +1,7 @@
 #include "platform/Arrow.h"
 
 #include "engine/gameobject.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/registry.h"
 
 namespace plat {

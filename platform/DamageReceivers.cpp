@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/audio.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "platform/EnemyAI.h"

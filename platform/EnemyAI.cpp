@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/audio.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/render.h"

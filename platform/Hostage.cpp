@@ -1,7 +1,7 @@
 #include "platform/Hostage.h"
 
 #include "engine/audio.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/time.h"

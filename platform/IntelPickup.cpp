@@ -1,7 +1,7 @@
 #include "platform/IntelPickup.h"
 
 #include "engine/audio.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "platform/MinimapMarker.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/log.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/world.h"
 
 namespace plat {

@@ -8,7 +8,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/math.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/render.h"

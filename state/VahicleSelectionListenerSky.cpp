@@ -2,7 +2,6 @@
 
 #include "engine/log.h"
 #include "engine/registry.h"
-#include "engine/scene_loader.h"
 #include "engine/ui.h"
 #include "engine/world.h"
 
@@ -32,7 +31,7 @@ void VahicleSelectionListenerSky::OnClick(const std::string& name) {
 
 void VahicleSelectionListenerSky::Play() {
     eng::Destroy(eng::FindWithTag("VahicleSelection"));
-    eng::SceneBuilder::ReleaseUnused();
+    eng::World::Get().ReleaseUnusedTemplates();
     eng::Instantiate("Menu/LevelSelectionSky");
 }
 

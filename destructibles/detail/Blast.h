@@ -9,7 +9,7 @@
 #include "engine/gameobject.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/render.h"
 
 namespace destructibles::detail {

@@ -9,7 +9,7 @@
 #include "destructibles/detail/Blast.h"
 #include "engine/audio.h"
 #include "engine/component.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/sequence.h"
 #include "platform/ImpactEffects.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/desktop/scene_view.h"
+#include "engine/detail/scene_loader.h"
 #include "engine/gameobject.h"
 #include "engine/runtime.h"
-#include "engine/scene_loader.h"
 #include "engine/world.h"
 
 namespace eng::desktop {
@@ -117,7 +117,7 @@ bool RenderPicture(const PictureOptions& o, std::string& error) {
     scratch.running = true;
     GameObject* root = SceneBuilder::BuildTemplate(o.templatePath, nullptr, &error);
     if (!root) return false;
-    World::Get().FinishBuilding(*root);
+    SceneBuilder::FinishBuilding(*root);
 
     Vec3 lo, hi;
     if (!RendererBounds(lo, hi)) {

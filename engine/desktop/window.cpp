@@ -22,7 +22,7 @@
 #include "engine/desktop/sprites.h"
 #include "engine/desktop/ui_view.h"
 #include "engine/log.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
 #include "engine/time.h"

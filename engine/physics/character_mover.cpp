@@ -2,8 +2,8 @@
 // steps and stands on floors.
 #include <limits>
 
-#include "engine/physics/physics_world.h"
-#include "engine/physics/result_filters.h"
+#include "engine/detail/physics_world.h"
+#include "engine/detail/result_filters.h"
 #include "engine/time.h"
 
 namespace eng {

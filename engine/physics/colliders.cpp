@@ -2,7 +2,7 @@
 // enabled state and forward their operations to it.
 #include <limits>
 
-#include "engine/physics/physics_world.h"
+#include "engine/detail/physics_world.h"
 #include "engine/registry.h"
 
 namespace eng {

@@ -1,6 +1,6 @@
 // Trigger and collision events, found after each step.
-#include "engine/physics/physics_world.h"
-#include "engine/physics/result_filters.h"
+#include "engine/detail/physics_world.h"
+#include "engine/detail/result_filters.h"
 
 namespace eng {
 

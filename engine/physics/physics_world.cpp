@@ -1,4 +1,4 @@
-#include "engine/physics/physics_world.h"
+#include "engine/detail/physics_world.h"
 
 #include "engine/log.h"
 #include "engine/time.h"

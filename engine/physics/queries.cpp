@@ -1,6 +1,6 @@
 // Ray casts and sphere overlaps.
-#include "engine/physics/physics_world.h"
-#include "engine/physics/result_filters.h"
+#include "engine/detail/physics_world.h"
+#include "engine/detail/result_filters.h"
 
 #include <cmath>
 #include <functional>

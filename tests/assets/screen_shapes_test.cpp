@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/assets.h"
-#include "engine/scene_loader.h"
+#include "engine/detail/scene_loader.h"
 #include "engine/ui.h"
 #include "support/test_world.h"
 

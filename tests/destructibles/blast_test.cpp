@@ -7,7 +7,7 @@
 #include "destructibles/ExplodeableObject.h"
 #include "destructibles/ExplosiveObject.h"
 #include "destructibles_fixture.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "platform/DamageReceivers.h"
 #include "platform/PlayerBody.h"
 

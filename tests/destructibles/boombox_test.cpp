@@ -6,8 +6,8 @@
 #include "destructibles/BoomBox.h"
 #include "destructibles/CameraShaker.h"
 #include "destructibles_fixture.h"
-#include "engine/physics/physics.h"
-#include "engine/scene_loader.h"
+#include "engine/detail/scene_loader.h"
+#include "engine/physics.h"
 
 namespace destructibles_test {
 namespace {

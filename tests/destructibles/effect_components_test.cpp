@@ -9,9 +9,9 @@
 #include "destructibles/GenerateParticles.h"
 #include "destructibles/LightDecay.h"
 #include "destructibles_fixture.h"
+#include "engine/detail/scene_loader.h"
 #include "engine/input.h"
 #include "engine/render.h"
-#include "engine/scene_loader.h"
 
 namespace destructibles_test {
 namespace {

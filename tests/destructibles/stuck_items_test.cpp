@@ -4,9 +4,9 @@
 
 #include "destructibles/ExplosiveObject.h"
 #include "destructibles_fixture.h"
-#include "engine/physics/physics.h"
+#include "engine/detail/scene_loader.h"
+#include "engine/physics.h"
 #include "engine/render.h"
-#include "engine/scene_loader.h"
 #include "platform/Arrow.h"
 #include "platform/BulletMark.h"
 #include "platform/ObjectPool.h"

@@ -1,6 +1,6 @@
 // Colliders, rigid bodies, triggers, queries and the character body, through scenes built from
 // JSON and stepped frame by frame.
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 
 #include <gtest/gtest.h>
 

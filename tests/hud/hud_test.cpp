@@ -9,8 +9,8 @@
 
 #include "engine/application.h"
 #include "engine/audio.h"
+#include "engine/detail/scene_loader.h"
 #include "engine/input.h"
-#include "engine/scene_loader.h"
 #include "engine/time.h"
 #include "frontend/menu_world.h"
 #include "hud/ConsumableShop.h"

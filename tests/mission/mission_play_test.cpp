@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/input.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/world.h"
 #include "mission_world.h"
 #include "platform/EnemyAI.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/assets.h"
-#include "engine/scene_loader.h"
+#include "engine/detail/scene_loader.h"
 #include "engine/time.h"
 #include "mission/GameManager.h"
 #include "state/Constants.h"

@@ -7,7 +7,7 @@
 
 #include "engine/audio.h"
 #include "engine/input.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "movement/LadderFps.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/input.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "mission/mission_world.h"
 #include "movement/playercontroller.h"
 #include "platform/WeaponSet.h"

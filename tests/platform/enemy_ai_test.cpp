@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/registry.h"
 #include "platform/EnemyAI.h"
 #include "platform/MinimapMarker.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "platform/DamageReceivers.h"
 #include "platform/Hostage.h"
 #include "platform/PlayerBody.h"

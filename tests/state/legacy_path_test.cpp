@@ -2,7 +2,7 @@
 // real templates and self-wired buttons.
 #include <gtest/gtest.h>
 
-#include "engine/scene_loader.h"
+#include "engine/detail/scene_loader.h"
 #include "frontend/menu_world.h"
 #include "state/Constants.h"
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "engine/console.h"
+#include "engine/detail/scene_loader.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/progress_store.h"
 #include "engine/runtime.h"
-#include "engine/scene_loader.h"
 #include "engine/time.h"
 #include "engine/world.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/physics/physics_world.h"
+#include "engine/detail/physics_world.h"
 
 namespace eng::detail {
 

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/world.h"
 
 namespace eng {

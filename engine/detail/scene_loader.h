@@ -11,6 +11,7 @@
 
 namespace eng {
 
+class Component;
 class GameObject;
 class Transform;
 
@@ -22,8 +23,16 @@ public:
     static bool BuildScene(std::string_view name, std::string* error);
     // Builds scene text (tests); `label` names it in errors.
     static bool BuildSceneText(std::string_view json, std::string_view label, std::string* error);
-    // Builds a template's hierarchy without running hooks; World::FinishBuilding runs them.
+    // Builds a template's hierarchy without running hooks; FinishBuilding runs them.
     static GameObject* BuildTemplate(std::string_view path, Transform* parent, std::string* error);
+    // Runs the hooks of a hierarchy BuildTemplate built, as an instantiation does.
+    static void FinishBuilding(GameObject& root);
+
+    // While a file is built, an object's flags change without hooks, which run once the whole
+    // file is built (FinishBuilding).
+    static void SetBuilding(GameObject& o, bool on);
+    static void SetActiveWhileBuilding(GameObject& o, bool on);
+    static void SetEnabledWhileBuilding(Component& c, bool on);
     // Registers template text under a path, in place of a file (tests).
     static void DefineTemplate(std::string_view path, std::string_view json);
     // Drops the parsed template files kept for reuse; the next instantiation reads them again.
