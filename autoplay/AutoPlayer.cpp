@@ -5,7 +5,7 @@
 
 #include "engine/gameobject.h"
 #include "engine/input.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/progress_store.h"
 #include "engine/random.h"
 #include "engine/registry.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "autoplay/AutoPlayer.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "engine/render.h"
 #include "mission/mission_world.h"
 #include "platform/EnemyAI.h"
