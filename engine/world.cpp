@@ -18,8 +18,12 @@ constexpr int kMaxPhysicsStepsPerFrame = 8;
 }  // namespace
 
 World& World::Get() {
-    static World w;
-    return w;
+    // Never destroyed: a process that ends through exit() (the display server gone, a library
+    // giving up) must not run component destructors after the object table, the sound sources
+    // and the physics they deregister from are gone. An orderly end clears the world first
+    // (Runtime::Stop); at exit the store still commits what the last frame wrote.
+    static World* w = new World;
+    return *w;
 }
 
 World::World() = default;
