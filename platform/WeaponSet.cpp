@@ -239,8 +239,8 @@ bool WeaponSet::Fire() {
     eng::Vec3 origin = AimOrigin(), aim = AimDirection();
     PlaySoundAt(w->fireSound, origin);
     eng::Ref<WeaponSet> self(this);
-    // Gunfire carries: enemies within earshot come to look.
-    EnemyAI::HearShot(origin);
+    // Gunfire carries: enemies within earshot come to look, and those it flies past take cover.
+    EnemyAI::HearShot(origin, aim);
     if (!self) return true;
     // The player's own colliders never stop the player's shot.
     const uint32_t mask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerPlayer);
