@@ -62,4 +62,12 @@ struct ClipRef {
 // Loads assets/audio/<name>.wav; nullptr with a reason when it cannot be read.
 std::shared_ptr<const AudioClip> LoadClip(const std::string& name, std::string* error = nullptr);
 
+// How many objects of a template's hierarchy (nested templates included) carry each of `tags` and
+// would be active once built, in the order of `tags`: what a search by tag would find after
+// instantiating it, read from the files without building anything. Empty, with the reason in
+// `error`, when a file cannot be read.
+std::vector<int> CountActiveTags(std::string_view templatePath,
+                                 const std::vector<std::string>& tags,
+                                 std::string* error = nullptr);
+
 }  // namespace eng

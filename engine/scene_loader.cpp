@@ -463,6 +463,59 @@ GameObject* SceneBuilder::BuildTemplate(std::string_view path, Transform* parent
     return root;
 }
 
+namespace {
+
+// One object of a file and what it nests: its own tag and active flag win over its template's.
+bool CountTagsIn(const json& node, bool parentActive, int depth,
+                 const std::vector<std::string>& tags, std::vector<int>& counts, std::string& err) {
+    if (!node.is_object()) return true;
+    if (depth > kMaxTemplateDepth) {
+        err = "templates nest too deep";
+        return false;
+    }
+    std::shared_ptr<const json> inner;
+    if (auto t = node.find("template"); t != node.end() && t->is_string()) {
+        std::string label;
+        inner = LoadTemplate(t->get<std::string>(), label, err);
+        if (!inner) return false;
+    }
+    auto own = [&](const char* key) -> const json* {
+        if (auto it = node.find(key); it != node.end()) return &*it;
+        if (inner && inner->is_object())
+            if (auto it = inner->find(key); it != inner->end()) return &*it;
+        return nullptr;
+    };
+    const json* active = own("active");
+    const bool on = parentActive && !(active && active->is_boolean() && !active->get<bool>());
+    if (const json* tag = own("tag"); on && tag && tag->is_string())
+        for (size_t i = 0; i < tags.size(); ++i)
+            if (tags[i] == tag->get_ref<const std::string&>()) ++counts[i];
+    for (const json* from : {inner.get(), &node}) {
+        if (!from || !from->is_object()) continue;
+        auto children = from->find("children");
+        if (children == from->end() || !children->is_array()) continue;
+        for (const json& child : *children)
+            if (!CountTagsIn(child, on, depth + (from == &node ? 0 : 1), tags, counts, err))
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<int> CountActiveTags(std::string_view templatePath,
+                                 const std::vector<std::string>& tags, std::string* error) {
+    const std::string_view path = templatePath;
+    std::string err, label;
+    std::vector<int> counts(tags.size(), 0);
+    auto doc = LoadTemplate(path, label, err);
+    if (!doc || !CountTagsIn(*doc, true, 0, tags, counts, err)) {
+        if (error) *error = label + ": " + err;
+        return {};
+    }
+    return counts;
+}
+
 void SceneBuilder::DefineTemplate(std::string_view path, std::string_view json) {
     Defined()[std::string(path)] = std::string(json);
     Cache().erase(std::string(path));

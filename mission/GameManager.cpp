@@ -127,28 +127,12 @@ void GameManager::FirstFrame() {
 }
 
 void GameManager::ApplyChapterPresets() {
-    switch (Constants::chapterToLoad) {
-        case 1:
-            Constants::allPickupsCollected = true;
-            Constants::allTargetsDestroyed = true;
-            Constants::allHostagesSaved = true;
-            break;
-        case 2:
-            Constants::allPickupsCollected = true;
-            Constants::allTargetsDestroyed = true;
-            break;
-        case 3:
-            Constants::allHostagesSaved = true;
-            Constants::allPickupsCollected = true;
-            break;
-        case 4:
-            // Level 16 opens the chapter with hostages only; the later levels add intel.
-            if (Constants::selectedLevel == 16) Constants::allPickupsCollected = true;
-            Constants::allTargetsDestroyed = true;
-            break;
-        default:
-            break;  // every objective is required
-    }
+    const missions::Objectives need =
+        missions::RequiredObjectives(Constants::chapterToLoad, Constants::selectedLevel);
+    if (!need.enemies) Constants::allEnemiesDead = true;
+    if (!need.targets) Constants::allTargetsDestroyed = true;
+    if (!need.hostages) Constants::allHostagesSaved = true;
+    if (!need.intel) Constants::allPickupsCollected = true;
 }
 
 // ---- the HUD weapon icon ----

@@ -5,6 +5,8 @@
 #include "engine/registry.h"
 #include "state/BriefingWeapons.h"
 #include "state/Constants.h"
+#include "state/MissionTables.h"
+#include "state/Names.h"
 
 BRASTION_COMPONENT(MissionsPanelScript)
 
@@ -68,6 +70,49 @@ void MissionsPanelScript::Enabled() {
     }
     BriefingWeapons::Show(primaryImage.get(), secondaryImage.get(), primaryWeaponText.get(),
                           secondaryWeaponText.get());
+    if (objectivesText)
+        objectivesText->text = ObjectivesOf(Constants::selectedLevel, Constants::chapterToLoad);
+}
+
+std::optional<MissionsPanelScript::LevelCounts> MissionsPanelScript::CountObjectives(
+    const std::string& templatePath, int level) {
+    std::vector<std::string> tags = {names::tags::kEnemy, names::tags::kExplodeable,
+                                     names::tags::kHostage};
+    for (const char* spawner : missions::kSpawnerTags)
+        tags.emplace_back(spawner);
+    std::string error;
+    const std::vector<int> n = eng::CountActiveTags(templatePath, tags, &error);
+    if (n.empty()) {
+        eng::Log::Warning("briefing objectives: " + error);
+        return std::nullopt;
+    }
+    LevelCounts counts{n[0], n[1], n[2], Constants::InitialPickups(level)};
+    for (size_t k = 3; k < n.size(); ++k)
+        counts.targets += n[k];
+    return counts;
+}
+
+std::string MissionsPanelScript::DescribeObjectives(const LevelCounts& counts, int chapter,
+                                                    int level) {
+    const missions::Objectives need = missions::RequiredObjectives(chapter, level);
+    std::string out;
+    auto add = [&out](bool required, int count, const char* verb, const char* one,
+                      const char* many) {
+        if (!required || count <= 0) return;
+        out += out.empty() ? "Objectives: " : ", ";
+        out += std::string(verb) + " " + std::to_string(count) + " " + (count == 1 ? one : many);
+    };
+    add(need.enemies, counts.enemies, "eliminate", "enemy", "enemies");
+    add(need.targets, counts.targets, "destroy", "target", "targets");
+    add(need.hostages, counts.hostages, "rescue", "hostage", "hostages");
+    add(need.intel, counts.intel, "collect", "intel item", "intel items");
+    return out;
+}
+
+std::string MissionsPanelScript::ObjectivesOf(int level, int chapter) {
+    if (level < 1 || level > missions::kLevels) return "";
+    const auto counts = CountObjectives(names::templates::Level(level), level);
+    return counts ? DescribeObjectives(*counts, chapter, level) : "";
 }
 
 std::optional<int> MissionsPanelScript::BonusForLevel(int level) {

@@ -28,10 +28,13 @@ public:
     eng::Ref<eng::Text> descriptionText;
     eng::Ref<eng::Text> primaryWeaponText;
     eng::Ref<eng::Text> secondaryWeaponText;
+    // The level's objectives as its template and chapter make them ("Objectives: eliminate 9
+    // enemies, destroy 3 targets").
+    eng::Ref<eng::Text> objectivesText;
 
     BRASTION_FIELDS(MissionsPanelScript, levelImagesArray, levelSprite, imagePanel, primaryImage,
                     secondaryImage, bonusCashText, descriptionText, primaryWeaponText,
-                    secondaryWeaponText)
+                    secondaryWeaponText, objectivesText)
     void Created() override;
     // Fills the panel; the selection menu calls it again to refresh a panel already shown.
     void Enabled() override;
@@ -40,6 +43,18 @@ public:
     // which stays readable after its menu is gone. None when no briefing panel was ever created
     // or the level has no entry.
     static std::optional<int> BonusForLevel(int level);
+    // What a level holds for its objectives, counted from its template as the mission
+    // controller will find it: its enemies, the targets standing and spawned at its markers,
+    // its hostages, and the intel the level needs. None when the template cannot be read.
+    struct LevelCounts {
+        int enemies = 0, targets = 0, hostages = 0, intel = 0;
+    };
+    static std::optional<LevelCounts> CountObjectives(const std::string& templatePath, int level);
+    // What `counts` ask of the player in `chapter` (level `level`), in one line; empty when
+    // nothing.
+    static std::string DescribeObjectives(const LevelCounts& counts, int chapter, int level);
+    // The two together for mission level `level`; empty when the level has no template.
+    static std::string ObjectivesOf(int level, int chapter);
     // Back to a process in which no briefing panel was created (tests).
     static void ForgetBonusTable();
 

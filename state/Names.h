@@ -2,6 +2,8 @@
 // paths. A name used by one file only stays in that file.
 #pragma once
 
+#include <string>
+
 #include "platform/Tags.h"
 
 namespace names {
@@ -36,6 +38,10 @@ constexpr const char* kLoading = "Menus/Loading";
 constexpr const char* kMainMenu = "Menus/MainMenu";
 constexpr const char* kStoreMenu = "Menus/StoreMenu";
 constexpr const char* kLevelFailMenu = "Menus/LevelFailMenu";
+// Mission level n's template: "Levels/Level<n>", as the mission scene lists them.
+inline std::string Level(int n) {
+    return std::string("Levels") + "/Level" + std::to_string(n);
+}
 }  // namespace templates
 
 }  // namespace names

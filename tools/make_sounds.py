@@ -108,6 +108,20 @@ def healthup():
     return out
 
 
+def objective():
+    # A step of an objective done (an intel item, a hostage, a target): two quick rising notes.
+    return tone(880.0, 0.09, 0.35, release=0.04, harmonics=(1.0, 0.3)) + \
+        tone(1318.5, 0.16, 0.35, release=0.1, harmonics=(1.0, 0.3))
+
+
+def objectivecomplete():
+    # An objective met: a bright major arpeggio ringing out.
+    out = []
+    for k, f in enumerate([659.3, 830.6, 987.8, 1318.5]):
+        out = mix(out, at(0.07 * k, tone(f, 0.45, 0.22, release=0.3, harmonics=(1.0, 0.4))))
+    return out
+
+
 def mainmenu():
     """Eight bars' worth of a slow, tense loop: a bass line under a two-note pad and a sparse
     melody. Every note ends before the loop point, so the clip repeats without a seam."""
@@ -143,6 +157,8 @@ CLIPS = {
     "wavestarted": wavestarted,
     "waveended": waveended,
     "healthup": healthup,
+    "objective": objective,
+    "objectivecomplete": objectivecomplete,
     "mainmenu": mainmenu,
 }
 

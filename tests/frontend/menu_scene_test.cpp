@@ -34,7 +34,8 @@ TEST_F(MenuSceneTest, RegistryHoldsEveryNamedSoundWithARealClipAndLoopingMusic) 
         EXPECT_EQ(s.source->loop, s.name == "mainmenu");
     }
     EXPECT_EQ(names, (std::set<std::string>{"buttonclick", "back", "clickbutton", "extrabutton",
-                                            "wavestarted", "waveended", "healthup", "mainmenu"}));
+                                            "wavestarted", "waveended", "healthup", "objective",
+                                            "objectivecomplete", "mainmenu"}));
     EXPECT_EQ(registry->sounds.size(), names.size());
     // The music is a phrase of a few seconds that keeps playing.
     EXPECT_GE(registry->Find("mainmenu")->clip.length(), 4.0f);

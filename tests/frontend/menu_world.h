@@ -1,5 +1,5 @@
 // A world for the front-end screens: a fresh session record and store, the named-sound registry
-// with the game's eight sounds, and helpers to open a menu template and click its buttons by name.
+// with the game's named sounds, and helpers to open a menu template and click its buttons by name.
 #pragma once
 
 #include <string>
@@ -28,6 +28,8 @@ protected:
               {"name": "wavestarted", "clip": "wavestarted"},
               {"name": "waveended", "clip": "waveended"},
               {"name": "healthup", "clip": "healthup"},
+              {"name": "objective", "clip": "objective"},
+              {"name": "objectivecomplete", "clip": "objectivecomplete"},
               {"name": "mainmenu", "clip": "mainmenu", "volume": 0.5, "loop": true}]}]}]})");
         Step();
         ClearTrace();

@@ -15,6 +15,8 @@
 #include "platform/WeaponSet.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
+#include "state/MissionsPanelScript.h"
+#include "state/Names.h"
 
 namespace mission_test {
 namespace {
@@ -70,6 +72,13 @@ TEST_F(GameManagerTest, EveryLevelStartsWithItsCountsAndWhatItsObjectivesNeed) {
             EXPECT_GE(IntelItems(), Constants::InitialPickups(level));
         }
         EXPECT_NE(world().FindWithTag("PlayerSpawner"), nullptr);
+        // The briefing read the same counts from the level's files before it was built.
+        const auto briefed =
+            MissionsPanelScript::CountObjectives("Levels/Level" + std::to_string(level), level);
+        ASSERT_TRUE(briefed);
+        EXPECT_EQ(briefed->enemies, Constants::enemiesLeft);
+        EXPECT_EQ(briefed->targets, Constants::targetsToDestroy);
+        EXPECT_EQ(briefed->hostages, static_cast<int>(world().FindAllWithTag("npcMove").size()));
     }
 }
 

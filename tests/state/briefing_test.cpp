@@ -2,6 +2,7 @@
 // stored weapons with their normalisation.
 #include <gtest/gtest.h>
 
+#include "engine/detail/scene_loader.h"
 #include "frontend/menu_world.h"
 #include "state/ChaptersDescriptionScript.h"
 #include "state/LevelSelectionListener.h"
@@ -110,3 +111,58 @@ TEST_F(BriefingTest, ClosedMenuLeavesTheBonusTableReadable) {
 }
 
 }  // namespace
+
+// The briefing counts a level's objectives from its files: nested templates, their own tags and
+// active flags overridden where they are nested, and only what a search would find once built.
+TEST(BriefingObjectivesTest, CountsWhatTheLevelWillHoldWhenBuilt) {
+    eng::SceneBuilder::DefineTemplate("Test/BriefingSquad", R"({"name": "Squad", "children": [
+        {"name": "A", "tag": "Flesh"}, {"name": "B", "tag": "Flesh"}]})");
+    eng::SceneBuilder::DefineTemplate("Test/BriefingTruck", R"({"name": "Truck",
+        "tag": "Explodeable"})");
+    eng::SceneBuilder::DefineTemplate("Test/BriefingLevel", R"({"name": "Level", "children": [
+        {"template": "Test/BriefingSquad"},
+        {"template": "Test/BriefingSquad", "active": false},
+        {"name": "Asleep", "active": false, "children": [{"name": "C", "tag": "Flesh"}]},
+        {"template": "Test/BriefingTruck"},
+        {"template": "Test/BriefingTruck", "tag": "Untagged"},
+        {"name": "R1", "tag": "RocketSpawner"}, {"name": "R2", "tag": "TruckSpawner"},
+        {"name": "H", "tag": "npcMove", "children": [{"name": "D", "tag": "Flesh"}]}]})");
+    const auto counts = MissionsPanelScript::CountObjectives("Test/BriefingLevel", 13);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->enemies, 3);  // one squad of two, and the one under the hostage
+    EXPECT_EQ(counts->targets, 3);  // one standing truck, two spawner markers
+    EXPECT_EQ(counts->hostages, 1);
+    EXPECT_EQ(counts->intel, 2);  // level 13's entry of the pickup table
+
+    EXPECT_FALSE(MissionsPanelScript::CountObjectives("Test/NoSuchLevel", 1));
+}
+
+TEST(BriefingObjectivesTest, ListsWhatTheChapterAsksFor) {
+    const MissionsPanelScript::LevelCounts all{9, 3, 2, 1};
+    struct Case {
+        int chapter, level;
+        MissionsPanelScript::LevelCounts counts;
+        const char* text;
+    } cases[] = {
+        {1, 1, all, "Objectives: eliminate 9 enemies"},
+        {2, 6, all, "Objectives: eliminate 9 enemies, rescue 2 hostages"},
+        {3, 13, all, "Objectives: eliminate 9 enemies, destroy 3 targets"},
+        {4, 16, all, "Objectives: eliminate 9 enemies, rescue 2 hostages"},
+        {4, 17, all, "Objectives: eliminate 9 enemies, rescue 2 hostages, collect 1 intel item"},
+        {0, 3, all,
+         "Objectives: eliminate 9 enemies, destroy 3 targets, rescue 2 hostages, collect 1 intel "
+         "item"},
+        {3, 11, {1, 1, 0, 0}, "Objectives: eliminate 1 enemy, destroy 1 target"},
+        {2, 7, {4, 0, 0, 0}, "Objectives: eliminate 4 enemies"},  // no hostage to name
+        {1, 2, {0, 0, 0, 0}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MissionsPanelScript::DescribeObjectives(c.counts, c.chapter, c.level), c.text)
+            << "chapter " << c.chapter << " level " << c.level;
+}
+
+TEST_F(BriefingTest, TheBriefingListsTheLevelsObjectives) {
+    Brief(1);
+    EXPECT_EQ(TextOf("MissionObjectivesText"), MissionsPanelScript::ObjectivesOf(1, 1));
+    EXPECT_NE(TextOf("MissionObjectivesText").find("eliminate"), std::string::npos);
+}

@@ -1,0 +1,175 @@
+#include "hud/ObjectivePanel.h"
+
+#include <algorithm>
+
+#include "engine/gameobject.h"
+#include "engine/log.h"
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "state/AudioManager.h"
+#include "state/Constants.h"
+
+BRASTION_COMPONENT(ObjectivePanel)
+
+namespace {
+
+constexpr float kPadding = 6;
+
+struct KindNames {
+    const char* row;       // the row's label
+    const char* progress;  // one more done (none for enemies)
+    const char* complete;  // the objective met
+};
+
+constexpr KindNames kNames[] = {
+    {"Enemies", nullptr, "All enemies down"},
+    {"Targets", "Target destroyed", "All targets destroyed"},
+    {"Hostages", "Hostage rescued", "All hostages rescued"},
+    {"Intel", "Intel collected", "All intel collected"},
+};
+
+}  // namespace
+
+int ObjectivePanel::CountNow(Kind k) {
+    switch (k) {
+        case kEnemies:
+            return Constants::enemiesLeft;
+        case kTargets:
+            return Constants::targetsToDestroy;
+        case kHostages:
+            return Constants::hostagesLeft;
+        case kIntel: {
+            const int level = Constants::selectedLevel;
+            if (level < 1 || level > static_cast<int>(Constants::pickableItems.size())) return 0;
+            return Constants::pickableItems[static_cast<size_t>(level - 1)];
+        }
+        default:
+            return 0;
+    }
+}
+
+bool ObjectivePanel::DoneNow(Kind k) {
+    switch (k) {
+        case kEnemies:
+            return Constants::allEnemiesDead;
+        case kTargets:
+            return Constants::allTargetsDestroyed;
+        case kHostages:
+            return Constants::allHostagesSaved;
+        case kIntel:
+            return Constants::allPickupsCollected;
+        default:
+            return false;
+    }
+}
+
+eng::Text* ObjectivePanel::TextOf(Kind k) const {
+    switch (k) {
+        case kEnemies:
+            return enemiesText.get();
+        case kTargets:
+            return targetsText.get();
+        case kHostages:
+            return hostagesText.get();
+        case kIntel:
+            return intelText.get();
+        default:
+            return nullptr;
+    }
+}
+
+// The objectives open once the mission controller has counted the level and applied its
+// chapter's presets: that happens on the controller's first frame, which runs before any
+// component's first Frame of the scene.
+void ObjectivePanel::Begin() {
+    started_ = true;
+    for (int i = 0; i < kKinds; ++i) {
+        const Kind k = static_cast<Kind>(i);
+        rows_[i] = {!DoneNow(k), CountNow(k), DoneNow(k)};
+    }
+    Layout();
+}
+
+// Stacks the rows of the required objectives from the top of the panel and fits the panel's
+// height to them, its top edge staying where the template put it; with no row it hides.
+void ObjectivePanel::Layout() {
+    int shown = 0;
+    for (const Row& r : rows_)
+        shown += r.required ? 1 : 0;
+    eng::RectTransform* panel = gameObject().GetComponent<eng::RectTransform>();
+    float half = 0;
+    if (panel) {
+        const float top = panel->anchoredPosition.y + panel->sizeDelta.y / 2;
+        panel->sizeDelta.y = shown * rowHeight + kPadding * 2;
+        half = panel->sizeDelta.y / 2;
+        panel->anchoredPosition.y = top - half;
+    }
+    float y = half - kPadding - rowHeight / 2;
+    for (int i = 0; i < kKinds; ++i) {
+        eng::Text* text = TextOf(static_cast<Kind>(i));
+        if (!text) continue;
+        eng::GameObject& row = text->gameObject();
+        row.SetActive(rows_[i].required);
+        if (!rows_[i].required) continue;
+        if (auto* rect = row.GetComponent<eng::RectTransform>()) rect->anchoredPosition.y = y;
+        y -= rowHeight;
+    }
+    if (auto* backdrop = gameObject().GetComponent<eng::Image>()) backdrop->SetEnabled(shown > 0);
+}
+
+void ObjectivePanel::Show(const std::string& msg) {
+    eng::Log::Info("message: " + msg);
+    if (eng::Text* t = messageText.get()) t->text = msg;
+    messageUntil_ = eng::Time::time() + messageSeconds;
+}
+
+void ObjectivePanel::Frame() {
+    // Only mission play has objectives; the survival HUD carries the panel empty.
+    if (Constants::sceneToLoad != 1) {
+        if (!started_) {
+            started_ = true;
+            Layout();
+        }
+        return;
+    }
+    if (!started_) Begin();
+
+    // Every step of this frame is said and logged; the line keeps the last, the most complete.
+    bool progressed = false, completed = false;
+    bool anyRequired = false, allDone = true;
+    for (int i = 0; i < kKinds; ++i) {
+        const Kind k = static_cast<Kind>(i);
+        Row& row = rows_[i];
+        if (!row.required) continue;
+        anyRequired = true;
+        const int left = CountNow(k);
+        const bool done = DoneNow(k);
+        allDone = allDone && done;
+        if (left < row.left && kNames[i].progress && !done) {
+            Show(std::string(kNames[i].progress) + ": " + std::to_string(std::max(left, 0)) +
+                 " left");
+            progressed = true;
+        }
+        if (done && !row.done) {
+            Show(kNames[i].complete);
+            completed = true;
+        }
+        row.left = left;
+        row.done = done;
+        if (eng::Text* t = TextOf(k))
+            t->text =
+                done ? std::string(kNames[i].row) + ": done"
+                     : std::string(kNames[i].row) + " left: " + std::to_string(std::max(left, 0));
+    }
+    if (anyRequired && allDone && !allDone_) {
+        allDone_ = true;
+        Show("Mission complete");
+        completed = true;
+    }
+    if (completed)
+        AudioManager::PlayNamed(kCompleteSound);
+    else if (progressed)
+        AudioManager::PlayNamed(kProgressSound);
+    eng::Text* line = messageText.get();
+    if (line && !line->text.empty() && eng::Time::time() >= messageUntil_) line->text.clear();
+}

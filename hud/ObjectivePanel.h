@@ -1,0 +1,61 @@
+// The HUD's objective panel in mission play: a row for each objective the level asks for
+// (enemies, targets, hostages, intel) with what is still to do, or "done", and a message line that
+// announces each intel pickup, hostage rescue, destroyed target and completed objective with a
+// sound. The objectives a level does not ask for (its chapter presets them met) get no row.
+//
+// It watches the session record that the objective reports count down, so every path that counts
+// an objective (the platform's events, a destroyed target, the console) shows here alike; the
+// objective flags themselves are still only set by the reports. Each message is also written to
+// the log ("message: ..."), so a console run sees it in its trace.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "engine/component.h"
+#include "engine/ui.h"
+
+class ObjectivePanel : public eng::Component {
+public:
+    // The rows' texts in the order enemies, targets, hostages, intel; each sits on a row object of
+    // its own, which the panel shows, hides and stacks from the top.
+    eng::Ref<eng::Text> enemiesText;
+    eng::Ref<eng::Text> targetsText;
+    eng::Ref<eng::Text> hostagesText;
+    eng::Ref<eng::Text> intelText;
+    // The message line; empty while no message shows.
+    eng::Ref<eng::Text> messageText;
+    // Seconds a message stays (game time), and the rows' spacing in reference pixels.
+    float messageSeconds = 3;
+    float rowHeight = 26;
+
+    // Named sounds of a step forward and of a completed objective.
+    static constexpr const char* kProgressSound = "objective";
+    static constexpr const char* kCompleteSound = "objectivecomplete";
+
+    void Frame() override;
+
+    BRASTION_FIELDS(ObjectivePanel, enemiesText, targetsText, hostagesText, intelText, messageText,
+                    messageSeconds, rowHeight)
+
+private:
+    struct Row {
+        bool required = false;
+        int left = 0;
+        bool done = false;
+    };
+    enum Kind { kEnemies, kTargets, kHostages, kIntel, kKinds };
+
+    // The record's count and flag of one kind now.
+    static int CountNow(Kind k);
+    static bool DoneNow(Kind k);
+    eng::Text* TextOf(Kind k) const;
+    void Begin();
+    void Show(const std::string& msg);
+    void Layout();
+
+    std::array<Row, kKinds> rows_{};
+    bool started_ = false;
+    bool allDone_ = false;
+    double messageUntil_ = 0;
+};
