@@ -10,7 +10,7 @@
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/time.h"
-#include "engine/ui.h"
+#include "engine/ui_layout.h"
 #include "engine/world.h"
 
 namespace eng {
@@ -194,18 +194,37 @@ bool CmdPress(Console::Context& ctx, const std::vector<std::string>& a, std::str
     for (size_t i = 0; i < a.size(); ++i)
         name += (i ? " " : "") + a[i];
     name = Unquote(name);
+    // As a finger on its centre: what lies on top there takes the tap. Of several buttons so
+    // named (a dialogue opened twice), the first one a finger can reach is tapped.
+    std::string firstCover;
+    bool found = false;
     for (GameObject* o : World::Get().AllObjects()) {
         if (o->name != name || !o->activeInHierarchy() || o->isBeingDestroyed()) continue;
         Button* b = o->GetComponent<Button>();
         if (!b || !b->isActiveAndEnabled()) continue;
         if (!b->interactable) {
+            if (found) continue;
             ctx.Note("press", "button '" + name + "' is not interactable");
             return true;
         }
-        b->Click();
-        return true;
+        std::string cover;
+        switch (TapButtonCentre(*b, &cover)) {
+            case TapResult::Clicked:
+                return true;
+            case TapResult::Covered:
+                if (!found) firstCover = cover;
+                found = true;
+                break;
+            case TapResult::NotLaidOut:
+                // Not on the screen at all (no rectangle): nothing can cover it.
+                b->Click();
+                return true;
+        }
     }
-    ctx.Note("press", "no active button named '" + name + "'");
+    if (found)
+        ctx.Note("press", name + " is covered by " + firstCover);
+    else
+        ctx.Note("press", "no active button named '" + name + "'");
     return true;
 }
 

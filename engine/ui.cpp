@@ -1,7 +1,6 @@
 #include "engine/ui.h"
 
 #include <algorithm>
-#include <map>
 
 #include "engine/input.h"
 #include "engine/log.h"
@@ -50,35 +49,6 @@ bool RectTransform::Contains(Vec2 p) const {
     float cx = kReferenceWidth / 2 + c.x, cy = kReferenceHeight / 2 - c.y;
     return p.x >= cx - size.x / 2 && p.x <= cx + size.x / 2 && p.y >= cy - size.y / 2 &&
            p.y <= cy + size.y / 2;
-}
-
-Button* ButtonAt(Vec2 p) {
-    Button* top = nullptr;
-    for (Button* b : World::Get().FindObjectsOfType<Button>()) {
-        if (!b->interactable || !b->isActiveAndEnabled()) continue;
-        auto* rt = b->gameObject().GetComponent<RectTransform>();
-        if (rt && rt->Contains(p)) top = b;  // later ones draw over earlier ones
-    }
-    return top;
-}
-
-void TapButtonsWithScriptedTouches() {
-    static std::map<int, Ref<Button>> pressed;
-    if (!Input::touchesScripted()) {
-        pressed.clear();
-        return;
-    }
-    for (int i = 0; i < Input::touchCount(); ++i) {
-        const Touch t = Input::GetTouch(i);
-        if (t.phase == TouchPhase::Began) {
-            pressed[t.fingerId] = ButtonAt(t.position);
-        } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
-            auto it = pressed.find(t.fingerId);
-            Button* down = it == pressed.end() ? nullptr : it->second.get();
-            if (it != pressed.end()) pressed.erase(it);
-            if (down && t.phase == TouchPhase::Ended && ButtonAt(t.position) == down) down->Click();
-        }
-    }
 }
 
 bool CallHandler(Component& c, std::string_view method, const HandlerArg& arg, std::string& err) {

@@ -109,12 +109,6 @@ public:
     BRASTION_FIELDS(ScrollRect, content, horizontal, vertical)
 };
 
-// The active, interactable button on top under a screen point (top left, y down), or nullptr.
-Button* ButtonAt(Vec2 screenPoint);
-// Scripted fingers (the console's touches) tap the UI as fingers on a phone do: one that goes down
-// and comes up on the same button clicks it. The window's fingers reach the UI as its pointer.
-void TapButtonsWithScriptedTouches();
-
 // The first text in the hierarchy of `o` (o itself first), active or not.
 Text* FirstTextInHierarchy(GameObject& o);
 

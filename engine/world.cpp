@@ -8,7 +8,7 @@
 #include "engine/log.h"
 #include "engine/progress_store.h"
 #include "engine/time.h"
-#include "engine/ui.h"
+#include "engine/ui_layout.h"
 
 namespace eng {
 
@@ -464,7 +464,7 @@ void World::RunPhysics() {
 void World::RunFrame(float realDelta) {
     Time::BeginFrame(realDelta);
     Input::BeginFrame();
-    TapButtonsWithScriptedTouches();
+    PointScriptedTouchesAtUi();
     RunFirstFrames();
     RunPhysics();
     RunList(kFrameList, [](Component& c) { c.Frame(); });

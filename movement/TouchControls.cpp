@@ -6,6 +6,7 @@
 
 #include "engine/registry.h"
 #include "engine/time.h"
+#include "engine/ui_layout.h"
 #include "platform/WeaponSet.h"
 
 BRASTION_COMPONENT(TouchControls)
@@ -35,8 +36,8 @@ TouchControls::Role TouchControls::RoleAt(eng::Vec2 p) const {
         {&reloadButton, Role::Reload}, {&switchButton, Role::Switch}};
     for (auto& [rect, role] : buttons)
         if (Over(*rect, p)) return role;
-    // A finger on one of the UI's buttons is the button's.
-    if (eng::ButtonAt(p)) return Role::None;
+    // A finger the UI takes (one of its buttons, a cover) is the UI's.
+    if (eng::UiTakesPress(p)) return Role::None;
     return p.x < eng::kReferenceWidth / 2 ? Role::Stick : Role::None;
 }
 

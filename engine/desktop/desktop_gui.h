@@ -2,7 +2,7 @@
 // headless GUI does, and draws them over the UI with Dear ImGui.
 #pragma once
 
-#include "engine/desktop/ui_layout.h"
+#include "engine/desktop/ui_scale.h"
 #include "engine/gui.h"
 
 struct ImDrawList;

@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <map>
 
-#include "engine/desktop/ui_layout.h"
+#include "engine/desktop/ui_scale.h"
 #include "engine/input.h"
 #include "engine/ui.h"
 

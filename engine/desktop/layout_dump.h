@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/desktop/ui_layout.h"
+#include "engine/desktop/ui_scale.h"
 
 namespace eng::desktop {
 

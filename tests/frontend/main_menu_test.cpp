@@ -70,14 +70,15 @@ TEST_F(MainMenuTest, EveryBackKeyPressAddsAQuitDialogueAndEachNoClosesOnlyItsOwn
     eng::Ref<eng::GameObject> first(&dialogues[0]->gameObject()),
         second(&dialogues[1]->gameObject());
     ClearTrace();
+    // The newer dialogue lies on top: its No is the one a finger reaches.
     Press("QuitNoButton");
     Step();
-    EXPECT_FALSE(first);
-    EXPECT_TRUE(second);
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
     EXPECT_TRUE(trace().empty());  // no sound
     Press("QuitNoButton");
     Step();
-    EXPECT_FALSE(second);
+    EXPECT_FALSE(first);
     EXPECT_FALSE(Traced("quit"));
 }
 
@@ -91,27 +92,32 @@ TEST_F(MainMenuTest, QuitButtonsEndTheApplication) {
 }
 
 TEST_F(MainMenuTest, EachMenuButtonPlaysItsClickAndOpensItsScreen) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"StoreButton", "Menus/StoreMenu"},
-        {"MoreGamesButton", "Menus/MoreGamesPanel"},
-        {"SettingsButton", "Menus/SettingsMenu"},
-        {"PrivacyButton", "Menus/PrivacyPolicy"},
+    // Each screen opens over the menu and covers it until its own close takes it away.
+    const struct {
+        const char* button;
+        const char* opened;
+        const char* close;
+    } cases[] = {
+        {"StoreButton", "StoreMenu", "StoreCloseButton"},
+        {"MoreGamesButton", "MoreGamesPanel", "CloseMoreGamesButton"},
+        {"SettingsButton", "SettingsMenu", "CloseSettingsButton"},
+        {"PrivacyButton", "PrivacyPolicy", "AcceptButton"},
     };
     Open("Menus/MainMenu");
-    for (auto [button, opened] : cases) {
+    for (const auto& c : cases) {
         ClearTrace();
-        Press(button);
-        EXPECT_EQ(trace(),
-                  (std::vector<std::string>{"sound: buttonclick", std::string("open: ") + opened}))
-            << button;
+        Press(c.button);
+        EXPECT_EQ(trace(), (std::vector<std::string>{"sound: buttonclick",
+                                                     std::string("open: Menus/") + c.opened}))
+            << c.button;
+        Step();
+        EXPECT_EQ(Count("MainMenu"), 1) << c.button;
+        const std::string root = std::string(c.opened) + "(Clone)";
+        EXPECT_NE(world().Find(root), nullptr) << c.button;
+        Press(c.close);
+        Console("wait 0.5");
+        EXPECT_EQ(world().Find(root), nullptr) << c.close;
     }
-    Step();
-    EXPECT_EQ(Count("MainMenu"), 1);  // every one opens over the menu
-    Press("AcceptButton");
-    Press("CloseMoreGamesButton");
-    Step();
-    EXPECT_EQ(world().FindObjectOfType<PrivacyPoilicyListiner>(), nullptr);
-    EXPECT_EQ(world().FindObjectOfType<MoreGamesListner>(), nullptr);
 }
 
 TEST_F(MainMenuTest, StorePagesOpenTheListingsOfTheGameAndOfTheOtherTitles) {

@@ -205,6 +205,9 @@ TEST_F(LevelSelectionTest, BackStoreAndStoryOpenTheirScreens) {
     Press("ModeStoreButton");
     EXPECT_TRUE(Traced("open: Menus/StoreMenu"));
     EXPECT_NE(world().FindWithTag("ModeMenu"), nullptr);
+    // The store covers the mode menu until it is closed.
+    Press("StoreCloseButton");
+    Console("wait 0.5");
 
     ClearTrace();
     Press("StoryButton");

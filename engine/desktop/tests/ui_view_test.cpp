@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/desktop/input_map.h"
-#include "engine/desktop/ui_layout.h"
+#include "engine/desktop/ui_scale.h"
 #include "engine/desktop/ui_view.h"
 #include "support/test_world.h"
 

@@ -3,20 +3,9 @@
 #pragma once
 
 #include "engine/math.h"
-
-namespace eng {
-class RectTransform;
-}
+#include "engine/ui_layout.h"
 
 namespace eng::desktop {
-
-// A rectangle with its origin at the top left, y down.
-struct ScreenRect {
-    float x = 0, y = 0, width = 0, height = 0;
-    bool Contains(Vec2 p) const {
-        return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height;
-    }
-};
 
 struct UiScale {
     float scale = 1, offsetX = 0, offsetY = 0;
@@ -33,8 +22,5 @@ struct UiScale {
         return {p.x, p.y, r.width * scale, r.height * scale};
     }
 };
-
-// The rectangle of a RectTransform on the reference screen.
-ScreenRect ReferenceRect(const RectTransform& rt);
 
 }  // namespace eng::desktop
