@@ -105,6 +105,7 @@ void BeginWait(SequenceEntry* e, std::coroutine_handle<> leaf, WaitKind kind, do
 
 // Waits `s` seconds of scaled game time.
 struct Seconds {
+    constexpr explicit Seconds(double seconds) : s(seconds) {}
     double s;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
@@ -115,6 +116,7 @@ struct Seconds {
 
 // Waits `s` seconds of real time, also while play is stopped.
 struct RealSeconds {
+    constexpr explicit RealSeconds(double seconds) : s(seconds) {}
     double s;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
@@ -134,7 +136,8 @@ struct EndOfFrame {
 
 // Waits `n` frames (1: the next frame).
 struct Frames {
-    int n = 1;
+    constexpr explicit Frames(int count = 1) : n(count) {}
+    int n;
     bool await_ready() const noexcept { return n <= 0; }
     void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
         detail::BeginWait(h.promise().entry, h, WaitKind::Frames, n);
@@ -144,6 +147,7 @@ struct Frames {
 
 // Waits until `pred` is true, tested once a frame.
 struct Until {
+    explicit Until(std::function<bool()> p) : pred(std::move(p)) {}
     std::function<bool()> pred;
     bool await_ready() const { return pred(); }
     void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {

@@ -115,16 +115,28 @@ Text* FirstTextInHierarchy(GameObject& o) {
     return o.GetComponentInChildren<Text>(true);
 }
 
+namespace {
+// A wait on the message's clock, as one awaitable (clang 14 fails to compile a coroutine that
+// picks between two awaitables' types).
+struct ClockWait {
+    double s;
+    MessageClock clock;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+        detail::BeginWait(h.promise().entry, h,
+                          clock == MessageClock::Real ? WaitKind::Real : WaitKind::Scaled, s);
+    }
+    void await_resume() const noexcept {}
+};
+}  // namespace
+
 Sequence ShowMessage(Ref<GameObject> panel, std::string msg, double seconds, MessageClock clock,
                      std::function<void()> then) {
     if (GameObject* p = panel.get()) {
         p->SetActive(true);
         if (Text* text = FirstTextInHierarchy(*p)) text->text = msg;
     }
-    if (clock == MessageClock::Real)
-        co_await RealSeconds(seconds);
-    else
-        co_await Seconds(seconds);
+    co_await ClockWait{seconds, clock};
     if (GameObject* p = panel.get()) p->SetActive(false);
     if (then) then();
 }

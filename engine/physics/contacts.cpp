@@ -29,7 +29,8 @@ void PhysicsWorld::DeliverPair(const TriggerPair& p, Hook hook) {
 void PhysicsWorld::DetectTriggers() {
     std::map<Key, std::pair<uint64_t, uint64_t>> found;  // the trigger first
     for (auto& [serial, t] : triggers_) {
-        auto eligible = [t](const ColliderState& o) {
+        // A copy of the binding: clang 14 cannot capture a structured binding itself.
+        auto eligible = [t = t](const ColliderState& o) {
             if (&o == t || (t->body && t->body == o.body)) return false;
             return t->body || o.body || o.isCharacter();
         };

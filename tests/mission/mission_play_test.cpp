@@ -154,8 +154,9 @@ TEST_F(MissionPlayTest, APlayerWalksAndShootsThroughWhereATargetStood) {
             << c->gameObject().name;
     for (auto* rb : world().FindObjectsOfType<eng::Rigidbody>()) {
         auto* c = rb->gameObject().GetComponent<eng::Collider>();
-        if (c && c->enabled() && !c->isTrigger)
+        if (c && c->enabled() && !c->isTrigger) {
             EXPECT_LT(rb->velocity().Length(), 0.5f) << rb->gameObject().name << " still flying";
+        }
     }
     // A shot along the approach passes the place.
     eng::RaycastHit hit;
