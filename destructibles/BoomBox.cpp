@@ -71,17 +71,18 @@ void BoomBox::Explode() {
 }
 
 void BoomBox::Push(eng::Vec3 centre) {
-    const float radius = explosiveForce.explosionRadius;
-    std::vector<eng::Ref<eng::Collider>> hits;
-    for (eng::Collider* c : eng::Physics::OverlapSphere(centre, radius, eng::kDefaultRaycastLayers))
-        hits.emplace_back(c);
-    for (const auto& ref : hits) {
-        eng::Collider* c = ref.get();
-        if (!c || c->gameObject().isBeingDestroyed()) continue;
-        if (auto* body = c->gameObject().GetComponent<eng::Rigidbody>())
-            body->AddExplosionForce(explosiveForce.explosionPower, centre, radius, 3,
+    eng::BlastQuery q;
+    q.centre = centre;
+    q.radius = explosiveForce.explosionRadius;
+    q.mask = eng::kDefaultRaycastLayers;
+    q.ignoreTriggers = false;
+    eng::Physics::Blast(q, [&](const eng::BlastReach& r) {
+        if (r.body.isBeingDestroyed()) return;
+        // A push only: the explosion force falls off with the distance by itself.
+        if (auto* body = r.body.GetComponent<eng::Rigidbody>())
+            body->AddExplosionForce(explosiveForce.explosionPower, centre, q.radius, 3,
                                     eng::ForceMode::Force);
-    }
+    });
 }
 
 void BoomBox::SpawnWreckage(eng::Vec3 centre, eng::Quat rotation) {

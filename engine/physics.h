@@ -163,9 +163,43 @@ struct RaycastHit {
     float distance = 0;
 };
 
+// An explosion: a sphere around its centre on the layers of `mask`. Its own object is left out
+// (its children are not).
+struct BlastQuery {
+    Vec3 centre;
+    float radius = 0;
+    uint32_t mask = kAllLayers;
+    bool ignoreTriggers = true;
+    GameObject* source = nullptr;
+    // Whether each body needs a clear line from the centre to its pivot (BlastReach::sight).
+    bool lineOfSight = false;
+};
+
+// One collider an explosion reaches, as its turn comes.
+struct BlastReach {
+    Collider& collider;  // as the sphere query found it
+    GameObject& body;    // the collider's object
+    Vec3 pivot;          // the body's position: a blast is measured to it, not to its surface
+    float distance;      // from the centre to the pivot
+    float share;         // of the blast's full strength: 1 at the centre, 0 at the radius
+    // The ray from the centre to the pivot, when the query asks for it: Clear when the first
+    // collider it meets is the body's first collider, Blocked when it meets another one first
+    // (a wall, or another collider of the body), Missed when it meets nothing.
+    enum class Sight { Unchecked, Clear, Blocked, Missed } sight;
+};
+
 class Physics {
 public:
     static Vec3 gravity() { return {0, -9.81f, 0}; }
+    // Who an explosion reaches and how hard, the one computation every blast uses: each
+    // collider the sphere touches, in the query's order, handed to `reach` one after the other.
+    // Each is looked at when its turn comes, so what an earlier one's damage removed is not
+    // reached, and the blast stops once its source is gone. Returns how many colliders the
+    // sphere found.
+    static size_t Blast(const BlastQuery& q, const std::function<void(const BlastReach&)>& reach);
+    // The share of a blast's strength at `distance`: falling linearly from 1 at the centre to 0
+    // at the radius.
+    static float BlastShare(float distance, float radius);
     // The first collider hit along the ray, within `maxDistance`, on the layers of `mask`.
     // Triggers are not hit, nor a collider the ray starts inside.
     static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,

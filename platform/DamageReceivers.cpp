@@ -161,42 +161,38 @@ void LandMine::Explode() {
 
 void BlastAt(eng::Vec3 centre, float damage, float radius, float force, DamageKind kind,
              eng::GameObject* source) {
-    if (radius <= 0) return;
     eng::Ref<eng::GameObject> from(source);
-    std::vector<eng::Ref<eng::Collider>> found;
-    for (eng::Collider* c : eng::Physics::OverlapSphere(centre, radius, eng::kAllLayers, true))
-        found.emplace_back(c);
     std::vector<eng::Ref<DamageReceiver>> struck;
     std::vector<eng::Ref<eng::Rigidbody>> pushed;
-    for (auto& ref : found) {
-        eng::Collider* c = ref.get();
-        if (!c || (source && &c->gameObject() == source)) continue;
-        eng::GameObject& o = c->gameObject();
-        const eng::Vec3 at = o.transform.position();
-        const float amount =
-            damage * std::clamp(1 - eng::Distance(at, centre) / radius, 0.0f, 1.0f);
-        if (amount < 1) continue;
-        DamageReceiver* r = ReceiverOf(o);
+    eng::BlastQuery q;
+    q.centre = centre;
+    q.radius = radius;
+    q.source = source;
+    eng::Physics::Blast(q, [&](const eng::BlastReach& reach) {
+        const float amount = damage * reach.share;
+        if (amount < 1) return;
+        eng::Ref<eng::Collider> collider(&reach.collider);
+        DamageReceiver* r = ReceiverOf(reach.body);
         if (r && (!source || &r->gameObject() != source) &&
             std::none_of(struck.begin(), struck.end(), [&](auto& s) { return s.get() == r; })) {
             struck.emplace_back(r);
             DamageInfo info;
             info.amount = amount;
             info.kind = kind;
-            info.point = at;
-            info.direction = (at - centre).Normalized();
+            info.point = reach.pivot;
+            info.direction = (reach.pivot - centre).Normalized();
             info.attackerPosition = centre;
             info.attacker = from;
             r->ReceiveDamage(info);
         }
-        eng::Collider* still = ref.get();
+        eng::Collider* still = collider.get();
         eng::Rigidbody* rb = still ? still->attachedRigidbody() : nullptr;
         if (rb &&
             std::none_of(pushed.begin(), pushed.end(), [&](auto& p) { return p.get() == rb; })) {
             pushed.emplace_back(rb);
             rb->AddExplosionForce(force * rb->mass, centre, radius, 1, eng::ForceMode::Impulse);
         }
-    }
+    });
 }
 
 }  // namespace plat

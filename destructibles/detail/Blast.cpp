@@ -16,9 +16,6 @@ namespace {
 // A target struck by a plain explosive's blast takes this much more.
 constexpr float kTargetFactor = 1.5f;
 constexpr float kUpwardsModifier = 3;
-// A line of sight ends this far past the body's pivot, so that a pivot on its collider's surface
-// is still reached.
-constexpr float kSightPastPivot = 0.01f;
 
 void DamagePlayer(eng::GameObject& o, float amount) {
     if (auto* body = o.GetComponent<plat::PlayerBody>()) body->Damage(amount);
@@ -51,40 +48,24 @@ void DamageDefault(eng::GameObject& o, float amount, BlastSource source) {
 
 }  // namespace
 
-float Falloff(float distance, float radius) {
-    if (!(radius > 0)) return 0;
-    return std::clamp(1 - distance / radius, 0.0f, 1.0f);
-}
-
 size_t RunBlast(eng::GameObject& explosive, const BlastSettings& s, BlastWork work) {
     const eng::Vec3 P = s.centre;
-    // Held as handles: damage dealt by one pass may remove what a later pass would reach.
-    std::vector<eng::Ref<eng::Collider>> colliders;
-    for (eng::Collider* c : eng::Physics::OverlapSphere(P, s.radius, s.mask, true))
-        colliders.emplace_back(c);
     eng::Ref<eng::GameObject> self(&explosive);
-
-    for (const auto& ref : colliders) {
-        eng::Collider* C = ref.get();
-        if (!C || !self) continue;
-        eng::GameObject& body = C->gameObject();
-        // Only the explosive's own object is left out; its children are not.
-        if (&body == &explosive) continue;
-
-        const eng::Vec3 T = body.transform.position();
-        eng::RaycastHit hit;
-        // The line of sight ends at the body: what lies beyond it cannot block it.
-        if (!eng::Physics::Raycast(P, (T - P).Normalized(), hit,
-                                   (T - P).Length() + kSightPastPivot))
-            continue;
-
-        eng::Collider* first = body.GetComponent<eng::Collider>();
-        work.hitCollider = first;
-        // Measured to the body's pivot, not to its surface.
-        work.damageAmt = s.damage * Falloff((T - P).Length(), s.radius);
-        if (work.damageAmt < 1) continue;
+    eng::BlastQuery q;
+    q.centre = P;
+    q.radius = s.radius;
+    q.mask = s.mask;
+    q.source = &explosive;
+    q.lineOfSight = true;
+    return eng::Physics::Blast(q, [&](const eng::BlastReach& r) {
+        using Sight = eng::BlastReach::Sight;
+        if (r.sight == Sight::Missed) return;
+        eng::GameObject& body = r.body;
+        work.hitCollider = body.GetComponent<eng::Collider>();
+        work.damageAmt = s.damage * r.share;
+        if (work.damageAmt < 1) return;
         // Something stands in the way, or the body's first collider is not the one met.
-        if (hit.collider != first) continue;
+        if (r.sight != Sight::Clear) return;
 
         eng::Ref<eng::GameObject> bodyRef(&body);
         switch (body.layer) {
@@ -100,15 +81,14 @@ size_t RunBlast(eng::GameObject& explosive, const BlastSettings& s, BlastWork wo
             default:
                 break;
         }
-        if (!bodyRef || !self) continue;
+        if (!bodyRef || !self) return;
         if (auto* rb = body.GetComponent<eng::Rigidbody>()) {
             work.hitRigidbody = rb;
             // Scaled by the mass, so every body gets the same change of speed.
             rb->AddExplosionForce(s.blastForce * rb->mass, P, s.radius, kUpwardsModifier,
                                   eng::ForceMode::Impulse);
         }
-    }
-    return colliders.size();
+    });
 }
 
 std::vector<eng::Ref<eng::Renderer>> HideRenderers(eng::GameObject& o) {

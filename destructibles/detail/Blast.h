@@ -33,11 +33,9 @@ struct BlastWork {
     eng::Ref<eng::Rigidbody>& hitRigidbody;
 };
 
-// The share of the centre damage a body gets at `distance`: 1 at the centre, 0 at the radius.
-float Falloff(float distance, float radius);
-
-// Runs the blast of `explosive` (whose own colliders are left out). Returns the number of
-// colliders the sphere query found.
+// Runs the blast of `explosive` (whose own colliders are left out) through the engine's one
+// blast computation (eng::Physics::Blast), with line of sight. Returns the number of colliders
+// the sphere query found.
 size_t RunBlast(eng::GameObject& explosive, const BlastSettings& s, BlastWork work);
 
 // Hides the object's shape: its renderer and those of its parts, which are child objects here.

@@ -2,6 +2,7 @@
 #include "engine/detail/physics_world.h"
 #include "engine/detail/result_filters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -277,6 +278,50 @@ bool Physics::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
 bool Physics::FirstHitIs(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
                          const std::function<bool(const Collider&)>& target) {
     return PhysicsWorld::Get().FirstHitIs(origin, direction, maxDistance, mask, target);
+}
+
+float Physics::BlastShare(float distance, float radius) {
+    if (!(radius > 0)) return 0;
+    return std::clamp(1 - distance / radius, 0.0f, 1.0f);
+}
+
+size_t Physics::Blast(const BlastQuery& q, const std::function<void(const BlastReach&)>& reach) {
+    // A line of sight ends this far past the body's pivot, so that a pivot on its collider's
+    // surface is still reached.
+    constexpr float kSightPastPivot = 0.01f;
+    if (!(q.radius > 0)) return 0;
+    // Held as handles: damage dealt for one collider may remove what a later one would reach.
+    std::vector<Ref<Collider>> found;
+    for (Collider* c : OverlapSphere(q.centre, q.radius, q.mask, q.ignoreTriggers))
+        found.emplace_back(c);
+    Ref<GameObject> source(q.source);
+    for (const auto& ref : found) {
+        Collider* c = ref.get();
+        if (!c || (q.source && !source)) continue;
+        GameObject& body = c->gameObject();
+        if (&body == q.source) continue;
+        const Vec3 pivot = body.transform.position();
+        const float distance = (pivot - q.centre).Length();
+        BlastReach r{*c,
+                     body,
+                     pivot,
+                     distance,
+                     BlastShare(distance, q.radius),
+                     BlastReach::Sight::Unchecked};
+        if (q.lineOfSight) {
+            RaycastHit hit;
+            // The line of sight ends at the body: what lies beyond it cannot block it.
+            if (!Raycast(q.centre, (pivot - q.centre).Normalized(), hit,
+                         distance + kSightPastPivot))
+                r.sight = BlastReach::Sight::Missed;
+            else if (hit.collider == body.GetComponent<Collider>())
+                r.sight = BlastReach::Sight::Clear;
+            else
+                r.sight = BlastReach::Sight::Blocked;
+        }
+        reach(r);
+    }
+    return found.size();
 }
 
 std::vector<Collider*> Physics::OverlapSphere(Vec3 centre, float radius, uint32_t mask,

@@ -191,6 +191,65 @@ TEST_F(PhysicsTest, AKinematicBodyFollowsItsTransformAndIgnoresForces) {
     EXPECT_LT(door.transform().position().y, -3);
 }
 
+TEST_F(PhysicsTest, ABlastReachesEachColliderInItsSphereWithItsShareAndLineOfSight) {
+    // A blast of radius 8 at the origin from "Bomb": "Open" in plain view 2 away, "Hidden"
+    // behind a wall, "Twin" whose second collider is met before its first, a trigger, and one
+    // beyond the radius.
+    BuildScene(R"({"objects": [
+        {"name": "Bomb", "components": [{"type": "SphereCollider", "radius": 0.3}]},
+        {"name": "Open", "transform": {"position": [2, 0, 0]},
+         "components": [{"type": "SphereCollider", "radius": 0.5}]},
+        {"name": "Wall", "transform": {"position": [0, 0, 2]},
+         "components": [{"type": "BoxCollider", "size": [4, 4, 0.2]}]},
+        {"name": "Hidden", "transform": {"position": [0, 0, 4]},
+         "components": [{"type": "SphereCollider", "radius": 0.5}]},
+        {"name": "Twin", "transform": {"position": [-6, 0, 0]},
+         "components": [{"type": "SphereCollider", "radius": 0.5},
+                        {"type": "BoxCollider", "center": [2, 0, 0], "size": [0.5, 3, 3]}]},
+        {"name": "Sensor", "transform": {"position": [0, 2, 0]},
+         "components": [{"type": "SphereCollider", "radius": 0.5, "isTrigger": true}]},
+        {"name": "Away", "transform": {"position": [0, -9, 0]},
+         "components": [{"type": "SphereCollider", "radius": 0.5}]}]})");
+    OneStep();
+    using Sight = eng::BlastReach::Sight;
+    eng::BlastQuery q;
+    q.radius = 8;
+    q.source = &Obj("Bomb");
+    q.lineOfSight = true;
+    std::vector<std::string> seen;
+    const size_t found = eng::Physics::Blast(q, [&](const eng::BlastReach& r) {
+        const char* sight = r.sight == Sight::Clear     ? "clear"
+                            : r.sight == Sight::Blocked ? "blocked"
+                            : r.sight == Sight::Missed  ? "missed"
+                                                        : "unchecked";
+        seen.push_back(r.body.name + " " + std::to_string(r.share).substr(0, 4) + " " + sight);
+    });
+    // The bomb's own collider is found but not handed on; the trigger is not found at all.
+    EXPECT_EQ(found, 6u);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"Open 0.75 clear", "Wall 0.75 clear", "Hidden 0.50 blocked",
+                                        "Twin 0.25 blocked", "Twin 0.25 blocked"}));
+    // Without line of sight every body is reached; the source may be none.
+    q.lineOfSight = false;
+    q.source = nullptr;
+    seen.clear();
+    eng::Physics::Blast(q, [&](const eng::BlastReach& r) {
+        EXPECT_EQ(r.sight, Sight::Unchecked);
+        seen.push_back(r.body.name);
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Bomb", "Open", "Wall", "Hidden", "Twin", "Twin"}));
+    // A collider destroyed by an earlier one's damage is not reached.
+    seen.clear();
+    eng::Physics::Blast(q, [&](const eng::BlastReach& r) {
+        seen.push_back(r.body.name);
+        if (r.body.name == "Open") world().DestroyImmediate(&Obj("Wall"));
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"Bomb", "Open", "Hidden", "Twin", "Twin"}));
+    EXPECT_FLOAT_EQ(eng::Physics::BlastShare(3.5f, 7), 0.5f);
+    EXPECT_FLOAT_EQ(eng::Physics::BlastShare(9, 7), 0);
+    EXPECT_FLOAT_EQ(eng::Physics::BlastShare(1, 0), 0);
+}
+
 TEST_F(PhysicsTest, ExplosionForcePushesAwayWithLinearFalloffAndNothingBeyondTheRadius) {
     // Bodies of mass 2 without gravity, a blast of 100 at the origin with radius 10. The
     // distance is taken to the nearest point of each body.
