@@ -10,6 +10,7 @@
 
 #include "engine/console.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/runtime.h"
 #include "platform/AdNetworks.h"
 
@@ -53,8 +54,7 @@ bool ParseNumber(const char* s, long long& v) {
 }
 
 bool ParseSeconds(const char* s, double& v) {
-    auto r = std::from_chars(s, s + std::strlen(s), v);
-    return r.ec == std::errc() && *r.ptr == '\0' && v >= 0;
+    return eng::ParseNumber(s, v) && v >= 0;
 }
 
 // "WxH", each from 160 to 8192 pixels.
@@ -200,8 +200,7 @@ int RunReplay(const Args& a) {
 }
 
 bool ParseFloat(const char* s, float& v) {
-    auto r = std::from_chars(s, s + std::strlen(s), v);
-    return r.ec == std::errc() && *r.ptr == '\0';
+    return eng::ParseNumber(s, v);
 }
 
 // `picture`: a model template drawn offscreen into a PNG (the gun pictures of the sprites).

@@ -7,6 +7,7 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/time.h"
@@ -32,8 +33,7 @@ bool ParseInt(std::string_view s, long long& v) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 bool ParseFloat(std::string_view s, double& v) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return ParseNumber(s, v);
 }
 std::string Unquote(const std::string& s) {
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);

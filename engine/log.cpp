@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/number_text.h"
 #include "engine/time.h"
 
 namespace eng {
@@ -31,11 +32,11 @@ std::string ToChars(T v) {
 
 std::string FormatNumber(float v) {
     if (v == 0) v = 0;  // no "-0"
-    return ToChars(v);
+    return ShortestText(v);
 }
 std::string FormatNumber(double v) {
     if (v == 0) v = 0;
-    return ToChars(v);
+    return ShortestText(v);
 }
 std::string FormatNumber(int v) {
     return ToChars(v);

@@ -210,10 +210,13 @@ bool FsyncDir(const fs::path& dir) {
 
 // Renames `from` to `to` only if `to` does not exist yet.
 bool RenameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef __linux__
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
-    // The file system cannot rename without replacing: a hard link never replaces either.
+#endif
+    // The file system cannot rename without replacing, or there is no renameat2 (the browser's
+    // file system): a hard link never replaces; where there are none, a rename after a check.
     if (::link(from.c_str(), to.c_str()) == 0) return ::unlink(from.c_str()) == 0;
     if (errno == EEXIST) return false;
     struct stat st;
@@ -242,6 +245,7 @@ struct ProgressStore::Impl {
     bool inUseElsewhere = false;  // the last Open found the lock held by another process
     bool retryCreate = false;     // the store could not be created: each commit tries again
     bool savedOnce = false;       // a commit of this run reached the file
+    uint64_t commitsWritten = 0;  // commits that reached the file, ever
     bool lostWrites = false;      // writes were dropped: the store works in memory only
     std::string failure;          // why the writes since the last good commit are not saved
     std::vector<unsigned char> buf;
@@ -763,6 +767,11 @@ void ProgressStore::Commit() {
         s.Persist(k, v);
     s.pending.clear();
     s.MaybeCompact();
+    ++s.commitsWritten;
+}
+
+uint64_t ProgressStore::CommitsWritten() const {
+    return impl_->commitsWritten;
 }
 
 std::vector<std::pair<std::string, int32_t>> ProgressStore::All() const {

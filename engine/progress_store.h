@@ -48,6 +48,9 @@ public:
     // Writes one record holding every key written since the last commit, then fsyncs.
     // Does no I/O when nothing was written.
     void Commit();
+    // How many commits have reached the file: a host that keeps a copy of the folder elsewhere
+    // (the browser's IndexedDB) copies it again when this grows.
+    uint64_t CommitsWritten() const;
 
     // Every key and value, sorted by key.
     std::vector<std::pair<std::string, int32_t>> All() const;

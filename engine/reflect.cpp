@@ -10,6 +10,7 @@
 
 #include "engine/gameobject.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 #include "engine/registry.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -75,9 +76,9 @@ bool ParseTuple(std::string_view s, float* out, size_t n) {
     s = s.substr(1, s.size() - 2);
     for (size_t i = 0; i < n; ++i) {
         s = Trim(s);
-        auto r = std::from_chars(s.data(), s.data() + s.size(), out[i]);
-        if (r.ec != std::errc() || !std::isfinite(out[i])) return false;
-        s = s.substr(static_cast<size_t>(r.ptr - s.data()));
+        size_t used = ReadNumber(s, out[i]);
+        if (used == 0 || !std::isfinite(out[i])) return false;
+        s = s.substr(used);
         if (i + 1 < n && (s.empty() || s.front() != ' ')) return false;
     }
     return Trim(s).empty();
@@ -326,9 +327,8 @@ bool Parse(std::string_view s, int& v) {
 bool Parse(std::string_view s, float& v) {
     s = Trim(s);
     float f = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), f);
     // Only finite amounts: a "nan" or "inf" field poisons every sum it enters.
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(f)) return false;
+    if (!ParseNumber(s, f) || !std::isfinite(f)) return false;
     v = f;
     return true;
 }

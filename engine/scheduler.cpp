@@ -17,7 +17,7 @@ uint64_t g_passStamp = 0;
 }  // namespace
 
 namespace detail {
-void BeginWait(SequenceEntry* e, std::coroutine_handle<> leaf, WaitKind kind, double amount,
+void BeginWait(SequenceEntry* e, coro::coroutine_handle<> leaf, WaitKind kind, double amount,
                std::function<bool()> pred) {
     if (!e) return;  // a sequence that was never started by a component
     e->leaf = leaf;

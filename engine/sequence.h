@@ -11,12 +11,12 @@
 // its object is deactivated, or it calls StopAllSequences(). A sequence may co_await another.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
 
+#include "engine/coroutine.h"
 #include "engine/object.h"
 
 namespace eng {
@@ -27,8 +27,8 @@ enum class WaitKind : unsigned char { None, Scaled, Real, EndOfFrame, Frames, Un
 
 // The scheduler's record of one running sequence.
 struct SequenceEntry {
-    std::coroutine_handle<> root;
-    std::coroutine_handle<> leaf;  // the innermost coroutine, resumed when the wait is over
+    coro::coroutine_handle<> root;
+    coro::coroutine_handle<> leaf;  // the innermost coroutine, resumed when the wait is over
     Ref<Component> owner;
     WaitKind kind = WaitKind::None;
     double until = 0;                  // Scaled / Real: the time to reach
@@ -44,20 +44,21 @@ class Sequence {
 public:
     struct promise_type {
         SequenceEntry* entry = nullptr;
-        std::coroutine_handle<> continuation;
+        coro::coroutine_handle<> continuation;
         std::exception_ptr error;
 
         Sequence get_return_object() {
-            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+            coro::coroutine_handle<> await_suspend(
+                coro::coroutine_handle<promise_type> h) noexcept {
                 auto& p = h.promise();
                 if (p.continuation) return p.continuation;
                 if (p.entry) p.entry->done = true;
-                return std::noop_coroutine();
+                return coro::noop_coroutine();
             }
             void await_resume() noexcept {}
         };
@@ -65,7 +66,7 @@ public:
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Sequence() = default;
     explicit Sequence(Handle h) : h_(h) {}
@@ -86,7 +87,7 @@ public:
     // Awaiting a sequence runs it inside the caller; the caller goes on when it ends.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
     template <class P>
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> caller) noexcept {
+    coro::coroutine_handle<> await_suspend(coro::coroutine_handle<P> caller) noexcept {
         h_.promise().continuation = caller;
         h_.promise().entry = caller.promise().entry;
         return h_;
@@ -99,7 +100,7 @@ private:
 
 namespace detail {
 // Marks the entry of the awaiting coroutine as waiting; defined by the scheduler.
-void BeginWait(SequenceEntry* e, std::coroutine_handle<> leaf, WaitKind kind, double amount,
+void BeginWait(SequenceEntry* e, coro::coroutine_handle<> leaf, WaitKind kind, double amount,
                std::function<bool()> pred = {});
 }  // namespace detail
 
@@ -108,7 +109,7 @@ struct Seconds {
     constexpr explicit Seconds(double seconds) : s(seconds) {}
     double s;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+    void await_suspend(coro::coroutine_handle<Sequence::promise_type> h) {
         detail::BeginWait(h.promise().entry, h, WaitKind::Scaled, s);
     }
     void await_resume() const noexcept {}
@@ -119,7 +120,7 @@ struct RealSeconds {
     constexpr explicit RealSeconds(double seconds) : s(seconds) {}
     double s;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+    void await_suspend(coro::coroutine_handle<Sequence::promise_type> h) {
         detail::BeginWait(h.promise().entry, h, WaitKind::Real, s);
     }
     void await_resume() const noexcept {}
@@ -128,7 +129,7 @@ struct RealSeconds {
 // Waits for the end of the current frame, after the GUI is drawn.
 struct EndOfFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+    void await_suspend(coro::coroutine_handle<Sequence::promise_type> h) {
         detail::BeginWait(h.promise().entry, h, WaitKind::EndOfFrame, 0);
     }
     void await_resume() const noexcept {}
@@ -139,7 +140,7 @@ struct Frames {
     constexpr explicit Frames(int count = 1) : n(count) {}
     int n;
     bool await_ready() const noexcept { return n <= 0; }
-    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+    void await_suspend(coro::coroutine_handle<Sequence::promise_type> h) {
         detail::BeginWait(h.promise().entry, h, WaitKind::Frames, n);
     }
     void await_resume() const noexcept {}
@@ -150,7 +151,7 @@ struct Until {
     explicit Until(std::function<bool()> p) : pred(std::move(p)) {}
     std::function<bool()> pred;
     bool await_ready() const { return pred(); }
-    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+    void await_suspend(coro::coroutine_handle<Sequence::promise_type> h) {
         detail::BeginWait(h.promise().entry, h, WaitKind::Until, 0, std::move(pred));
     }
     void await_resume() const noexcept {}

@@ -6,12 +6,14 @@
 #include <iostream>
 #include <sstream>
 #include <system_error>
+#include <type_traits>
 
 #include "engine/application.h"
 #include "engine/desktop/desktop_gui.h"
 #include "engine/desktop/input_map.h"
 #include "engine/desktop/ui_view.h"
 #include "engine/desktop/window.h"
+#include "engine/number_text.h"
 #include "engine/progress_store.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
@@ -26,15 +28,17 @@ constexpr const char* kMagic = "brastion-record";
 
 // Shortest text that reads back as the same float.
 std::string Num(float v) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    return ShortestText(v);
 }
 
 template <typename T>
 bool Parse(std::string_view word, T& v) {
-    auto r = std::from_chars(word.data(), word.data() + word.size(), v);
-    return r.ec == std::errc() && r.ptr == word.data() + word.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        return ParseNumber(word, v);
+    } else {
+        auto r = std::from_chars(word.data(), word.data() + word.size(), v);
+        return r.ec == std::errc() && r.ptr == word.data() + word.size();
+    }
 }
 
 std::vector<std::string_view> Words(std::string_view line) {
