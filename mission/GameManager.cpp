@@ -118,6 +118,10 @@ void GameManager::FirstFrame() {
     ShowWeaponIcon();
 
     PlayCounts::Take(agents, targetsToDestroy, hostages);
+    // An objective the level holds nothing of is met from the start: a chapter that asks for
+    // hostages or targets still clears a level that has none, instead of never.
+    if (targetsToDestroy.empty()) Constants::allTargetsDestroyed = true;
+    if (hostages.empty()) Constants::allHostagesSaved = true;
     if (int* pickups = LevelEntry(Constants::pickableItems, Constants::selectedLevel))
         *pickups = Constants::InitialPickups(Constants::selectedLevel);
 

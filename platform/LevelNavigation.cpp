@@ -32,10 +32,12 @@ bool IsObstacle(const eng::Collider& c) {
 
 eng::NavMeshSettings LevelNavigation::Settings() {
     eng::NavMeshSettings s;
-    // Coarse cells: a yard of crates and walls needs no finer, and a level starts without a
-    // noticeable pause.
+    // Coarse cells across, so that a level starts without a noticeable pause; fine ones upwards,
+    // so that the mesh climbs the levels' stairs: a cell counts as level ground only when its
+    // neighbours uphill and downhill differ by no more than a climb, which at 0.3 m cells lets
+    // through slopes up to about 26 degrees.
     s.cellSize = 0.3f;
-    s.cellHeight = 0.2f;
+    s.cellHeight = 0.1f;
     s.agentRadius = 0.35f;
     s.agentHeight = 1.6f;
     s.agentMaxClimb = 0.35f;
