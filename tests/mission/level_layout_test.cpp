@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/navmesh.h"
-#include "engine/physics/physics.h"
+#include "engine/physics.h"
 #include "mission/mission_world.h"
 #include "platform/EnemyAI.h"
 #include "platform/IntelPickup.h"
