@@ -6,6 +6,7 @@
 #include "frontend/InventoryManager.h"
 #include "frontend/MainMenuListener.h"
 #include "hud/GamePausedMenuListener.h"
+#include "hud/StoreMenuListner.h"
 #include "platform/AdNetworks.h"
 #include "platform/CameraControl.h"
 #include "platform/PlayerBody.h"
@@ -79,6 +80,9 @@ void kv_WatchVideo::CashReward() {
     if (eng::FindWithTag("PausedMenu"))
         if (GamePausedMenuListener* p = GamePausedMenuListener::Instance.get())
             p->UpdateCashStatus();
+    // The store hub offers the video too, over any of these.
+    if (eng::FindWithTag("StoreMenu"))
+        if (StoreMenuListner* s = StoreMenuListner::Instance.get()) s->UpdateCashStatus();
 }
 
 void kv_WatchVideo::HealthReward() {

@@ -49,6 +49,9 @@ void GamePausedMenuListener::Menu() {
     eng::Time::SetTimeScale(1);
     StartSequence(ReturnToMenu());
     Constants::sceneToLoad = 0;
+    // The menu scene opens on the main menu, as from the end screens: a mission begun by an end
+    // screen's next button left the mode-selection menu as the first screen.
+    Constants::firstTime = false;
 }
 
 eng::Sequence GamePausedMenuListener::ReturnToMenu() {

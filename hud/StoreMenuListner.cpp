@@ -19,6 +19,11 @@ void DestroyFirstWithTag(const char* tag) {
 }  // namespace
 
 void StoreMenuListner::FirstFrame() {
+    Instance = this;
+    UpdateCashStatus();
+}
+
+void StoreMenuListner::UpdateCashStatus() {
     if (eng::Text* text = cash.get())
         text->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
 }

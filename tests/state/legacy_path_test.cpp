@@ -96,10 +96,13 @@ TEST_F(LegacyPathTest, HighlighterMovesOntoTheStoredModesPicture) {
 }
 
 TEST_F(LegacyPathTest, VehicleSelectionRoundTrip) {
-    // The selection screen's vehicle button opens the path and closes the selection screen.
+    // The selection screen's vehicle handler opens the path and closes the selection screen. The
+    // path has no game at its end (its level wheel loads nothing), so the selection screen does
+    // not show its button to the player.
     menu_test::MenuWorld::Open("Menus/ModeSelectionMenu");
+    EXPECT_FALSE(Shown("VehicleButton"));
     ClearTrace();
-    Press("VehicleButton");
+    Console("call LevelSelectionListener.InitializeMenu");
     Step();
     EXPECT_TRUE(Traced("open: Menu/VahicleSelectionSky"));
     EXPECT_FALSE(Open("ModeMenu"));

@@ -115,13 +115,21 @@ TEST_F(LevelSelectionTest, ModeThreeIsDescribedButDoesNotStart) {
     EXPECT_FALSE(Shown("ModeHint"));
     EXPECT_EQ(TextOf("ModeDescriptionText").rfind("Supply yourself with a huge real arsenal.", 0),
               0u);
-    Press("ModePlayButton");
+    // The mode cannot be started: its play button gives way to a note saying so ...
+    EXPECT_FALSE(Shown("ModePlayButton"));
+    EXPECT_TRUE(Shown("ModeClosedNote"));
+    // ... and its handler still starts nothing.
+    Console("call LevelSelectionListener.InitializeMode");
     Wait(2);
     EXPECT_EQ(Constants::sceneToLoad, 0);
     EXPECT_TRUE(Shown("ModePanel"));
     EXPECT_FALSE(Shown("ChaptersPanel"));
     EXPECT_FALSE(Shown("LoadingPanel"));
     EXPECT_EQ(world().activeSceneIndex(), -1);
+    // Another mode brings the play button back.
+    Press("SurvivalModeButton");
+    EXPECT_TRUE(Shown("ModePlayButton"));
+    EXPECT_FALSE(Shown("ModeClosedNote"));
 }
 
 TEST_F(LevelSelectionTest, SurvivalCoversTheScreenForOneAndAHalfSecondsThenLoadsSurvival) {
