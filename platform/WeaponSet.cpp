@@ -83,6 +83,19 @@ void Weapon::Created() {
 
 // ---- WeaponSet ----
 
+bool WeaponSet::Resupply() {
+    bool topped = false;
+    for (int slot = 1; slot < kGrenadeSlot; ++slot) {
+        Weapon* w = WeaponAt(slot);
+        if (!w || !w->carried || w->stats.empty()) continue;
+        const WeaponStats* s = WeaponTable::Get().Find(w->stats);
+        if (!s || w->ammo >= s->reserve) continue;
+        w->ammo = s->reserve;
+        topped = true;
+    }
+    return topped;
+}
+
 void WeaponSet::FirstFrame() {
     if (eng::Camera* cam = eng::Camera::main()) baseFov_ = cam->fieldOfView;
     if (Select(firstWeapon)) return;

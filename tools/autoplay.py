@@ -7,7 +7,9 @@
 
 Per level: how many seeds cleared it, and the mean time of the clearing attempt, health lost (over
 all attempts) and deaths. Survival: the wave the player reached with each gun as its primary, the
-mean over the seeds. Exit 1 when a level was not cleared with every seed.
+mean over the seeds. Exit 1 when a level was not cleared with every seed. Each level is played
+with the gun a player has bought by then (`primary_gun`); tools/level_difficulty.py is the
+table this tunes.
 """
 
 import argparse
@@ -39,14 +41,27 @@ def play(game, script, seed):
                        f"{out.stdout.strip()[-600:]}\n{out.stderr.strip()[-400:]}")
 
 
+# The gun a player has bought by each level with the cash the levels before it paid (3000 at
+# the first run, a level's bonus at each clear): the SMG at once, the assault rifle from level 9,
+# the battle rifle from level 17; the pistol as the second gun.
+def primary_gun(level):
+    return 3 if level < 9 else 5 if level < 17 else 7
+
+
+def arm(gun):
+    """The store lines of a player who bought `gun` and chose it, with the pistol second."""
+    return (f"set store PlayerLock{gun - 1} 1\nset store PrimaryWeaponIndex {gun}\n"
+            f"set store SecondaryWeaponIndex 1\n")
+
+
 def level_script(level, seconds, attempts):
-    return (f"set Constants.selectedLevel {level}\nset Constants.chapterToLoad {chapter(level)}\n"
+    return (arm(primary_gun(level)) +
+            f"set Constants.selectedLevel {level}\nset Constants.chapterToLoad {chapter(level)}\n"
             f"set Constants.sceneToLoad 1\nload Chapters\nautoplay {seconds} {attempts}\n")
 
 
 def survival_script(weapon, seconds):
-    return (f"set store PrimaryWeaponIndex {weapon}\nset store SecondaryWeaponIndex 1\n"
-            f"set Constants.sceneToLoad 2\nload Survival\nautoplay {seconds}\n")
+    return arm(weapon) + f"set Constants.sceneToLoad 2\nload Survival\nautoplay {seconds}\n"
 
 
 def numbers(spec):
