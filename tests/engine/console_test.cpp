@@ -457,7 +457,9 @@ TEST_F(ConsoleBinary, ScriptFromStandardInputAndBadInvocations) {
     EXPECT_NE(r.err.find("cannot read script"), std::string::npos) << r.err;
     r = Run("", "run --fps 0");
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    EXPECT_NE(r.err.find("--fps: expected a whole number from 1 to 1000, got '0'"),
+              std::string::npos)
+        << r.err;
     r = Run("", "fly");
     EXPECT_EQ(r.code, 2);
 }

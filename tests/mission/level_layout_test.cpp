@@ -74,8 +74,9 @@ TEST_F(LevelLayoutTest, EveryObjectiveIsWalkedToFromTheSpawn) {
         }
         for (eng::GameObject* h : world().FindAllWithTag("npcMove"))
             EXPECT_TRUE(Reaches(*nav, spawn, h->transform.position(), 0.8f, h->name));
-        if (eng::GameObject* extraction = world().Find("Extraction"))
+        if (eng::GameObject* extraction = world().Find("Extraction")) {
             EXPECT_TRUE(Reaches(*nav, spawn, extraction->transform.position(), 1.0f, "Extraction"));
+        }
         for (eng::GameObject* t : world().FindAllWithTag("Explodeable")) {
             // A target is solid: the walk ends at its side.
             auto* box = t->GetComponent<eng::BoxCollider>();

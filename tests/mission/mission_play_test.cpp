@@ -146,7 +146,7 @@ TEST_F(MissionPlayTest, APlayerWalksAndShootsThroughWhereATargetStood) {
     player->transform.SetRotation(eng::Quat::LookRotation(dir));
 
     Console("target-hit 100000 all");
-    Wait(6);
+    Wait(7);  // the blast, and the shrapnel's six seconds on the ground
     EXPECT_TRUE(eng::FindAllWithTag("Explodeable").empty());
     // Nothing solid is left where it stood: no collider, no invisible box, no piece in the air.
     for (eng::Collider* c : eng::Physics::OverlapSphere(at + eng::Vec3{0, 1.2f, 0}, 1.1f))
