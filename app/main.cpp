@@ -13,6 +13,7 @@
 #include "engine/console.h"
 #include "engine/log.h"
 #include "engine/number_text.h"
+#include "engine/progress_store.h"
 #include "engine/runtime.h"
 #include "engine/version.h"
 #include "platform/AdNetworks.h"
@@ -228,6 +229,25 @@ int RunPlay(const Args& a) {
 }
 #endif
 
+// The player's progress is never written over by a file the command line names: an output path
+// inside the data folder is refused, said on standard error.
+bool OutputsOutsideDataDir(const Args& a) {
+    const std::filesystem::path dir =
+        a.data.empty() ? eng::ProgressStore::DefaultDataDir() : std::filesystem::path(a.data);
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--record", &a.record}, {"--layout", &a.layout}, {"--screenshot", &a.screenshot}};
+    for (auto& [flag, path] : outputs) {
+        if (path->empty()) continue;
+        if (eng::ProgressStore::InsideDataDir(dir, *path)) {
+            std::cerr << "error: " << flag << " " << *path << " is inside the data folder "
+                      << dir.string()
+                      << ", which keeps the player's progress; give a path outside it\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The options both modes share.
 void AddCommon(CLI::App& mode, Args& a) {
     mode.add_option("--data", a.data, "the folder of the progress store")->type_name("DIR");
@@ -377,5 +397,6 @@ int main(int argc, char** argv) {
 #endif
     }
     if (!size.empty()) ParseSize(size, 160, 8192, a.width, a.height);
+    if (!OutputsOutsideDataDir(a)) return 2;
     return RunPlay(a);
 }
