@@ -6,6 +6,7 @@
 #include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/time.h"
+#include "engine/version.h"
 #include "frontend/MainMenuListener.h"
 #include "frontend/MoreGamesListner.h"
 #include "frontend/PrivacyPoilicyListiner.h"
@@ -194,6 +195,7 @@ TEST_F(MainMenuTest, SettingsVolumeSetsEverySoundAndCloseWorksWithPlayStopped) {
     Open("Menus/MainMenu");
     Press("SettingsButton");
     Step();
+    EXPECT_EQ(TextOf("VersionLabel"), "v" + std::string(eng::GameVersion()));
     eng::Slider* slider = Object("VolumeSlider").GetComponent<eng::Slider>();
     slider->SetValue(0.5f);
     EXPECT_TRUE(Traced("log error: Volume   0.5"));
