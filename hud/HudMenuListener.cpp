@@ -129,6 +129,13 @@ void HudMenuListener::ConsumeAndUpdateMedikitStatus() {
     auto& store = eng::ProgressStore::Get();
     const int count = store.GetInt(kMedikits);
     if (count <= 0) return;
+    // A medikit would heal nothing at full health: it is kept, and the player is told why.
+    plat::PlayerBody* body = player ? player->GetComponent<plat::PlayerBody>() : nullptr;
+    if (body && body->hitPoints >= body->maxHitPoints) {
+        eng::Log::Info(std::string("message: ") + kHealthFull);
+        Runner().StartSequence(ShowDialogue(kHealthFull, {}));
+        return;
+    }
     Runner().StartSequence(Heal(this));
     store.SetInt(kMedikits, count - 1);
     BuyAndUpdateMedikitStatus();
