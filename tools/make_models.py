@@ -8,8 +8,9 @@ Output, under ASSETS_DIR (default: the repository's assets/), all rewritten:
     templates/Models/Soldier.json          an enemy soldier: boots, legs, belt, torso and vest,
                                            arms reaching forward to the gun, head and helmet
     templates/Models/Hostage.json          a civilian in shirt and jeans, hands tied behind
-    templates/Models/Guns/<Gun>.json       each gun of the catalogue and the grenade, grip at the
-                                           origin, muzzle towards +z, at its own size in metres
+    templates/Models/Guns/<Gun>.json       each gun of the weapon table (weapons.json, its model
+                                           name) and the grenade, grip at the origin, muzzle
+                                           towards +z, at its own size in metres
 
 A model is looks only: parts carry a Renderer and nothing else, so that nesting a model under an
 object changes neither its colliders nor its logic. Gun models are what the player holds, what
@@ -18,6 +19,7 @@ The output is deterministic; `--check` writes nothing and exits 1 when a committ
 from what the script would write (the test suite runs it that way).
 """
 
+import json
 import math
 import os
 import sys
@@ -157,7 +159,7 @@ def long_gun(length, stock, bore=0.055, body=STEEL, furniture=POLYMER, barrel_ra
 
 
 GUNS = {
-    # template name: (parts, display colour notes)
+    # model name (the weapon table's "model"): parts
     "Pistol": pistol(0.19),
     "Revolver": pistol(0.27, body=[0.55, 0.55, 0.57, 1], revolver=True),
     "SMG": long_gun(0.46, stock=(0.16, 0.0), receiver=0.24, mag_len=0.16, handguard=0.26,
@@ -178,6 +180,25 @@ GUNS = {
     "HeavyRifle": long_gun(1.3, stock=(0.3, 0.02), receiver=0.46, mag_len=0.1, optic=(0.3, 0.028),
                            barrel_radius=0.018, bipod=True, muzzle_brake=True, bore=0.065),
 }
+
+
+# A gun of the weapon table whose model has no shape of its own above takes its class's.
+CLASS_SHAPES = {"pistol": "Pistol", "smg": "SMG", "shotgun": "Shotgun", "rifle": "AssaultRifle",
+                "sniper": "SniperRifle", "lmg": "LightMachineGun"}
+
+
+def table_guns(assets):
+    """The model name and shape of every gun of assets/weapons.json, in its order."""
+    with open(os.path.join(assets, "weapons.json"), encoding="utf-8") as f:
+        rows = [r for r in json.load(f)["weapons"] if r.get("class") != "grenade"]
+    guns = []
+    for r in rows:
+        shape = GUNS.get(r["model"]) or GUNS.get(CLASS_SHAPES.get(r["class"], ""))
+        if shape is None:
+            sys.exit(f"make_models: no shape for {r['name']} (model {r['model']}, class "
+                     f"{r['class']}): add one to GUNS")
+        guns.append((r["model"], shape))
+    return guns
 
 
 def grenade():
@@ -275,7 +296,7 @@ def main():
     outputs = [(os.path.join(models, "Soldier.json"), soldier()),
                (os.path.join(models, "Hostage.json"), hostage())]
     outputs += [(os.path.join(models, "Guns", f"{name}.json"), gun_model(name, parts))
-                for name, parts in GUNS.items()]
+                for name, parts in table_guns(assets)]
     outputs.append((os.path.join(models, "Guns", "Grenade.json"), gun_model("Grenade", grenade())))
     asset_json.sync(outputs, assets, check, "make_models")
 

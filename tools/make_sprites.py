@@ -39,12 +39,23 @@ ROOT = os.path.join(HERE, "..")
 FONT_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 FONT_CONDENSED = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"
 
-GUNS = {
-    "pistol": "Pistol", "revolver": "Revolver", "smg": "SMG", "shotgun": "Shotgun",
-    "assault_rifle": "AssaultRifle", "carbine": "Carbine", "battle_rifle": "BattleRifle",
-    "marksman_rifle": "MarksmanRifle", "light_machine_gun": "LightMachineGun",
-    "sniper_rifle": "SniperRifle", "heavy_rifle": "HeavyRifle", "grenade": "Grenade",
-}
+
+
+def gun_models(assets):
+    """The model of every weapon of the weapon table (weapons.json) by the stem of its pictures
+    (gun_<stem>, icon_<stem>): the gun pictures are its model drawn offscreen."""
+    with open(os.path.join(assets, "weapons.json"), encoding="utf-8") as f:
+        rows = json.load(f)["weapons"]
+    models = {}
+    for r in rows:
+        for picture in (r.get("picture"), r.get("icon")):
+            if picture and "_" in picture:
+                models[picture.split("_", 1)[1]] = r["model"]
+    return models
+
+
+# Filled by main from the assets folder's weapon table.
+GUNS = {}
 
 OLIVE = (74, 86, 56)
 OLIVE_DARK = (34, 41, 30)
@@ -765,6 +776,7 @@ def main():
         brastion = args[i + 1]
         del args[i:i + 2]
     assets = os.path.abspath(args[0] if args else os.path.join(ROOT, "assets"))
+    GUNS.update(gun_models(assets))
     names = sprite_names(assets)
     out = os.path.join(assets, "sprites")
     os.makedirs(out, exist_ok=True)

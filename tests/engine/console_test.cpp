@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "engine/assets.h"
+#include "engine/detail/scene_loader.h"
 #include "engine/registry.h"
 #include "engine/ui.h"
 #include "support/test_world.h"
@@ -28,8 +30,9 @@ public:
     std::vector<long long> backKeyFrames;
 
     BRASTION_FIELDS(TestProbeConsole, count, speed, title, target, label)
-    BRASTION_HANDLERS(TestProbeConsole, Hit, Scale, Say, Ping)
+    BRASTION_HANDLERS(TestProbeConsole, Hit, Scale, Say, Ping, Open)
     void Hit(int n) { calls.push_back("Hit " + std::to_string(n)); }
+    void Open(const std::string& path) { eng::Instantiate(path); }
     void Scale(float f) { calls.push_back("Scale " + eng::FormatNumber(f)); }
     void Say(const std::string& s) { calls.push_back("Say " + s); }
     void Ping() { calls.push_back("Ping"); }
@@ -83,6 +86,37 @@ protected:
     }
     using V = std::vector<std::string>;
 };
+
+TEST_F(ConsoleTest, ATemplateRefusedWhileTheScriptRunsFailsTheRun) {
+    BuildScene(kScene);
+    eng::SceneBuilder::DefineTemplate("ConsoleTest/Fine", R"({"name": "Fine"})");
+    eng::SceneBuilder::DefineTemplate(
+        "ConsoleTest/Broken", R"({"name": "Broken", "components": [{"type": "NoSuchClass"}]})");
+    const struct {
+        const char* script;
+        int code;
+    } cases[] = {
+        {"call TestProbeConsole.Open \"ConsoleTest/Fine\"\nframes 1", 0},
+        {"call TestProbeConsole.Open \"ConsoleTest/Broken\"\nframes 1\nprint scene", 1},
+        {"call TestProbeConsole.Open \"ConsoleTest/Broken\"\nno-such-command", 2},
+    };
+    for (const auto& c : cases) {
+        ClearTrace();
+        std::istringstream in(c.script);
+        std::ostringstream out, err;
+        EXPECT_EQ(eng::Console::Run(in, out, err, kFps), c.code) << c.script;
+        // The refusal is said in the log as ever, and the script ran on to its end.
+        const bool refused = std::string(c.script).find("Broken") != std::string::npos;
+        EXPECT_EQ(std::any_of(trace().begin(), trace().end(),
+                              [](const std::string& l) {
+                                  return l.find("log error: ") != std::string::npos &&
+                                         l.find("NoSuchClass") != std::string::npos;
+                              }),
+                  refused)
+            << c.script;
+        if (c.code == 1) EXPECT_NE(out.str().find("scene "), std::string::npos);
+    }
+}
 
 TEST_F(ConsoleTest, FramesAndWaitRunWholeFrames) {
     struct Case {

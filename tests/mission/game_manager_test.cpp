@@ -13,6 +13,7 @@
 #include "platform/IntelPickup.h"
 #include "platform/PlayerBody.h"
 #include "platform/WeaponSet.h"
+#include "platform/WeaponTable.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
 #include "state/MissionsPanelScript.h"
@@ -169,13 +170,14 @@ TEST_F(GameManagerTest, ArmsThePlayerFromTheStoredWeaponsAndGrenades) {
     store().SetInt("SecondaryWeaponIndex", 2);
     store().SetInt("PlayerLock4", 1);
     store().SetInt("PlayerLock1", 1);
-    for (int i = 0; i < 11; ++i)
+    const int guns = static_cast<int>(Constants::gunsImagesArray.size());
+    for (int i = 0; i < guns; ++i)
         Constants::gunsImagesArray[static_cast<size_t>(i)].name = "icon" + std::to_string(i);
     StartMission(1, 1);
     plat::WeaponSet* weapons = plat::WeaponSet::Find();
     ASSERT_NE(weapons, nullptr);
-    EXPECT_EQ(weapons->WeaponAt(plat::WeaponSet::kGrenadeSlot)->ammo, 3);
-    for (int slot = 1; slot <= 11; ++slot)
+    EXPECT_EQ(weapons->WeaponAt(plat::WeaponSet::GrenadeSlot())->ammo, 3);
+    for (int slot = 1; slot <= guns; ++slot)
         EXPECT_EQ(weapons->WeaponAt(slot)->carried, slot == 5 || slot == 2) << slot;
     EXPECT_EQ(weapons->firstWeapon, 5);
     EXPECT_EQ(weapons->selected(), 5);
@@ -183,20 +185,20 @@ TEST_F(GameManagerTest, ArmsThePlayerFromTheStoredWeaponsAndGrenades) {
     auto* icon = world().FindWithTag("WeaponImage")->GetComponent<eng::Image>();
     EXPECT_EQ(icon->sprite.name, "icon4");
 
-    // A weapon switch updates the record and the icon; weapon 0 shows slot 10.
+    // A weapon switch updates the record and the icon; weapon 0 shows the last slot.
     Console("weapon-switch 2");
     EXPECT_EQ(Constants::currentWeapon, 2);
     EXPECT_EQ(icon->sprite.name, "icon1");
     Constants::currentWeapon = 0;
     manager()->UpdateGunStatus();
-    EXPECT_EQ(icon->sprite.name, "icon10");
+    EXPECT_EQ(icon->sprite.name, "icon" + std::to_string(guns - 1));
     EXPECT_TRUE(icon->enabled());
     EXPECT_FLOAT_EQ(manager()->Cam->aspect, 1.7777778f);
 }
 
 TEST_F(GameManagerTest, AWeaponWithoutAnIconHidesTheHudIconInsteadOfABlankBox) {
     // The icon table is the mode selection screen's; a mission started without it has none.
-    Constants::gunsImagesArray = {};
+    std::fill(Constants::gunsImagesArray.begin(), Constants::gunsImagesArray.end(), eng::Sprite{});
     Constants::gunsImagesArray[1].name = "icon1";
     store().SetInt("PlayerLock1", 1);
     store().SetInt("SecondaryWeaponIndex", 2);
@@ -211,14 +213,15 @@ TEST_F(GameManagerTest, AWeaponWithoutAnIconHidesTheHudIconInsteadOfABlankBox) {
 }
 
 TEST_F(GameManagerTest, NeverCarriesAGunThePlayerDoesNotOwn) {
-    // The briefing's stand-in 11 for "no secondary", and a primary never bought: only the
-    // free first gun is carried.
+    // The briefing's stand-in, the last gun, for "no secondary", and a primary never bought:
+    // only the free first gun is carried.
+    const int guns = plat::WeaponTable::Get().gunCount();
     store().SetInt("PrimaryWeaponIndex", 7);
-    store().SetInt("SecondaryWeaponIndex", 11);
+    store().SetInt("SecondaryWeaponIndex", guns);
     StartMission(1, 1);
     plat::WeaponSet* weapons = plat::WeaponSet::Find();
     ASSERT_NE(weapons, nullptr);
-    for (int slot = 1; slot <= 11; ++slot)
+    for (int slot = 1; slot <= guns; ++slot)
         EXPECT_EQ(weapons->WeaponAt(slot)->carried, slot == 1) << slot;
     EXPECT_EQ(weapons->selected(), 1);
 }

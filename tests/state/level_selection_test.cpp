@@ -4,6 +4,7 @@
 
 #include "engine/time.h"
 #include "frontend/menu_world.h"
+#include "platform/WeaponTable.h"
 #include "state/LevelSelectionListener.h"
 
 namespace {
@@ -237,9 +238,12 @@ TEST_F(LevelSelectionTest, BackToTheMainMenuClosesTheSelectionMenu) {
 
 TEST_F(LevelSelectionTest, HandsTheWeaponIconsToTheSessionRecord) {
     OpenMenu();
-    ASSERT_EQ(Constants::gunsImagesArray.size(), 11u);
+    // One icon per gun of the weapon table, the table's own.
+    const auto& guns = plat::WeaponTable::Get();
+    ASSERT_EQ(Constants::gunsImagesArray.size(), static_cast<size_t>(guns.gunCount()));
+    for (int n = 1; n <= guns.gunCount(); ++n)
+        EXPECT_EQ(Constants::gunsImagesArray[static_cast<size_t>(n - 1)], guns.Find(n)->icon) << n;
     EXPECT_EQ(Constants::gunsImagesArray[0].name, "icon_pistol");
-    EXPECT_EQ(Constants::gunsImagesArray[10].name, "icon_heavy_rifle");
 }
 
 }  // namespace
