@@ -57,6 +57,7 @@ class Site:
         self.solids = []      # world boxes (x0, y0, z0, x1, y1, z1, blocks_sight)
         self.spots = []
         self.ladders = []     # (group path, ladder name) of every ladder, for the climb tests
+        self.keep = []        # ground rectangles kept clear of cover: stair feet, doorways
         self._current = None
 
     # -- groups and parts -------------------------------------------------------------------
@@ -125,8 +126,12 @@ class Site:
                    "components": [{"type": "Renderer", "shape": "box", "size": size, "color": color,
                                    "texture": texture},
                                   {"type": "BoxCollider", "size": size}]})
-        # Its footprint blocks placing things, not sight (it is low at one end).
+        # Its footprint blocks placing things, not sight (it is low at one end); the ground
+        # before its foot is kept clear, so that the way onto it stays open.
         hw = width / 2
+        fx, fz = sx - ux * 2.5, sz - uz * 2.5
+        self.keep_clear(min(sx, fx) - (hw + 0.3 if uz else 0), min(sz, fz) - (hw + 0.3 if ux else 0),
+                        max(sx, fx) + (hw + 0.3 if uz else 0), max(sz, fz) + (hw + 0.3 if ux else 0))
         self.solids.append((min(sx, ex) - (hw if uz else 0), y0, min(sz, ez) - (hw if ux else 0),
                             max(sx, ex) + (hw if uz else 0), y1, max(sz, ez) + (hw if ux else 0),
                             False))
@@ -186,6 +191,23 @@ class Site:
                 continue
             if x0 - margin < x < x1 + margin and z0 - margin < z < z1 + margin:
                 return True
+        return False
+
+    def keep_clear(self, x0, z0, x1, z1):
+        self.keep.append((min(x0, x1), min(z0, z1), max(x0, x1), max(z0, z1)))
+
+    def rect_blocked(self, x0, z0, x1, z1, y=0.0, margin=0.9, height=1.8):
+        """Whether something put on the floor at height y over x0..x1, z0..z1 would come within
+        `margin` of a solid box, or onto ground kept clear."""
+        for bx0, by0, bz0, bx1, by1, bz1, _ in self.solids:
+            if by1 <= y + 0.35 or by0 >= y + height:
+                continue
+            if bx0 - margin < x1 and x0 < bx1 + margin and bz0 - margin < z1 and z0 < bz1 + margin:
+                return True
+        if y <= 0.05:
+            for kx0, kz0, kx1, kz1 in self.keep:
+                if kx0 < x1 and x0 < kx1 and kz0 < z1 and z0 < kz1:
+                    return True
         return False
 
     def standing(self, x, z, y, reach=0.3):
@@ -359,6 +381,12 @@ class Building:
             t = WALL / 2
             site.box(f"Slab{k + 1}", self.x0 + t, y + h - SLAB, self.z0 + t, self.x1 - t, y + h,
                      self.z1 - t, rc if k == self.storeys - 1 else tc, "ground")
+        # The ground before and behind each doorway stays clear of cover.
+        for f in self.doors:
+            for off, width in self.door_list(f):
+                a = self.face_point(f, off - width / 2 - 0.3, 2.2)
+                b = self.face_point(f, off + width / 2 + 0.3, -1.5)
+                site.keep_clear(a[0], a[2], b[0], b[2])
         if self.partition:
             self._partition(site, wc)
         gaps = []
@@ -375,6 +403,9 @@ class Building:
             length = self.face_length(f)
             foot = self.face_point(f, length / 2, WALL / 2 + LADDER_OUT)
             facing = math.degrees(math.atan2(*self.outward(f)))
+            a = self.face_point(f, length / 2 - 1.0, WALL / 2)
+            b = self.face_point(f, length / 2 + 1.0, WALL / 2 + 2.5)
+            site.keep_clear(a[0], a[2], b[0], b[2])
             site.ladder("Ladder", foot, facing, top_y)
         self._spots(site, stair, rng)
         return name
@@ -494,6 +525,8 @@ def vehicle(site, name, x, z, along_x, pal, rng, kind="car"):
     body = pal["vehicle"] if kind != "wreck" else [0.22, 0.2, 0.18, 1]
     length, width, high = (4.4, 1.9, 1.0) if kind != "truck" else (6.5, 2.4, 1.5)
     hl, hw = (length / 2, width / 2) if along_x else (width / 2, length / 2)
+    if site.rect_blocked(x - hl, z - hw, x + hl, z + hw):
+        return False
     site.box(f"{name}Body", x - hl, 0.3, z - hw, x + hl, 0.3 + high, z + hw, body, "metal")
     cab_l = length * (0.45 if kind != "truck" else 0.3)
     fx, fz = (1, 0) if along_x else (0, 1)
@@ -507,6 +540,7 @@ def vehicle(site, name, x, z, along_x, pal, rng, kind="car"):
         wz = z + (v * (hw + 0.02) if along_x else u * (hl - 0.7))
         site.shape(f"{name}Wheel{i}", "cylinder", wx, 0.4, wz, (0.8, 0.28, 0.8),
                    [0.08, 0.08, 0.08, 1], (90, 0, 0) if along_x else (0, 0, 90))
+    return True
 
 
 def container(site, name, x, z, along_x, levels, color):
@@ -518,19 +552,29 @@ def container(site, name, x, z, along_x, levels, color):
 
 
 def crates(site, name, x, z, rng, pal):
+    """One to three crates; none where they would block a way (see Site.rect_blocked)."""
+    two = rng.random() < 0.6
+    dx = rng.choice([-1.25, 1.25])
+    three = rng.random() < 0.5
+    lo, hi = (min(0, dx), max(0, dx)) if two else (0, 0)
+    if site.rect_blocked(x + lo - 0.6, z - 0.6, x + hi + 0.6, z + 0.6):
+        return False
     site.box(f"{name}A", x - 0.6, 0, z - 0.6, x + 0.6, 1.2, z + 0.6, pal["crate"], "wood")
-    if rng.random() < 0.6:
-        dx = rng.choice([-1.25, 1.25])
+    if two:
         site.box(f"{name}B", x + dx - 0.6, 0, z - 0.6, x + dx + 0.6, 1.2, z + 0.6,
                  [c * 0.92 for c in pal["crate"][:3]] + [1], "wood")
-        if rng.random() < 0.5:
+        if three:
             site.box(f"{name}C", x + dx / 2 - 0.6, 1.2, z - 0.6, x + dx / 2 + 0.6, 2.4, z + 0.6,
                      pal["crate"], "wood")
+    return True
 
 
 def sandbags(site, name, x, z, along_x, pal):
     hl, hw = (1.4, 0.4) if along_x else (0.4, 1.4)
+    if site.rect_blocked(x - hl, z - hw, x + hl, z + hw):
+        return False
     site.box(name, x - hl, 0, z - hw, x + hl, 0.95, z + hw, pal["sandbag"], "fabric")
+    return True
 
 
 def low_wall(site, name, x, z, along_x, length, pal, height=1.1):

@@ -87,11 +87,18 @@ SHIELD_KINDS = {"house", "hq", "office", "shop", "barracks", "bunker", "hangar",
 
 # Lot shapes per level: columns and rows of plots. Different shapes, not one square grown.
 GRIDS = {
-    1: (2, 3), 2: (3, 2), 3: (3, 3), 4: (2, 4), 5: (4, 3),
+    1: (2, 2), 2: (3, 2), 3: (3, 3), 4: (2, 4), 5: (4, 3),
     6: (3, 3), 7: (2, 4), 8: (4, 2), 9: (3, 4), 10: (4, 3),
     11: (3, 3), 12: (4, 2), 13: (3, 4), 14: (4, 3), 15: (4, 4),
     16: (3, 3), 17: (4, 3), 18: (3, 4), 19: (4, 4), 20: (4, 4),
 }
+
+
+def max_area(n):
+    """The ground a level may cover, in square metres: from 2900 at level 1 to 8100 at level 20,
+    growing through each chapter and from one chapter to the next."""
+    side = 2 * (27 + 3 * ((n - 1) // 5) + 2 * ((n - 1) % 5))
+    return side * side
 
 
 class Lot:
@@ -103,6 +110,21 @@ class Lot:
         self.street = rng.uniform(lo, hi)
         self.widths = [rng.choice([12, 13, 14, 15, 16]) for _ in range(self.cols)]
         self.depths = [rng.choice([12, 13, 14, 15, 16]) for _ in range(self.rows)]
+        # Within the level's area: the largest plots give a metre, the streets a little, until
+        # it fits (a level costs what its ground costs: the navigation mesh, the physics).
+        for plot_floor, street_floor in ((12, 5.5), (11, 5.0)):
+            while self._area() > max_area(n):
+                sizes = self.widths + self.depths
+                if max(sizes) > plot_floor:
+                    big = max(sizes)
+                    if big in self.widths:
+                        self.widths[self.widths.index(big)] -= 1
+                    else:
+                        self.depths[self.depths.index(big)] -= 1
+                elif self.street > street_floor:
+                    self.street = max(street_floor, self.street - 0.25)
+                else:
+                    break
         s = self.street
         self.width = sum(self.widths) + (self.cols + 1) * s
         # The south street is deeper: the player starts there.
@@ -112,6 +134,11 @@ class Lot:
         self.x1, self.z1 = self.width / 2, self.depth / 2
         # Each row's plots slide east or west a little: streets that do not run straight.
         self.shift = [0.0] + [rng.uniform(-2, 2) for _ in range(self.rows - 1)]
+
+    def _area(self):
+        s = self.street
+        return ((sum(self.widths) + (self.cols + 1) * s) *
+                (sum(self.depths) + self.rows * s + s + 4))
 
     def plot(self, c, row):
         s = self.street

@@ -496,7 +496,7 @@ def level(n):
 
     ground = theme["ground"]
     children = [
-        box("Ground", (0, -0.5, 0), (lot.width + 4, 1, lot.depth + 4), ground, texture="ground"),
+        box("Ground", (0, -0.5, 0), (lot.width + 2, 1, lot.depth + 2), ground, texture="ground"),
         {"name": "Sky", "components": [dict({"type": "Atmosphere"}, **theme["sky"])]},
     ] + site.objects() + [
         {"name": "PlayerSpawner", "tag": "PlayerSpawner",

@@ -147,4 +147,14 @@ TEST_F(CommandLine, TheInstalledLayoutFindsItsDataBesideTheProgram) {
     EXPECT_NE(r.out.find("\nscene 0 MainMenu\n"), std::string::npos) << r.out;
 }
 
+#ifdef BRASTION_HAS_WINDOW
+TEST_F(CommandLine, APictureWithoutADisplayIsDrawnOffscreenWithoutComplaint) {
+    // No display of either kind, nor a runtime folder a display server would use.
+    Result r = Run("picture Models/Guns/Pistol pistol.png --size 128x64", "-u XDG_RUNTIME_DIR");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_GT(fs::file_size(dir_ / "pistol.png"), 100u);
+}
+#endif
+
 }  // namespace

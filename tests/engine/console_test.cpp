@@ -114,7 +114,9 @@ TEST_F(ConsoleTest, ATemplateRefusedWhileTheScriptRunsFailsTheRun) {
                               }),
                   refused)
             << c.script;
-        if (c.code == 1) EXPECT_NE(out.str().find("scene "), std::string::npos);
+        if (c.code == 1) {
+            EXPECT_NE(out.str().find("scene "), std::string::npos);
+        }
     }
 }
 

@@ -92,5 +92,35 @@ TEST_F(LevelLayoutTest, EveryObjectiveIsWalkedToFromTheSpawn) {
     EXPECT_GT(elevated, 10) << "enemies posted on upper floors and roofs, reached by stairs";
 }
 
+// Every hostage, once freed, finds its way out of the room it was held in to the extraction
+// point beside the spawn.
+TEST_F(LevelLayoutTest, EveryFreedHostageReachesTheExtraction) {
+    store().SetInt("PrimaryWeaponIndex", 1);
+    int hostages = 0;
+    for (int level = 1; level <= 20; ++level) {
+        StartMission(level, (level - 1) / 5 + 1);
+        eng::GameObject* extraction = world().Find("Extraction");
+        std::vector<eng::GameObject*> held = world().FindAllWithTag("npcMove");
+        if (held.empty()) continue;
+        SCOPED_TRACE("level " + std::to_string(level));
+        ASSERT_NE(extraction, nullptr);
+        for (plat::EnemyAI* e : plat::EnemyAI::Living())
+            e->SetEnabled(false);
+        std::vector<eng::Ref<eng::GameObject>> refs(held.begin(), held.end());
+        for (size_t i = 0; i < refs.size(); ++i)
+            Console("hostage-rescue");
+        Wait(45);
+        const eng::Vec3 goal = extraction->transform.position();
+        for (auto& h : refs) {
+            ASSERT_TRUE(h);
+            ++hostages;
+            EXPECT_LT(Flat(h->transform.position(), goal), 1.5f)
+                << h->name << " stopped at (" << h->transform.position().x << " "
+                << h->transform.position().z << ")";
+        }
+    }
+    EXPECT_GT(hostages, 0);
+}
+
 }  // namespace
 }  // namespace mission_test
