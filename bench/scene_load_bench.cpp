@@ -15,14 +15,27 @@
 
 namespace {
 
-void BM_LoadScene(benchmark::State& state, const char* name) {
-    auto dir =
+// The runtime on a scratch data folder, for one benchmark.
+struct ScratchRuntime {
+    std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("brastion-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    eng::RuntimeOptions o;
-    o.dataDir = dir;
-    o.traceSink = [](std::string_view) {};
-    if (!eng::Runtime::Start(o)) {
+    bool started = false;
+    ScratchRuntime() {
+        std::filesystem::remove_all(dir);
+        eng::RuntimeOptions o;
+        o.dataDir = dir;
+        o.traceSink = [](std::string_view) {};
+        started = eng::Runtime::Start(o);
+    }
+    ~ScratchRuntime() {
+        if (started) eng::Runtime::Stop();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+void BM_LoadScene(benchmark::State& state, const char* name) {
+    ScratchRuntime runtime;
+    if (!runtime.started) {
         state.SkipWithError("the runtime did not start");
         return;
     }
@@ -40,8 +53,6 @@ void BM_LoadScene(benchmark::State& state, const char* name) {
         }
         state.counters["objects"] = static_cast<double>(w.AllObjects().size());
     }
-    eng::Runtime::Stop();
-    std::filesystem::remove_all(dir);
 }
 // A mission level started as the selection screen starts it: the level built, its first frame
 // run and its navigation mesh made, as its enemies' first path asks for it ("baked" 1: loaded
@@ -50,13 +61,8 @@ void BM_LoadScene(benchmark::State& state, const char* name) {
 void BM_LoadLevel(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     plat::LevelNavigation::UseBaked(state.range(1) != 0);
-    auto dir =
-        std::filesystem::temp_directory_path() / ("brastion-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    eng::RuntimeOptions o;
-    o.dataDir = dir;
-    o.traceSink = [](std::string_view) {};
-    if (!eng::Runtime::Start(o)) {
+    ScratchRuntime runtime;
+    if (!runtime.started) {
         state.SkipWithError("the runtime did not start");
         return;
     }
@@ -79,8 +85,6 @@ void BM_LoadLevel(benchmark::State& state) {
     }
     state.counters["baked"] = plat::LevelNavigation::CurrentWasBaked();
     plat::LevelNavigation::UseBaked(true);
-    eng::Runtime::Stop();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadLevel)
     ->ArgsProduct({{1, 10, 20}, {1, 0}})

@@ -115,6 +115,16 @@ struct RayCandidates : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override { return 1; }
 };
 
+// Hands each leaf a tree walk reaches to a broadphase callback.
+template <class Callback>
+struct LeafTester : btDbvt::ICollide {
+    explicit LeafTester(Callback& cb) : cb(cb) {}
+    Callback& cb;
+    void Process(const btDbvtNode* leaf) override {
+        cb.process(static_cast<btBroadphaseProxy*>(leaf->data));
+    }
+};
+
 }  // namespace
 
 void Broadphase::rayTest(const btVector3& from, const btVector3& to,
@@ -124,13 +134,7 @@ void Broadphase::rayTest(const btVector3& from, const btVector3& to,
         btDbvtBroadphase::rayTest(from, to, callback, aabbMin, aabbMax);
         return;
     }
-    struct Tester : btDbvt::ICollide {
-        explicit Tester(btBroadphaseRayCallback& cb) : cb(cb) {}
-        btBroadphaseRayCallback& cb;
-        void Process(const btDbvtNode* leaf) override {
-            cb.process(static_cast<btBroadphaseProxy*>(leaf->data));
-        }
-    } tester(callback);
+    LeafTester<btBroadphaseRayCallback> tester(callback);
     // The test the tree walk makes of every node, here of the listed leaves only.
     for (btDbvtProxy* proxy : *dynamicLeaves) {
         const btDbvtVolume& v = proxy->leaf->volume;
@@ -151,13 +155,7 @@ void Broadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
         btDbvtBroadphase::aabbTest(aabbMin, aabbMax, callback);
         return;
     }
-    struct Tester : btDbvt::ICollide {
-        explicit Tester(btBroadphaseAabbCallback& cb) : cb(cb) {}
-        btBroadphaseAabbCallback& cb;
-        void Process(const btDbvtNode* leaf) override {
-            cb.process(static_cast<btBroadphaseProxy*>(leaf->data));
-        }
-    } tester(callback);
+    LeafTester<btBroadphaseAabbCallback> tester(callback);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
     for (btDbvtProxy* proxy : *dynamicLeaves)
         if (Intersect(proxy->leaf->volume, bounds)) callback.process(proxy);
