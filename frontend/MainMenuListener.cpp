@@ -32,7 +32,7 @@ void MainMenuListener::Frame() {
 
 void MainMenuListener::Play() {
     AudioManager::PlayNamed("buttonclick");
-    eng::Destroy(eng::FindWithTag("MainMenu"));
+    eng::Destroy(eng::FindWithTag(names::tags::kMainMenu));
     eng::Instantiate("Menus/Inventory");
 }
 

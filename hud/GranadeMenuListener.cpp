@@ -11,7 +11,7 @@
 BRASTION_COMPONENT(GranadeMenuListener)
 
 const ConsumableShop::Kind GranadeMenuListener::kGranades{names::keys::kTotalGranades,
-                                                          "GranadeMenu",
+                                                          names::tags::kGranadeMenu,
                                                           {{{2500, 1}, {4000, 2}, {5000, 3}}},
                                                           nullptr,
                                                           "grenade"};

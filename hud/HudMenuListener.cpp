@@ -54,7 +54,7 @@ void HudMenuListener::RegisterHooks() {
 void HudMenuListener::PauseForBackground() {
     HudMenuListener* hud = Instance.get();
     if (!hud || !hud->isActiveAndEnabled() || hud->pausing_) return;
-    if (eng::Time::timeScale() <= 0 || eng::FindWithTag("PausedMenu")) return;
+    if (eng::Time::timeScale() <= 0 || eng::FindWithTag(names::tags::kPausedMenu)) return;
     hud->PauseGame();
 }
 

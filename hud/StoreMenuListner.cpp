@@ -35,7 +35,7 @@ void StoreMenuListner::Close() {
 }
 
 void StoreMenuListner::CloseAfterWait() {
-    DestroyFirstWithTag("GranadeMenu");
-    DestroyFirstWithTag("MedikitMenu");
-    DestroyFirstWithTag("StoreMenu");
+    DestroyFirstWithTag(names::tags::kGranadeMenu);
+    DestroyFirstWithTag(names::tags::kMedikitMenu);
+    DestroyFirstWithTag(names::tags::kStoreMenu);
 }

@@ -114,6 +114,10 @@ TEST_F(FPSDisplayTest, SettlesAtTheFrameRateAndDrawsAFourteenPixelLineOnA720Scre
     auto* fps = world().Find("Readout")->GetComponent<FPSDisplay>();
     Step();
     EXPECT_NEAR(fps->smoothedFrameTime(), 0.1f / 60, 1e-6);  // a tenth of the way
+    // The console reads the same field, and a scene may set it.
+    EXPECT_EQ(Console("print field FPSDisplay.deltaTime"),
+              (std::vector<std::string>{"field FPSDisplay.deltaTime = " +
+                                        eng::FormatNumber(fps->smoothedFrameTime())}));
     Step(200);
     EXPECT_EQ(FPSDisplay::Format(fps->smoothedFrameTime()), "16.7 ms (60 fps)");
     eng::HeadlessGui gui;

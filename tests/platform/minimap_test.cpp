@@ -8,7 +8,7 @@
 #include "engine/gui.h"
 #include "engine/time.h"
 #include "platform/MinimapMarker.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 namespace {

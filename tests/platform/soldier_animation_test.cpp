@@ -9,7 +9,7 @@
 #include "platform/EnemyAI.h"
 #include "platform/PlayerBody.h"
 #include "platform/SoldierAnimation.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 namespace {

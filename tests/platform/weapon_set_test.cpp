@@ -9,7 +9,7 @@
 #include "platform/WeaponSet.h"
 #include "platform/WeaponTable.h"
 #include "platform/damage.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 
