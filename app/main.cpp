@@ -18,6 +18,9 @@
 #include "engine/desktop/picture.h"
 #include "engine/desktop/record.h"
 #include "engine/desktop/window.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/desktop/page.h"
+#endif
 #endif
 
 namespace {
@@ -265,7 +268,11 @@ int main(int argc, char** argv) {
         // A player in the window watches rewarded videos: they are always on offer and end as
         // the player lets them.
         plat::AdSimulation::SetLive(true);
-        return eng::desktop::RunWindow(w);
+        int code = eng::desktop::RunWindow(w);
+#ifdef __EMSCRIPTEN__
+        eng::desktop::page::Ended(code);
+#endif
+        return code;
     }
     if (!a.record.empty()) {
         std::cerr << "error: no display to record a game in\n";

@@ -17,6 +17,9 @@
 #include "engine/desktop/fonts.h"
 #include "engine/desktop/input_map.h"
 #include "engine/desktop/layout_dump.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/desktop/page.h"
+#endif
 #include "engine/desktop/record.h"
 #include "engine/desktop/scene_view.h"
 #include "engine/desktop/sprites.h"
@@ -110,6 +113,9 @@ namespace {
 // The SDL video driver that reaches a display named in the environment, or nullptr. Only a real
 // display counts: SDL would otherwise settle for drawing off screen, where nobody sees the game.
 const char* DisplayDriver() {
+#ifdef __EMSCRIPTEN__
+    return "emscripten";  // the page's canvas
+#else
     struct Kind {
         const char* variable;
         const char* driver;
@@ -127,6 +133,7 @@ const char* DisplayDriver() {
         }
     }
     return nullptr;
+#endif
 }
 
 }  // namespace
@@ -313,10 +320,15 @@ int RunWindow(const WindowOptions& o) {
         SDL_GL_SwapWindow(s.window);
         s.audio.Update();
 
+#ifdef __EMSCRIPTEN__
+        (void)frameStart;
+        page::EndFrame();  // the browser draws the frame and paces the next
+#else
         // Vsync may not hold the pace (a virtual display): wait out the rest of the frame.
         double spent =
             static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
         if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000.0));
+#endif
     }
     return 0;
 }
