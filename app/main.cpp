@@ -18,9 +18,6 @@
 #include "engine/desktop/picture.h"
 #include "engine/desktop/record.h"
 #include "engine/desktop/window.h"
-#ifdef __EMSCRIPTEN__
-#include "engine/desktop/page.h"
-#endif
 #endif
 
 namespace {
@@ -268,11 +265,7 @@ int main(int argc, char** argv) {
         // A player in the window watches rewarded videos: they are always on offer and end as
         // the player lets them.
         plat::AdSimulation::SetLive(true);
-        int code = eng::desktop::RunWindow(w);
-#ifdef __EMSCRIPTEN__
-        eng::desktop::page::Ended(code);
-#endif
-        return code;
+        return eng::desktop::RunWindow(w);
     }
     if (!a.record.empty()) {
         std::cerr << "error: no display to record a game in\n";

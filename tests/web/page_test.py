@@ -102,6 +102,13 @@ def colours(raw):
     return len(seen)
 
 
+def webgl_error(text):
+    """Chromium's words for a WebGL error ("WebGL: INVALID_ENUM: ...", "GL_INVALID_OPERATION",
+    a lost context); its performance notes (a GPU stall) are not errors."""
+    return ("GL_INVALID" in text or "WebGL: INVALID" in text or "CONTEXT_LOST" in text or
+            "WebGL context lost" in text or "GL_OUT_OF_MEMORY" in text)
+
+
 class PageRun:
     def __init__(self, browser, url, out):
         self.browser, self.url, self.out = browser, url, out
@@ -127,12 +134,12 @@ class PageRun:
                 self.trace.append(text)
             elif p["type"] == "error":
                 self.faults.append(f"console error: {text}")
-            if "WebGL" in text and ("GL_INVALID" in text or "GL ERROR" in text):
+            if webgl_error(text):
                 self.faults.append(f"WebGL error: {text}")
         elif method == "Log.entryAdded":
             entry = p["entry"]
             text = entry.get("text", "")
-            if "WebGL" in text or "GL_INVALID" in text:
+            if webgl_error(text):
                 self.faults.append(f"WebGL error: {text}")
             elif entry.get("level") == "error" and entry.get("source") != "network":
                 self.faults.append(f"browser error: {text}")
@@ -273,6 +280,7 @@ def play(run):
     record = run.page.evaluate("brastion.readRecord()")
     with open(os.path.join(run.out, "page.record"), "w", encoding="utf-8") as f:
         f.write(record or "")
+    run.recorded_lines = len(run.trace)  # the trace of the recorded game ends here
 
     run.load("layout=" + LAYOUT)
     restored = run.page.evaluate("brastion.restored")
@@ -315,8 +323,12 @@ def main():
             pass
     finally:
         if run:
-            with open(os.path.join(out, "trace.txt"), "w", encoding="utf-8") as f:
-                f.write("\n".join(run.trace) + "\n")
+            # The recorded game's trace, and the reloaded page's.
+            cut = getattr(run, "recorded_lines", len(run.trace))
+            for name, lines in (("trace.txt", run.trace[:cut]),
+                                ("trace-after-reload.txt", run.trace[cut:])):
+                with open(os.path.join(out, name), "w", encoding="utf-8") as f:
+                    f.write("".join(line + "\n" for line in lines))
         browser.close()
         server.shutdown()
     if run.faults:
