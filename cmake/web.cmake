@@ -22,6 +22,11 @@ add_library(OpenGL::GL INTERFACE IMPORTED)
 set(OpenGL_OpenGL_FOUND TRUE)
 
 # A sequence that awaits another hands over to it in a tail call (symmetric transfer), which
-# WebAssembly does only with its tail-call feature.
-add_compile_options(-mtail-call -Wno-deprecated-experimental-coroutine)
+# WebAssembly does only with its tail-call feature. Other calls are not made tail calls: this
+# compiler's tail calls lose arguments passed by value (a Vec3 arrived as NaN, so no ray hit).
+add_compile_options(-mtail-call -fno-optimize-sibling-calls -Wno-deprecated-experimental-coroutine)
 add_link_options(-mtail-call)
+# C++ exceptions are caught as on the desktop (the loaders refuse a bad file by catching);
+# Emscripten's default only throws them.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
