@@ -1,17 +1,21 @@
 // brastion: `play` opens the game in a window; `run` is the headless automation console.
+#include <CLI/CLI.hpp>
 #include <charconv>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "engine/assets.h"
 #include "engine/console.h"
 #include "engine/log.h"
 #include "engine/number_text.h"
+#include "engine/progress_store.h"
 #include "engine/runtime.h"
+#include "engine/version.h"
 #include "platform/AdNetworks.h"
 
 #ifdef BRASTION_HAS_WINDOW
@@ -22,18 +26,21 @@
 
 namespace {
 
-int Usage() {
-    std::cerr
-        << "usage: brastion play [--data DIR] [--seed N] [--open-links] [--touch] [--size WxH]\n"
-           "                     [--record FILE] [--layout FILE]\n"
-           "       brastion run [--script FILE] [--data DIR] [--seed N] [--fps N]\n"
-           "       brastion run --replay FILE [--until SECONDS] [--script FILE] [--data DIR]\n"
-           "       brastion picture TEMPLATE OUT.png [--size WxH] [--yaw DEG] [--pitch DEG]\n";
-    return 2;
-}
+// What each exit code means; printed by --help and kept in README.
+constexpr const char* kExitCodes =
+    "Exit codes:\n"
+    "  0  done: the script ran to its end, the window was closed, the picture was written\n"
+    "  1  the game could not start or failed: no game data, a data folder another game is\n"
+    "     using, scene 0 that cannot be built, no display for a window-only option\n"
+    "  2  a bad command line, or a bad line in a console script (error: line N: ...)\n"
+    "\n"
+    "Environment:\n"
+    "  BRASTION_ASSETS  the game's data folder, when there is none installed beside the program\n"
+    "  XDG_DATA_HOME    the progress store lives in $XDG_DATA_HOME/brastion unless --data names\n"
+    "                   a folder\n";
 
 struct Args {
-    std::string mode, script, data;
+    std::string script, data;
     uint32_t seed = 1;
     int fps = 60;
     bool openLinks = false;          // play: addresses the game opens go to the desktop browser
@@ -45,83 +52,57 @@ struct Args {
     std::string layout;  // play, for QA: what the window shows, as rectangles, kept in this file
     std::string replay;  // run: a record played again headless
     double until = -1;   // run --replay: stop once the recorded frame times reach this
-    bool seedGiven = false, fpsGiven = false;
 };
 
-bool ParseNumber(const char* s, long long& v) {
-    auto r = std::from_chars(s, s + std::strlen(s), v);
-    return r.ec == std::errc() && *r.ptr == '\0';
+bool ParseWhole(const std::string& s, long long& v) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool ParseSeconds(const char* s, double& v) {
-    return eng::ParseNumber(s, v) && v >= 0;
+// Through the engine's reader: the browser build's library has no floating-point from_chars.
+bool ParseReal(const std::string& s, double& v) {
+    return eng::ParseNumber(s, v);
 }
 
-// "WxH", each from 160 to 8192 pixels.
-bool ParseSize(const char* s, int& w, int& h) {
-    const char* x = std::strchr(s, 'x');
-    if (!x) return false;
+// "WxH", each side from `lo` to `hi` pixels.
+bool ParseSize(const std::string& s, int lo, int hi, int& w, int& h) {
+    const size_t x = s.find('x');
     long long a = 0, b = 0;
-    std::string first(s, x);
-    if (!ParseNumber(first.c_str(), a) || !ParseNumber(x + 1, b)) return false;
-    if (a < 160 || b < 160 || a > 8192 || b > 8192) return false;
+    if (x == std::string::npos || !ParseWhole(s.substr(0, x), a) ||
+        !ParseWhole(s.substr(x + 1), b) || a < lo || b < lo || a > hi || b > hi)
+        return false;
     w = static_cast<int>(a);
     h = static_cast<int>(b);
     return true;
 }
 
-bool Parse(int argc, char** argv, Args& a) {
-    if (argc < 2) return false;
-    a.mode = argv[1];
-    for (int i = 2; i < argc; ++i) {
-        std::string opt = argv[i];
-        if (opt == "--open-links") {
-            a.openLinks = true;
-            continue;
-        }
-        if (opt == "--touch") {
-            a.touch = true;
-            continue;
-        }
-        if (i + 1 >= argc) return false;
-        const char* v = argv[++i];
-        long long n = 0;
-        if (opt == "--script") {
-            a.script = v;
-        } else if (opt == "--data") {
-            a.data = v;
-        } else if (opt == "--seed" && ParseNumber(v, n) && n >= 0 && n <= UINT32_MAX) {
-            a.seed = static_cast<uint32_t>(n);
-            a.seedGiven = true;
-        } else if (opt == "--fps" && ParseNumber(v, n) && n > 0 && n <= 1000) {
-            a.fps = static_cast<int>(n);
-            a.fpsGiven = true;
-        } else if (opt == "--record" && *v) {
-            a.record = v;
-        } else if (opt == "--layout" && *v) {
-            a.layout = v;
-        } else if (opt == "--replay" && *v) {
-            a.replay = v;
-        } else if (opt == "--until" && ParseSeconds(v, a.until)) {
-        } else if (opt == "--size") {
-            if (!ParseSize(v, a.width, a.height)) return false;
-        } else if (opt == "--screenshot" && *v) {
-            a.screenshot = v;
-        } else if (opt == "--frames" && ParseNumber(v, n) && n > 0 && n <= 100000) {
-            a.frames = static_cast<int>(n);
-        } else {
-            return false;
-        }
-    }
-    // The window's options mean nothing to the headless console.
-    if (a.mode == "run" && (a.openLinks || a.touch || !a.screenshot.empty() || a.width != 1280 ||
-                            a.height != 720 || !a.record.empty() || !a.layout.empty()))
-        return false;
-    if (a.mode == "play" && (!a.replay.empty() || a.until >= 0)) return false;
-    // A replay plays with the record's seed and frame times; --until needs a replay.
-    if (!a.replay.empty() && (a.seedGiven || a.fpsGiven)) return false;
-    if (a.replay.empty() && a.until >= 0) return false;
-    return a.mode == "run" || a.mode == "play";
+// A check of an option's value whose failure reads "--flag: expected WHAT, got VALUE".
+CLI::Validator Expect(const std::string& what, std::function<bool(const std::string&)> ok) {
+    return CLI::Validator(
+        [what, ok](std::string& v) {
+            return ok(v) ? std::string() : "expected " + what + ", got '" + v + "'";
+        },
+        "", "");
+}
+
+CLI::Validator WholeNumber(long long lo, long long hi) {
+    return Expect("a whole number from " + std::to_string(lo) + " to " + std::to_string(hi),
+                  [lo, hi](const std::string& s) {
+                      long long n = 0;
+                      return ParseWhole(s, n) && n >= lo && n <= hi;
+                  });
+}
+
+CLI::Validator Size(int lo, int hi) {
+    return Expect("WIDTHxHEIGHT, each from " + std::to_string(lo) + " to " + std::to_string(hi),
+                  [lo, hi](const std::string& s) {
+                      int w = 0, h = 0;
+                      return ParseSize(s, lo, hi, w, h);
+                  });
+}
+
+CLI::Validator NotEmpty() {
+    return Expect("a file name", [](const std::string& s) { return !s.empty(); });
 }
 
 // Starts the runtime; a data folder that another game is using refuses the run, said on
@@ -144,19 +125,28 @@ bool OpenScript(const Args& a, std::ifstream& file) {
     return false;
 }
 
-int RunConsole(const Args& a) {
-    std::ifstream file;
-    if (!OpenScript(a, file)) return 2;
+// The console on `script`, after scene 0 has run its first frame; 1 when scene 0 cannot be
+// built, since nothing a script does means anything then.
+int RunConsoleOn(const Args& a, std::istream& script) {
     eng::RuntimeOptions o;
     o.dataDir = a.data;
     o.seed = a.seed;
     o.fps = a.fps;
     o.traceSink = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
     if (!StartRuntime(o)) return 1;
-    eng::Runtime::BootFirstScene(a.fps);
-    int code = eng::Console::Run(a.script.empty() ? std::cin : file, std::cout, std::cerr, a.fps);
+    int code = 1;
+    if (eng::Runtime::BootFirstScene(a.fps))
+        code = eng::Console::Run(script, std::cout, std::cerr, a.fps);
+    else
+        std::cerr << "error: scene 0 cannot be built (see the log above)\n";
     eng::Runtime::Stop();
     return code;
+}
+
+int RunConsole(const Args& a) {
+    std::ifstream file;
+    if (!OpenScript(a, file)) return 2;
+    return RunConsoleOn(a, a.script.empty() ? std::cin : file);
 }
 
 // Without a display, `play` shows what the game does through a short console run.
@@ -166,16 +156,7 @@ int RunConsoleDemo(const Args& a) {
         "frames 30\n"
         "print store\n"
         "print constants\n");
-    eng::RuntimeOptions o;
-    o.dataDir = a.data;
-    o.seed = a.seed;
-    o.fps = a.fps;
-    o.traceSink = [](std::string_view line) { std::cout << line << '\n' << std::flush; };
-    if (!StartRuntime(o)) return 1;
-    eng::Runtime::BootFirstScene(a.fps);
-    int code = eng::Console::Run(script, std::cout, std::cerr, a.fps);
-    eng::Runtime::Stop();
-    return code;
+    return RunConsoleOn(a, script);
 }
 
 #ifdef BRASTION_HAS_WINDOW
@@ -199,30 +180,8 @@ int RunReplay(const Args& a) {
     return eng::desktop::RunReplay(o);
 }
 
-bool ParseFloat(const char* s, float& v) {
-    return eng::ParseNumber(s, v);
-}
-
 // `picture`: a model template drawn offscreen into a PNG (the gun pictures of the sprites).
-int RunPicture(int argc, char** argv) {
-    if (argc < 4) return Usage();
-    eng::desktop::PictureOptions o;
-    o.templatePath = argv[2];
-    o.output = argv[3];
-    for (int i = 4; i + 1 < argc; i += 2) {
-        std::string opt = argv[i];
-        const char* v = argv[i + 1];
-        bool ok = false;
-        if (opt == "--size") {
-            ok = std::sscanf(v, "%dx%d", &o.width, &o.height) == 2;
-        } else if (opt == "--yaw") {
-            ok = ParseFloat(v, o.yaw);
-        } else if (opt == "--pitch") {
-            ok = ParseFloat(v, o.pitch);
-        }
-        if (!ok) return Usage();
-    }
-    if ((argc - 4) % 2 != 0) return Usage();
+int RunPicture(const eng::desktop::PictureOptions& o) {
     std::string error;
     if (!eng::desktop::RenderPicture(o, error)) {
         std::cerr << "error: " << error << "\n";
@@ -230,26 +189,8 @@ int RunPicture(int argc, char** argv) {
     }
     return 0;
 }
-#endif
 
-}  // namespace
-
-int main(int argc, char** argv) {
-#ifdef BRASTION_HAS_WINDOW
-    if (argc >= 2 && std::string(argv[1]) == "picture") return RunPicture(argc, argv);
-#endif
-    Args a;
-    if (!Parse(argc, argv, a)) return Usage();
-    if (a.mode == "run" && !a.replay.empty()) {
-#ifdef BRASTION_HAS_WINDOW
-        return RunReplay(a);
-#else
-        std::cerr << "error: this build has no window, so it cannot replay a record of one\n";
-        return 2;
-#endif
-    }
-    if (a.mode == "run") return RunConsole(a);
-#ifdef BRASTION_HAS_WINDOW
+int RunPlay(const Args& a) {
     if (eng::desktop::DisplayAvailable()) {
         eng::desktop::WindowOptions w;
         w.dataDir = a.data;
@@ -278,9 +219,184 @@ int main(int argc, char** argv) {
     std::cout << "brastion: no display to open a window on (DISPLAY and WAYLAND_DISPLAY unset or "
                  "unusable); running a short console demo instead\n"
               << std::flush;
+    return RunConsoleDemo(a);
+}
 #else
+int RunPlay(const Args& a) {
     std::cout << "brastion: this build has no window; running a short console demo instead\n"
               << std::flush;
-#endif
     return RunConsoleDemo(a);
+}
+#endif
+
+// The player's progress is never written over by a file the command line names: an output path
+// inside the data folder is refused, said on standard error.
+bool OutputsOutsideDataDir(const Args& a) {
+    const std::filesystem::path dir =
+        a.data.empty() ? eng::ProgressStore::DefaultDataDir() : std::filesystem::path(a.data);
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--record", &a.record}, {"--layout", &a.layout}, {"--screenshot", &a.screenshot}};
+    for (auto& [flag, path] : outputs) {
+        if (path->empty()) continue;
+        if (eng::ProgressStore::InsideDataDir(dir, *path)) {
+            std::cerr << "error: " << flag << " " << *path << " is inside the data folder "
+                      << dir.string()
+                      << ", which keeps the player's progress; give a path outside it\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The options both modes share.
+void AddCommon(CLI::App& mode, Args& a) {
+    mode.add_option("--data", a.data, "the folder of the progress store")->type_name("DIR");
+    mode.add_option("--seed", a.seed, "the seed of every random number (default 1)")
+        ->type_name("N")
+        ->check(WholeNumber(0, UINT32_MAX));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args a;
+    CLI::App app("Brastion, a first-person military shooter.", "brastion");
+    // --help shows every mode with every option at once.
+    app.set_help_flag();
+    app.set_help_all_flag("-h,--help", "print this help and exit");
+    app.set_version_flag("--version", "brastion " + std::string(eng::GameVersion()),
+                         "print the version and exit");
+    app.require_subcommand(1);
+    app.footer(kExitCodes);
+
+    CLI::App* play = app.add_subcommand("play",
+                                        "the game in a window (a short console demo "
+                                        "without a display)");
+    AddCommon(*play, a);
+    play->add_flag("--open-links", a.openLinks,
+                   "the store and more-games buttons open their address in the browser");
+    play->add_flag("--touch", a.touch, "the mouse is one finger, as on a phone");
+    std::string size;
+    play->add_option("--size", size, "the window's size (default 1280x720)")
+        ->type_name("WxH")
+        ->check(Size(160, 8192));
+    play->add_option("--record", a.record, "record what the window feeds the game into FILE")
+        ->type_name("FILE")
+        ->check(NotEmpty());
+    play->add_option("--layout", a.layout, "keep what the window shows, as rectangles, in FILE")
+        ->type_name("FILE")
+        ->check(NotEmpty());
+    play->add_option("--screenshot", a.screenshot,
+                     "write a PNG of the window after --frames frames, then close")
+        ->type_name("FILE")
+        ->check(NotEmpty());
+    play->add_option("--frames", a.frames, "the frames before --screenshot (default 30)")
+        ->type_name("N")
+        ->check(WholeNumber(1, 100000));
+
+    CLI::App* run = app.add_subcommand("run",
+                                       "the automation console, headless: one command a "
+                                       "line from FILE or standard input");
+    run->add_option("--script", a.script, "the console script (default: standard input)")
+        ->type_name("FILE");
+    AddCommon(*run, a);
+    CLI::Option* fps = run->add_option("--fps", a.fps, "frames a second (default 60)")
+                           ->type_name("N")
+                           ->check(WholeNumber(1, 1000));
+    CLI::Option* replay =
+        run->add_option("--replay", a.replay, "play a record of the window again, headless")
+            ->type_name("FILE")
+            ->check(NotEmpty());
+    run->add_option("--until", a.until,
+                    "stop the replay once its frame times reach SECONDS; then the script runs")
+        ->type_name("SECONDS")
+        ->check(Expect("a number of seconds, 0 or more",
+                       [](const std::string& s) {
+                           double v = 0;
+                           return ParseReal(s, v) && v >= 0;
+                       }))
+        ->needs(replay);
+    // A replay plays with the record's seed and frame times.
+    replay->excludes(fps)->excludes(run->get_option("--seed"));
+
+#ifdef BRASTION_HAS_WINDOW
+    eng::desktop::PictureOptions picture;
+    std::string pictureSize;
+    CLI::App* pic = app.add_subcommand("picture", "draw a model template offscreen into a PNG");
+    pic->add_option("TEMPLATE", picture.templatePath, "the template, e.g. Models/Guns/Pistol")
+        ->required();
+    pic->add_option("OUT", picture.output, "the PNG to write")->required()->check(NotEmpty());
+    pic->add_option("--size", pictureSize, "the picture's size (default 512x256)")
+        ->type_name("WxH")
+        ->check(Size(16, 8192));
+    auto degrees = Expect("a number of degrees", [](const std::string& s) {
+        double v = 0;
+        return ParseReal(s, v);
+    });
+    pic->add_option("--yaw", picture.yaw, "the turn around the model (default -90)")
+        ->type_name("DEG")
+        ->check(degrees);
+    pic->add_option("--pitch", picture.pitch, "the look down onto it (default 8)")
+        ->type_name("DEG")
+        ->check(degrees);
+#endif
+
+    app.get_formatter()->column_width(40);
+    auto refuse = [](const std::string& why) {
+        std::cerr << "brastion: " << why << "\n"
+                  << "see 'brastion --help' for the modes, their options and the exit codes\n";
+        return 2;
+    };
+    if (argc < 2) {
+        std::cerr << app.help("", CLI::AppFormatMode::All);
+        return 2;
+    }
+    // The mode comes first; only --help and --version stand without one.
+    const std::string first = argv[1];
+    if (first != "-h" && first != "--help" && first != "--version") {
+        std::string modes;
+        bool known = false;
+        for (const CLI::App* m : app.get_subcommands({})) {
+            modes += (modes.empty() ? "" : ", ") + m->get_name();
+            known = known || m->get_name() == first;
+        }
+        if (!known) return refuse("unknown mode '" + first + "' (" + modes + ")");
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        // --help and --version: to standard output, exit 0.
+        app.exit(e, std::cout, std::cerr);
+        return 0;
+    } catch (const CLI::ArgumentMismatch& e) {
+        // An option given last without its value.
+        const std::string what = e.what();
+        return refuse(what.substr(0, what.find(':')) + ": needs a value");
+    } catch (const CLI::ParseError& e) {
+        return refuse(e.what());
+    }
+
+    std::string error;
+    if (!eng::FindAssetsDir(&error)) {
+        std::cerr << "error: " << error << "\n";
+        return 1;
+    }
+#ifdef BRASTION_HAS_WINDOW
+    if (pic->parsed()) {
+        if (!pictureSize.empty()) ParseSize(pictureSize, 16, 8192, picture.width, picture.height);
+        return RunPicture(picture);
+    }
+#endif
+    if (run->parsed()) {
+        if (a.replay.empty()) return RunConsole(a);
+#ifdef BRASTION_HAS_WINDOW
+        return RunReplay(a);
+#else
+        std::cerr << "error: this build has no window, so it cannot replay a record of one\n";
+        return 2;
+#endif
+    }
+    if (!size.empty()) ParseSize(size, 160, 8192, a.width, a.height);
+    if (!OutputsOutsideDataDir(a)) return 2;
+    return RunPlay(a);
 }

@@ -10,6 +10,9 @@
 // cost no more to look up than a live one.
 // BM_MissionLevel/L/dead: level L of the campaign started as the selection screen does, frames
 // with the player alive or dead.
+// BM_MissionCrowd/N: level 20 with N enemies like its own, set down on its navigation mesh round
+// the player and running at it until they crowd round it (as level 20's own do at the end of a
+// fight): "per_enemy" is the frame over N, flat when a crowd costs no more per head than a few.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,12 +22,20 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+
+#include "engine/assets.h"
 #include "engine/console.h"
 #include "engine/physics.h"
 #include "engine/progress_store.h"
 #include "engine/runtime.h"
+#include "engine/detail/scene_loader.h"
 #include "engine/world.h"
 #include "platform/EnemyAI.h"
+#include "platform/LevelNavigation.h"
 #include "platform/MinimapMarker.h"
 #include "platform/PlayerBody.h"
 #include "state/Constants.h"
@@ -202,6 +213,127 @@ void BM_MissionLevel(benchmark::State& state) {
 BENCHMARK(BM_MissionLevel)
     ->ArgsProduct({{20}, {0, 1}})
     ->ArgNames({"level", "dead"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The first enemy of a level template as a template of its own: its references into the level
+// (patrol route, its own gun) made local, and set to see the player anywhere and run at it.
+bool DefineCrowdEnemy(int level, std::string* error) {
+    std::ifstream in(eng::AssetsDir() /
+                     ("templates/Levels/Level" + std::to_string(level) + ".json"));
+    nlohmann::json root = nlohmann::json::parse(in, nullptr, false);
+    if (root.is_discarded()) {
+        *error = "the level template does not parse";
+        return false;
+    }
+    nlohmann::json enemy;
+    std::string path;
+    std::function<bool(const nlohmann::json&, const std::string&)> find =
+        [&](const nlohmann::json& o, const std::string& at) {
+            for (const auto& c : o.value("components", nlohmann::json::array()))
+                if (c.value("type", "") == "EnemyAI") {
+                    enemy = o;
+                    path = at;
+                    return true;
+                }
+            for (const auto& child : o.value("children", nlohmann::json::array()))
+                if (find(child, at + child.value("name", "") + "/")) return true;
+            return false;
+        };
+    for (const auto& child : root.value("children", nlohmann::json::array()))
+        if (find(child, "@" + child.value("name", "") + "/")) break;
+    if (enemy.is_null()) {
+        *error = "the level has no enemy";
+        return false;
+    }
+    for (auto& c : enemy["components"]) {
+        if (c.value("type", "") == "EnemyAI") {
+            c.erase("waypoints");
+            c["sightRange"] = 1000;
+            c["fieldOfView"] = 360;
+            c["attackRange"] = 0;  // never stops to shoot: always closing in
+            c["hitChance"] = 0;
+            c["hunt"] = true;
+        }
+        for (auto& [key, value] : c.items())
+            if (value.is_string()) {
+                std::string v = value;
+                if (v.rfind(path, 0) == 0) value = "@" + v.substr(path.size());
+            }
+    }
+    eng::SceneBuilder::DefineTemplate("Bench/CrowdEnemy", enemy.dump());
+    return true;
+}
+
+void BM_MissionCrowd(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    namespace fs = std::filesystem;
+    fs::path data = fs::temp_directory_path() / ("brastion-bench-" + std::to_string(getpid()));
+    eng::RuntimeOptions options;
+    options.dataDir = data;
+    std::string error;
+    if (!eng::Runtime::Start(options)) {
+        state.SkipWithError("cannot start the runtime");
+        return;
+    }
+    if (!DefineCrowdEnemy(20, &error)) {
+        state.SkipWithError(error.c_str());
+        eng::Runtime::Stop();
+        return;
+    }
+    Constants::ResetToInitial();
+    Constants::selectedLevel = 20;
+    Constants::chapterToLoad = 4;
+    Constants::sceneToLoad = 1;
+    eng::World& w = eng::World::Get();
+    w.LoadSceneNow(w.SceneIndex("Chapters"));
+    for (int i = 0; i < 60; ++i)
+        w.RunFrame(kFrame);
+    // The level's own enemies leave; the crowd takes their place.
+    for (auto* ai : w.FindObjectsOfType<plat::EnemyAI>(true))
+        eng::World::Get().Destroy(&ai->gameObject());
+    eng::GameObject* player = w.FindWithTag("Player");
+    const eng::NavMesh* mesh = plat::LevelNavigation::Get();
+    if (!player || !mesh) {
+        state.SkipWithError("no player or no navigation mesh in level 20");
+        eng::Runtime::Stop();
+        return;
+    }
+    uint32_t seed = 12345;
+    auto random01 = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < n; ++i) {
+        eng::Vec3 at;
+        if (!mesh->RandomPointAround(player->transform.position(), 45, random01, at)) continue;
+        eng::Instantiate(eng::TemplateRef{"Bench/CrowdEnemy"}, at + eng::Vec3{0, 0.05f, 0},
+                         eng::Quat::Identity());
+    }
+    for (int i = 0; i < 600; ++i)  // ten seconds: they reach the player and crowd round it
+        w.RunFrame(kFrame);
+    auto* body = player->GetComponent<plat::PlayerBody>();
+    for (auto _ : state) {
+        if (body) body->hitPoints = body->maxHitPoints;
+        w.RunFrame(kFrame);
+    }
+    int near = 0, chasing = 0;
+    for (auto* ai : w.FindObjectsOfType<plat::EnemyAI>()) {
+        chasing += ai->state() == plat::EnemyAI::State::Chase;
+        near += (ai->transform().position() - player->transform.position()).Length() < 5;
+    }
+    state.counters["enemies"] = static_cast<double>(w.FindObjectsOfType<plat::EnemyAI>().size());
+    state.counters["chasing"] = chasing;
+    state.counters["within_5m"] = near;
+    state.counters["per_enemy"] = PerEnemy(n);
+    eng::Runtime::Stop();
+    fs::remove_all(data);
+}
+BENCHMARK(BM_MissionCrowd)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->ArgName("enemies")
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

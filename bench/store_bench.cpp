@@ -9,6 +9,9 @@
 // so the file system also journals the new size.
 // BM_FloorAppendPreallocated: the same, into blocks set aside beforehand beyond the end of the
 // file (fallocate, keeping its size): no block is allocated at a commit, the size still grows.
+// BM_OpenDamagedStore/N: opening an N-byte store whose first snapshot part is damaged and whose
+// rest is crafted so that every fourth offset claims a record running to the end: the search for
+// the next intact record stays linear in the file (time per byte flat from 256 KB to 4 MB).
 // BM_SqliteWalFull: SQLite holding the same keys in a table, WAL mode, synchronous=FULL (one
 // sync a commit, the same durability), one transaction of three updates a frame.
 //
@@ -173,6 +176,40 @@ void BM_FloorAppendPreallocated(benchmark::State& state) {
     ::close(fd);
 }
 BENCHMARK(BM_FloorAppendPreallocated)->UseRealTime();
+
+void BM_OpenDamagedStore(benchmark::State& state) {
+    ScratchDir dir;
+    const size_t size = size_t(state.range(0));
+    std::string file = "BRASTPRG";
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file.push_back(char(v >> (8 * i)));
+    };
+    put32(3);
+    // A snapshot part whose checksum fails, then lengths that each reach the end of the file.
+    put32(20), put32(0xdeadbeef), put32(0x80000001u), put32(0), put32(2), put32(0), put32(0);
+    while (file.size() + 4 <= size)
+        put32(uint32_t(size - file.size() - 8));
+    file.resize(size, '\0');
+    const fs::path data = dir.path / "data";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(data);
+        fs::create_directories(data);
+        std::ofstream(data / "progress.store", std::ios::binary) << file;
+        state.ResumeTiming();
+        eng::ProgressStore store;
+        if (!store.Open(data)) state.SkipWithError("the damaged store does not open");
+        store.Close();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(BM_OpenDamagedStore)
+    ->Arg(256 << 10)
+    ->Arg(1 << 20)
+    ->Arg(4 << 20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;

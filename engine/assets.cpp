@@ -9,13 +9,34 @@
 namespace eng {
 
 namespace {
-std::filesystem::path& Dir() {
-    static std::filesystem::path dir = [] {
-        if (const char* env = std::getenv("BRASTION_ASSETS"); env && *env)
-            return std::filesystem::path(env);
-        return std::filesystem::path(BRASTION_ASSETS_DIR);
+namespace fs = std::filesystem;
+
+fs::path& Dir() {
+    static fs::path dir = [] {
+        if (const char* env = std::getenv("BRASTION_ASSETS"); env && *env) return fs::path(env);
+        return fs::path(BRASTION_SOURCE_ASSETS);
     }();
     return dir;
+}
+
+// Empty when `dir` can serve as the data folder, else why not.
+std::string UnusableReason(const fs::path& dir) {
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) return "no such folder";
+    if (!fs::is_directory(dir, ec)) return "not a folder";
+    const fs::path index = dir / "scenes" / "index.json";
+    if (!fs::exists(index, ec)) return "no scenes/index.json in it";
+    std::ifstream in;
+    if (!OpenAssetFile(index, in)) return "scenes/index.json cannot be read";
+    return {};
+}
+
+// The folder the running program's file is in; empty when the system does not say.
+fs::path ExecutableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    return exe.parent_path();
 }
 
 uint32_t U32(const unsigned char* p) {
@@ -44,6 +65,38 @@ std::filesystem::path AssetsDir() {
 }
 void SetAssetsDir(std::filesystem::path dir) {
     Dir() = std::move(dir);
+}
+
+bool FindAssetsDir(std::string* error) {
+    std::string tried;
+    auto usable = [&](const fs::path& dir, const std::string& label) {
+        std::string why = UnusableReason(dir);
+        if (why.empty()) {
+            Dir() = dir;
+            return true;
+        }
+        tried += "\n  " + label + ": " + why;
+        return false;
+    };
+    if (fs::path bin = ExecutableDir(); !bin.empty()) {
+        fs::path installed = (bin / BRASTION_DATA_FROM_BIN).lexically_normal();
+        if (usable(installed, installed.string())) return true;
+    }
+    if (const char* env = std::getenv("BRASTION_ASSETS"); env && *env) {
+        if (usable(env, "BRASTION_ASSETS=" + std::string(env))) return true;
+        if (error)
+            *error =
+                "the game's data folder named by BRASTION_ASSETS cannot be used; tried:" + tried;
+        return false;
+    }
+    tried += "\n  BRASTION_ASSETS: not set";
+    if (usable(BRASTION_SOURCE_ASSETS, BRASTION_SOURCE_ASSETS)) return true;
+    if (error)
+        *error =
+            "the game's data folder (scenes/, templates/, sprites/, audio/) is not found; "
+            "tried:" +
+            tried;
+    return false;
 }
 
 namespace {

@@ -10,9 +10,17 @@
 
 namespace eng {
 
-// The assets folder: $BRASTION_ASSETS when set, else the source tree's assets/.
+// The game's data folder (scenes/, templates/, sprites/, audio/), the first that holds a readable
+// scenes/index.json of: the installed data beside the executable (<bin>/../share/brastion), then
+// $BRASTION_ASSETS, then the source tree the program was built from (for a build folder).
+// Before FindAssetsDir succeeds, or after it fails, it reads $BRASTION_ASSETS or the source tree.
 std::filesystem::path AssetsDir();
 void SetAssetsDir(std::filesystem::path dir);
+
+// Looks for the data folder in that order and makes it AssetsDir(). When none will do, false
+// with every path tried and why it was passed over in `error`. A $BRASTION_ASSETS that is set
+// but unusable is an error rather than passed over, since someone asked for that folder.
+bool FindAssetsDir(std::string* error = nullptr);
 
 // A name that stays inside assets/: not empty, relative, without "..", backslashes or NULs.
 bool IsAssetName(std::string_view name);

@@ -1,6 +1,7 @@
 #include "engine/audio.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/log.h"
 #include "engine/registry.h"
@@ -120,6 +121,18 @@ float AudioSource::AudibleVolume() const {
     if (!listener) return volume;
     float d = Distance(transform().position(), listener->transform().position());
     return volume * Attenuation(d, minDistance, maxDistance);
+}
+
+float AudioSource::StereoPan() const {
+    if (!spatial) return 0;
+    Camera* listener = Camera::main();
+    if (!listener) return 0;
+    const Transform& ears = listener->transform();
+    const Vec3 local = ears.InverseTransformDirection(transform().position() - ears.position());
+    const float flat = std::sqrt(local.x * local.x + local.z * local.z);
+    if (flat < 1e-4f) return 0;
+    const float near = minDistance > 0 ? std::clamp(flat / minDistance, 0.0f, 1.0f) : 1.0f;
+    return std::clamp(local.x / flat, -1.0f, 1.0f) * near;
 }
 
 std::vector<AudioSource*> AudioSource::Playing() {

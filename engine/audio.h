@@ -42,6 +42,10 @@ public:
 
     // The volume as heard at the listener: `volume`, attenuated by distance for a spatial source.
     float AudibleVolume() const;
+    // Where a spatial source is heard from, -1 (left) to 1 (right), as the listener (the main
+    // camera) faces: the sine of its bearing, fading to the middle within `minDistance`, where a
+    // sound is all around. An interface sound, or one without a listener, is in the middle.
+    float StereoPan() const;
     // The attenuation of a spatial source at `distance` from the listener, 0 to 1.
     static float Attenuation(float distance, float minDistance, float maxDistance);
 

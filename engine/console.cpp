@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 
+#include "engine/detail/scene_loader.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/number_text.h"
@@ -662,6 +663,8 @@ int Console::Run(std::istream& script, std::ostream& out, std::ostream& err, int
     Context ctx;
     ctx.fps = fps;
     ctx.out = [&out](std::string_view s) { out << s << '\n' << std::flush; };
+    // A scene or template refused while the script runs (its error is in the log) fails the run.
+    const size_t refusedBefore = SceneBuilder::RefusedBuilds();
     std::string line;
     while (std::getline(script, line)) {
         ++ctx.line;
@@ -673,7 +676,7 @@ int Console::Run(std::istream& script, std::ostream& out, std::ostream& err, int
             return 2;
         }
     }
-    return 0;
+    return SceneBuilder::RefusedBuilds() > refusedBefore ? 1 : 0;
 }
 
 }  // namespace eng

@@ -36,7 +36,8 @@ public:
     static void RegisterRecord(const std::string& name, const FieldTable& fields);
     static const FieldTable* FindRecord(const std::string& name);
 
-    // Runs a script; returns the exit code (0, or 2 after a bad line, reported on `err`).
+    // Runs a script; returns the exit code: 0; 1 when a scene or template failed to build while
+    // it ran (the error is in the log); 2 after a bad line, reported on `err`.
     static int Run(std::istream& script, std::ostream& out, std::ostream& err, int fps);
     // Runs one line (tests). Returns false with the reason for a bad line.
     static bool RunLine(std::string_view line, Context& ctx, std::string& error);

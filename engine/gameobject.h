@@ -78,6 +78,7 @@ private:
     int sceneIndex_ = -1;
     uint64_t serial_ = 0;
     size_t storeIndex_ = 0;  // position in the world's object list
+    size_t tagSlot_ = 0;     // position in the world's list of its tag
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/navmesh.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -18,13 +19,17 @@ struct NavMesh::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     int polygons = 0;
+    std::vector<unsigned char> data;  // the tile as built: Detour links the loaded copy in place
     void Clear() {
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
         query = nullptr;
         mesh = nullptr;
         polygons = 0;
+        data.clear();
     }
+    // Takes the tile into a new mesh and its query.
+    bool Start(const std::vector<unsigned char>& tile, std::string* error);
     ~Impl() { Clear(); }
 };
 
@@ -85,7 +90,57 @@ void AddCollider(const Collider& col, std::vector<Vec3>& v, std::vector<int>& t)
     AddBox(corners, tr.TransformPoint(col.center), v, t);
 }
 
+// The size a tile with the counts of its header takes, laid out as Detour lays it out; 0 when
+// the counts are impossible.
+size_t TileSize(const dtMeshHeader& h) {
+    if (h.vertCount < 0 || h.polyCount < 0 || h.maxLinkCount < 0 || h.detailMeshCount < 0 ||
+        h.detailVertCount < 0 || h.detailTriCount < 0 || h.bvNodeCount < 0 || h.offMeshConCount < 0)
+        return 0;
+    auto a = [](size_t n) { return static_cast<size_t>(dtAlign4(static_cast<int>(n))); };
+    auto n = [](int v) { return static_cast<size_t>(v); };
+    return a(sizeof(dtMeshHeader)) + a(sizeof(float) * 3 * n(h.vertCount)) +
+           a(sizeof(dtPoly) * n(h.polyCount)) + a(sizeof(dtLink) * n(h.maxLinkCount)) +
+           a(sizeof(dtPolyDetail) * n(h.detailMeshCount)) +
+           a(sizeof(float) * 3 * n(h.detailVertCount)) + a(4 * n(h.detailTriCount)) +
+           a(sizeof(dtBVNode) * n(h.bvNodeCount)) +
+           a(sizeof(dtOffMeshConnection) * n(h.offMeshConCount));
+}
+
+constexpr int kMaxTileCount = 1 << 22;  // far beyond any level: a header claiming more is not ours
+
 }  // namespace
+
+bool NavMesh::Impl::Start(const std::vector<unsigned char>& tile, std::string* error) {
+    auto fail = [&](const char* why) {
+        Clear();
+        if (error) *error = why;
+        return false;
+    };
+    if (tile.size() < sizeof(dtMeshHeader)) return fail("the mesh data is too short");
+    dtMeshHeader header;
+    std::memcpy(&header, tile.data(), sizeof header);
+    if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION)
+        return fail("the mesh data is not a mesh tile of this version");
+    for (int count : {header.vertCount, header.polyCount, header.maxLinkCount,
+                      header.detailMeshCount, header.detailVertCount, header.detailTriCount,
+                      header.bvNodeCount, header.offMeshConCount})
+        if (count > kMaxTileCount) return fail("the mesh data claims more than a level holds");
+    if (TileSize(header) != tile.size()) return fail("the mesh data is cut short or too long");
+    auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+    if (!copy) return fail("out of memory");
+    std::memcpy(copy, tile.data(), tile.size());
+    mesh = dtAllocNavMesh();
+    if (!mesh ||
+        dtStatusFailed(mesh->init(copy, static_cast<int>(tile.size()), DT_TILE_FREE_DATA))) {
+        if (!mesh) dtFree(copy);
+        return fail("cannot load the mesh");
+    }
+    query = dtAllocNavMeshQuery();
+    if (!query || dtStatusFailed(query->init(mesh, 2048))) return fail("cannot query the mesh");
+    polygons = header.polyCount;
+    data = tile;
+    return true;
+}
 
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {
 }
@@ -93,6 +148,39 @@ NavMesh::~NavMesh() = default;
 
 bool NavMesh::ready() const {
     return impl_->query != nullptr;
+}
+
+const std::vector<unsigned char>& NavMesh::data() const {
+    return impl_->data;
+}
+
+bool NavMesh::Load(const std::vector<unsigned char>& data, std::string* error) {
+    impl_->Clear();
+    return impl_->Start(data, error);
+}
+
+uint64_t NavMesh::KeyOf(const std::vector<Vec3>& vertices, const std::vector<int>& triangles,
+                        const NavMeshSettings& s) {
+    // FNV-1a over the exact bits of the input, with the tile format's version.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    };
+    const int version = DT_NAVMESH_VERSION;
+    mix(&version, sizeof version);
+    const float settings[] = {s.cellSize,    s.cellHeight,    s.agentHeight,
+                              s.agentRadius, s.agentMaxClimb, s.agentMaxSlope};
+    mix(settings, sizeof settings);
+    const uint64_t counts[] = {vertices.size(), triangles.size()};
+    mix(counts, sizeof counts);
+    for (const Vec3& v : vertices) {
+        const float xyz[] = {v.x, v.y, v.z};
+        mix(xyz, sizeof xyz);
+    }
+    mix(triangles.data(), triangles.size() * sizeof(int));
+    return h;
 }
 
 int NavMesh::polygonCount() const {
@@ -233,19 +321,9 @@ bool NavMesh::Build(const std::vector<Vec3>& vertices, const std::vector<int>& t
     unsigned char* data = nullptr;
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) return fail("cannot make the mesh data");
-    impl_->mesh = dtAllocNavMesh();
-    if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(data, size, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        impl_->Clear();
-        return fail("cannot load the mesh");
-    }
-    impl_->query = dtAllocNavMeshQuery();
-    if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 2048))) {
-        impl_->Clear();
-        return fail("cannot query the mesh");
-    }
-    impl_->polygons = p.pmesh->npolys;
-    return true;
+    std::vector<unsigned char> tile(data, data + size);
+    dtFree(data);
+    return impl_->Start(tile, error);
 }
 
 bool NavMesh::NearestPoint(Vec3 p, Vec3& out) const {

@@ -3,6 +3,7 @@
 // path queries; nothing above the engine sees either.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,16 @@ public:
                         const std::function<bool(const Collider&)>& include = {},
                         std::string* error = nullptr);
     bool ready() const;
+
+    // The built mesh in Detour's own tile format, to be kept and loaded again (empty when none).
+    const std::vector<unsigned char>& data() const;
+    // Loads a mesh kept from a build; false with a reason when the bytes are not a whole mesh
+    // tile (the mesh is then empty).
+    bool Load(const std::vector<unsigned char>& data, std::string* error = nullptr);
+    // What a build from these triangles with these settings is known by: the same triangles and
+    // settings give the same key, so a mesh kept under it stands for that build.
+    static uint64_t KeyOf(const std::vector<Vec3>& vertices, const std::vector<int>& triangles,
+                          const NavMeshSettings& settings);
     // The triangles of the static colliders, as BuildFromWorld gathers them.
     static void GatherWorld(const std::function<bool(const Collider&)>& include,
                             std::vector<Vec3>& vertices, std::vector<int>& triangles);

@@ -2,7 +2,8 @@
 //
 // Writes are visible at once; all writes of a frame are committed as one checksummed record at the
 // end of the frame (Commit), so a crash loses at most the frame in progress and never half of it.
-// The file is an append-only log compacted by write-and-rename and locked against a second process.
+// The file is a log of records written in place into zero-filled space ahead of its end, compacted
+// by write-and-rename and locked against a second process.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +16,19 @@
 
 namespace eng {
 
+namespace detail {
+class StoreFiles;
+}
+
 class ProgressStore {
 public:
     // The process-wide store the game reads and writes.
     static ProgressStore& Get();
 
     ProgressStore();
+    // A store that makes its file-system calls through `files` (tests: fault injection and
+    // power-cut states); `files` outlives the store.
+    explicit ProgressStore(detail::StoreFiles& files);
     ~ProgressStore();
     ProgressStore(const ProgressStore&) = delete;
     ProgressStore& operator=(const ProgressStore&) = delete;
@@ -48,6 +56,9 @@ public:
     // Writes one record holding every key written since the last commit, then fsyncs.
     // Does no I/O when nothing was written.
     void Commit();
+    // True when every write so far is durable in the file: the last commit reached the disk,
+    // or there was nothing to commit.
+    bool Saved() const;
     // How many commits have reached the file: a host that keeps a copy of the folder elsewhere
     // (the browser's IndexedDB) copies it again when this grows.
     uint64_t CommitsWritten() const;
@@ -60,6 +71,11 @@ public:
 
     // The default data folder: $XDG_DATA_HOME/brastion, else ~/.local/share/brastion.
     static std::filesystem::path DefaultDataDir();
+    // True when writing `path` could touch the store kept in `dataDir`: the path lies inside the
+    // data folder (through links too) or is the store file itself under another name. Output
+    // files the player names (a layout, a record, a screenshot) are refused there.
+    static bool InsideDataDir(const std::filesystem::path& dataDir,
+                              const std::filesystem::path& path);
 
 private:
     struct Impl;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "engine/gameobject.h"
 #include "engine/log.h"
@@ -169,8 +170,18 @@ bool Load(const json& j, ClipRef& v, const LoadContext&, std::string& err) {
         return false;
     }
     ClipRef c{j.get<std::string>(), nullptr};
-    c.clip = LoadClip(c.name, &err);
-    if (!c.clip) return false;
+    if (!IsAssetName(c.name)) {
+        err = "clip '" + c.name + "': not a clip name";
+        return false;
+    }
+    // A sound file that is missing or broken is a sound the player does not hear, not a screen
+    // that fails to build: said once, then the source plays silence.
+    std::string why;
+    c.clip = LoadClip(c.name, &why);
+    if (!c.clip) {
+        static std::set<std::string> reported;
+        if (reported.insert(c.name).second) Log::Warning(why + "; it plays as silence");
+    }
     v = std::move(c);
     return true;
 }

@@ -185,6 +185,36 @@ struct FieldTraits<std::array<T, N>> {
     }
 };
 
+// A list whose length its owner sets (one entry per gun of the weapon table, say): a scene file
+// or the console's `set` may change its entries, not how many there are.
+template <class T>
+struct FixedLengthList : std::vector<T> {
+    using std::vector<T>::vector;
+};
+
+template <class T>
+struct FieldTraits<FixedLengthList<T>> {
+    using List = FieldTraits<std::vector<T>>;
+    static bool Load(const nlohmann::json& j, FixedLengthList<T>& v, const LoadContext& c,
+                     std::string& e) {
+        std::vector<T> list;
+        if (!List::Load(j, list, c, e)) return false;
+        if (list.size() != v.size()) {
+            e = "expected an array of " + std::to_string(v.size()) + " entries";
+            return false;
+        }
+        std::move(list.begin(), list.end(), v.begin());
+        return true;
+    }
+    static std::string Print(const FixedLengthList<T>& v) { return List::Print(v); }
+    static bool Parse(std::string_view s, FixedLengthList<T>& v) {
+        std::vector<T> list;
+        if (!List::Parse(s, list) || list.size() != v.size()) return false;
+        std::move(list.begin(), list.end(), v.begin());
+        return true;
+    }
+};
+
 // ---------------------------------------------------------------------------------------------
 // Fields and handlers declared once per class, from the member names themselves:
 //

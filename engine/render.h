@@ -28,6 +28,18 @@ public:
     BRASTION_FIELDS(Light, intensity, range, color)
 };
 
+// The sky and the air of a place: the sky's colour overhead and at the horizon, the haze the
+// distance fades into and how thick it is. A level carries one; the window draws its own
+// defaults where none is active.
+class Atmosphere : public Component {
+public:
+    Color zenith{0.3f, 0.5f, 0.82f, 1};
+    Color horizon{0.74f, 0.8f, 0.86f, 1};
+    Color haze{0.5f, 0.52f, 0.47f, 1};
+    float fogDensity = 0.007f;
+    BRASTION_FIELDS(Atmosphere, zenith, horizon, haze, fogDensity)
+};
+
 // The graphics-quality level the window draws at: 0 (low) to kLevels - 1 (high). It chooses the
 // shadow resolution and which effects are drawn.
 class QualitySettings {

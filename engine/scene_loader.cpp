@@ -421,12 +421,25 @@ bool SceneBuilder::LoadSceneList(std::vector<std::string>& names, std::string* e
     return true;
 }
 
+namespace {
+size_t refusals = 0;
+// Counts a refused build on its way out.
+bool Refused() {
+    ++refusals;
+    return false;
+}
+}  // namespace
+
+size_t SceneBuilder::RefusedBuilds() {
+    return refusals;
+}
+
 bool SceneBuilder::BuildScene(std::string_view name, std::string* error) {
     std::string err;
     std::string label = "scenes/" + std::string(name) + ".json";
     if (!IsAssetName(name)) {
         if (error) *error = "scene name '" + std::string(name) + "' is not a plain name";
-        return false;
+        return Refused();
     }
     // A scene file is parsed once and kept, as templates are: a scene loaded again (a restart,
     // the menus after a mission) is built from the parsed document.
@@ -437,11 +450,11 @@ bool SceneBuilder::BuildScene(std::string_view name, std::string* error) {
         auto doc = LoadFile(label, err);
         if (!doc) {
             if (error) *error = err;
-            return false;
+            return Refused();
         }
         it = parsed.emplace(key, std::move(doc)).first;
     }
-    return BuildSceneDoc(*it->second, label, error);
+    return BuildSceneDoc(*it->second, label, error) || Refused();
 }
 
 bool SceneBuilder::BuildSceneText(std::string_view text, std::string_view label,
@@ -450,16 +463,19 @@ bool SceneBuilder::BuildSceneText(std::string_view text, std::string_view label,
     auto doc = ReadJson(std::string(label), std::string(text), err);
     if (!doc) {
         if (error) *error = err;
-        return false;
+        return Refused();
     }
-    return BuildSceneDoc(*doc, std::string(label), error);
+    return BuildSceneDoc(*doc, std::string(label), error) || Refused();
 }
 
 GameObject* SceneBuilder::BuildTemplate(std::string_view path, Transform* parent,
                                         std::string* error) {
     std::string err;
     GameObject* root = FileBuilder::BuildTemplateInto(path, parent, 0, err);
-    if (!root && error) *error = err;
+    if (!root) {
+        Refused();
+        if (error) *error = err;
+    }
     return root;
 }
 

@@ -14,12 +14,9 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     Vec3 pos = position();
     Quat rot = rotation();
     Vec3 scale = lossyScale();
-    if (parent_) {
-        auto& sib = parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-    }
+    if (parent_) parent_->RemoveChild(this);
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) parent_->AddChild(this);
     Changed();
     if (keepWorldPose) {
         SetPosition(pos);
@@ -38,7 +35,7 @@ Transform* Transform::Find(std::string_view path) const {
         std::string_view part = path.substr(0, slash);
         const Transform* next = nullptr;
         for (Transform* c : cur->children_)
-            if (c->owner_.name == part) {
+            if (c && c->owner_.name == part) {
                 next = c;
                 break;
             }
@@ -71,7 +68,32 @@ void Transform::MarkChanged() {
         Moved().emplace_back(&owner_);
     }
     for (Transform* c : children_)
-        if (!c->stale_) c->MarkChanged();
+        if (c && !c->stale_) c->MarkChanged();
+}
+
+void Transform::AddChild(Transform* c) {
+    c->siblingSlot_ = children_.size();
+    children_.push_back(c);
+}
+
+void Transform::RemoveChild(Transform* c) {
+    const size_t i = c->siblingSlot_;
+    if (i >= children_.size() || children_[i] != c) return;
+    children_[i] = nullptr;
+    // Never more holes than children, so a parent that is never read stays small.
+    if (++childHoles_ * 2 > children_.size()) SqueezeChildren();
+}
+
+void Transform::SqueezeChildren() const {
+    if (!childHoles_) return;
+    size_t n = 0;
+    for (Transform* c : children_)
+        if (c) {
+            c->siblingSlot_ = n;
+            children_[n++] = c;
+        }
+    children_.resize(n);
+    childHoles_ = 0;
 }
 
 void Transform::Watch(bool on) {

@@ -60,9 +60,15 @@ public:
     Transform* parent() const { return parent_; }
     // Re-parents; with `keepWorldPose` the world position and rotation stay as they were.
     void SetParent(Transform* parent, bool keepWorldPose = true);
-    const std::vector<Transform*>& children() const { return children_; }
-    int childCount() const { return static_cast<int>(children_.size()); }
-    Transform* GetChild(int i) const { return children_.at(static_cast<size_t>(i)); }
+    const std::vector<Transform*>& children() const {
+        SqueezeChildren();
+        return children_;
+    }
+    int childCount() const { return static_cast<int>(children_.size() - childHoles_); }
+    Transform* GetChild(int i) const {
+        SqueezeChildren();
+        return children_.at(static_cast<size_t>(i));
+    }
     // A child by name, or a path of names ("Panel/Text").
     Transform* Find(std::string_view path) const;
     Transform& root();
@@ -112,10 +118,17 @@ private:
     }
     void MarkChanged();
     void Refresh() const;
+    // Children in the order they came; taking one out leaves a hole (constant time, whatever
+    // the number of siblings), and the holes are squeezed out before the list is read.
+    void AddChild(Transform* c);
+    void RemoveChild(Transform* c);
+    void SqueezeChildren() const;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    mutable std::vector<Transform*> children_;
+    mutable size_t childHoles_ = 0;
+    size_t siblingSlot_ = 0;  // where this transform is in its parent's children
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_;

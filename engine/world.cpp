@@ -37,10 +37,10 @@ GameObject* World::Adopt(std::unique_ptr<GameObject> o, Transform* parent) {
     raw->sceneIndex_ = activeScene_;
     objects_.push_back(std::move(o));
     ++liveObjects_;
-    tagIndex_[raw->tag_].push_back(raw);
+    tagIndex_[raw->tag_].Add(raw);
     if (parent) {
         raw->transform.parent_ = &parent->gameObject().transform;
-        parent->children_.push_back(&raw->transform);
+        parent->AddChild(&raw->transform);
     }
     raw->activeInHierarchy_ =
         raw->activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
@@ -201,15 +201,45 @@ void World::PropagateActive(GameObject& o, bool parentActive) {
 
 void World::OnTagChanged(GameObject& o, const std::string& oldTag) {
     auto it = tagIndex_.find(oldTag);
-    if (it != tagIndex_.end()) {
-        auto& v = it->second;
-        v.erase(std::remove(v.begin(), v.end(), &o), v.end());
-    }
-    auto& v = tagIndex_[o.tag_];
-    auto pos = std::lower_bound(v.begin(), v.end(), &o, [](GameObject* a, GameObject* b) {
+    if (it != tagIndex_.end()) it->second.Remove(&o);
+    tagIndex_[o.tag_].Insert(&o);
+}
+
+// ---- the tag index ----
+
+void World::TagList::Add(GameObject* o) {
+    o->tagSlot_ = items.size();
+    items.push_back(o);
+}
+
+void World::TagList::Insert(GameObject* o) {
+    Squeeze();
+    auto pos = std::lower_bound(items.begin(), items.end(), o, [](GameObject* a, GameObject* b) {
         return a->serial_ < b->serial_;
     });
-    v.insert(pos, &o);
+    size_t at = static_cast<size_t>(pos - items.begin());
+    items.insert(pos, o);
+    for (size_t i = at; i < items.size(); ++i)
+        items[i]->tagSlot_ = i;
+}
+
+void World::TagList::Remove(GameObject* o) {
+    const size_t i = o->tagSlot_;
+    if (i >= items.size() || items[i] != o) return;
+    items[i] = nullptr;
+    if (++holes * 2 > items.size()) Squeeze();
+}
+
+void World::TagList::Squeeze() {
+    if (!holes) return;
+    size_t n = 0;
+    for (GameObject* o : items)
+        if (o) {
+            o->tagSlot_ = n;
+            items[n++] = o;
+        }
+    items.resize(n);
+    holes = 0;
 }
 
 void World::Destroy(GameObject* o, float delay) {
@@ -278,19 +308,16 @@ void World::DestroyNow(GameObject& root) {
         }
     }
     if (Transform* p = root.transform.parent()) {
-        auto& sib = p->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), &root.transform), sib.end());
+        p->RemoveChild(&root.transform);
         root.transform.parent_ = nullptr;
     }
     // Free children before parents.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject* o = *it;
         auto t = tagIndex_.find(o->tag_);
-        if (t != tagIndex_.end()) {
-            auto& v = t->second;
-            v.erase(std::remove(v.begin(), v.end(), o), v.end());
-        }
+        if (t != tagIndex_.end()) t->second.Remove(o);
         o->transform.children_.clear();
+        o->transform.childHoles_ = 0;
         o->transform.parent_ = nullptr;
         auto& slot = objects_[o->storeIndex_];
         if (slot.get() == o) {
@@ -341,8 +368,8 @@ void World::ProcessDestroyQueue() {
 GameObject* World::FindWithTag(std::string_view tag) const {
     auto it = tagIndex_.find(std::string(tag));
     if (it == tagIndex_.end()) return nullptr;
-    for (GameObject* o : it->second)
-        if (o->activeInHierarchy_ && !o->destroying_) return o;
+    for (GameObject* o : it->second.items)
+        if (o && o->activeInHierarchy_ && !o->destroying_) return o;
     return nullptr;
 }
 
@@ -350,8 +377,8 @@ std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     auto it = tagIndex_.find(std::string(tag));
     if (it == tagIndex_.end()) return out;
-    for (GameObject* o : it->second)
-        if (o->activeInHierarchy_ && !o->destroying_) out.push_back(o);
+    for (GameObject* o : it->second.items)
+        if (o && o->activeInHierarchy_ && !o->destroying_) out.push_back(o);
     return out;
 }
 
@@ -359,8 +386,8 @@ std::vector<GameObject*> World::AllWithTag(std::string_view tag) const {
     auto it = tagIndex_.find(std::string(tag));
     if (it == tagIndex_.end()) return {};
     std::vector<GameObject*> out;
-    for (GameObject* o : it->second)
-        if (!o->destroying_) out.push_back(o);
+    for (GameObject* o : it->second.items)
+        if (o && !o->destroying_) out.push_back(o);
     return out;
 }
 

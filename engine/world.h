@@ -141,7 +141,17 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null after destruction
     size_t liveObjects_ = 0;
     uint64_t nextSerial_ = 1;
-    std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;  // creation order
+    // The objects of one tag in creation order; taking one out leaves a hole (constant time,
+    // however many share the tag), squeezed out once holes are half the list.
+    struct TagList {
+        std::vector<GameObject*> items;  // null: a hole
+        size_t holes = 0;
+        void Add(GameObject* o);     // a new object: the newest
+        void Insert(GameObject* o);  // an older object given the tag: in creation order
+        void Remove(GameObject* o);
+        void Squeeze();
+    };
+    std::unordered_map<std::string, TagList> tagIndex_;
     std::vector<Component*> lists_[kListCount];
     bool listsDirty_[kListCount] = {};
     std::vector<Ref<Component>> pendingStart_;

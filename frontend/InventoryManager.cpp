@@ -274,11 +274,11 @@ void InventoryManager::ShowGrandesPanel() {
 }
 
 void InventoryManager::HideMedikitPanel() {
-    eng::Destroy(eng::FindWithTag("MedikitMenu"));
+    eng::Destroy(eng::FindWithTag(names::tags::kMedikitMenu));
 }
 
 void InventoryManager::HideGrandesPanel() {
-    eng::Destroy(eng::FindWithTag("GranadeMenu"));
+    eng::Destroy(eng::FindWithTag(names::tags::kGranadeMenu));
 }
 
 void InventoryManager::ShowStore() {
@@ -287,7 +287,7 @@ void InventoryManager::ShowStore() {
 }
 
 void InventoryManager::Play() {
-    eng::Destroy(eng::FindWithTag("InventoryMenu"));
+    eng::Destroy(eng::FindWithTag(names::tags::kInventoryMenu));
     eng::Instantiate("Menus/ModeSelectionMenu");
 }
 
@@ -297,7 +297,7 @@ void InventoryManager::BackToMenu() {
 }
 
 void InventoryManager::BackToMenuAfterWait() {
-    eng::Destroy(eng::FindWithTag("InventoryMenu"));
+    eng::Destroy(eng::FindWithTag(names::tags::kInventoryMenu));
     eng::Instantiate(names::templates::kMainMenu);
 }
 

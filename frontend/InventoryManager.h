@@ -96,9 +96,9 @@ public:
 private:
     // Shows the weapon at catalogue index `index`, hiding the one shown before.
     void Browse(int index);
-    // Steps 1 to 8 of showing the weapon at `Index`: display, price, lock, choice buttons.
+    // Shows the weapon at `Index`: its display, price, lock and choice buttons.
     void ShowWeapon();
-    // Steps 3 to 8: the highlight, and the choice buttons of an owned weapon.
+    // The highlight, and the choice buttons of an owned weapon.
     void ShowChoice();
     // Takes the weapon shown into missions as the primary ("PrimaryWeapon") or secondary
     // ("SecondaryWeapon") choice: its flag set, every other weapon's cleared.

@@ -6,6 +6,7 @@
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "frontend/StoreListing.h"
+#include "hud/BackKeyCloser.h"
 #include "hud/kv_AdsController.h"
 #include "state/AudioManager.h"
 #include "state/Names.h"
@@ -24,12 +25,14 @@ void MainMenuListener::FirstFrame() {
 }
 
 void MainMenuListener::Frame() {
-    if (eng::Input::BackKeyDown()) eng::Instantiate("Menus/QuitMenu");
+    // A panel open over the menu takes the key (it closes); the quit dialogue opens once, and
+    // the key then closes it again rather than stacking another.
+    if (eng::Input::BackKeyDown() && !BackKeyCloser::AnyOpen()) eng::Instantiate("Menus/QuitMenu");
 }
 
 void MainMenuListener::Play() {
     AudioManager::PlayNamed("buttonclick");
-    eng::Destroy(eng::FindWithTag("MainMenu"));
+    eng::Destroy(eng::FindWithTag(names::tags::kMainMenu));
     eng::Instantiate("Menus/Inventory");
 }
 

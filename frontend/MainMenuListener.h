@@ -20,7 +20,7 @@ public:
     void Created() override { Instance = this; }
     // Writes the first-run cash and shows it.
     void FirstFrame() override;
-    // Each press of the back key opens another quit dialogue.
+    // The back key opens the quit dialogue, unless a panel open over the menu takes it.
     void Frame() override;
 
     void Play();

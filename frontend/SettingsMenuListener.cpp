@@ -4,6 +4,7 @@
 #include "engine/registry.h"
 #include "engine/render.h"
 #include "engine/ui.h"
+#include "engine/version.h"
 #include "engine/world.h"
 #include "state/AudioManager.h"
 
@@ -20,6 +21,9 @@ void SettingsMenuListener::FirstFrame() {
         if (auto* slider = gameObject().GetComponentInChildren<eng::Slider>(true))
             slider->value = m->masterVolume();
     MarkQuality();
+    if (eng::GameObject* label = versionLabel.get())
+        if (eng::Text* text = eng::FirstTextInHierarchy(*label))
+            text->text = "v" + std::string(eng::GameVersion());
 }
 
 void SettingsMenuListener::MarkQuality() {

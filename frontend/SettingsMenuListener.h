@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/object.h"
 #include "engine/render.h"
 #include "engine/sequence.h"
 
@@ -12,13 +13,14 @@ class SettingsMenuListener : public eng::Component {
 public:
     static constexpr int kQualityLevels = eng::QualitySettings::kLevels;  // low, medium, high
 
-    std::string audioMixer;  // the mixer the panel belongs to; part of the layout
+    std::string audioMixer;                  // the mixer the panel belongs to; part of the layout
+    eng::Ref<eng::GameObject> versionLabel;  // in the corner: the game's version
 
-    BRASTION_FIELDS(SettingsMenuListener, audioMixer)
+    BRASTION_FIELDS(SettingsMenuListener, audioMixer, versionLabel)
     BRASTION_HANDLERS(SettingsMenuListener, SetQuality, SetVolume, Close, CloseAfterWait)
 
     // Opens on the settings in use: the volume slider where the volume was last set and the
-    // quality level in use marked among the quality buttons.
+    // quality level in use marked among the quality buttons; the version in its corner.
     void FirstFrame() override;
 
     void SetQuality(int qualityIndex);

@@ -6,6 +6,7 @@
 #include "frontend/InventoryManager.h"
 #include "frontend/MainMenuListener.h"
 #include "hud/GamePausedMenuListener.h"
+#include "hud/StoreMenuListner.h"
 #include "platform/AdNetworks.h"
 #include "platform/CameraControl.h"
 #include "platform/PlayerBody.h"
@@ -69,16 +70,19 @@ void kv_WatchVideo::HandleShowResult(plat::ShowResult result) {
 
 void kv_WatchVideo::CashReward() {
     Cash::Add(kCashReward);
-    if (eng::FindWithTag("MainMenu"))
+    if (eng::FindWithTag(names::tags::kMainMenu))
         if (MainMenuListener* m = MainMenuListener::Instance.get()) m->UpdateCashStatus();
     if (eng::FindWithTag(names::tags::kModeMenu))
         if (LevelSelectionListener* l = LevelSelectionListener::Instance.get())
             l->UpdateCashStatus();
-    if (eng::FindWithTag("InventoryMenu"))
+    if (eng::FindWithTag(names::tags::kInventoryMenu))
         if (InventoryManager* i = InventoryManager::Instance.get()) i->UpdateCashStatus();
-    if (eng::FindWithTag("PausedMenu"))
+    if (eng::FindWithTag(names::tags::kPausedMenu))
         if (GamePausedMenuListener* p = GamePausedMenuListener::Instance.get())
             p->UpdateCashStatus();
+    // The store hub offers the video too, over any of these.
+    if (eng::FindWithTag(names::tags::kStoreMenu))
+        if (StoreMenuListner* s = StoreMenuListner::Instance.get()) s->UpdateCashStatus();
 }
 
 void kv_WatchVideo::HealthReward() {

@@ -6,7 +6,6 @@
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "platform/RewardedVideoScreen.h"
-#include "state/Names.h"
 
 BRASTION_COMPONENT(BackKeyCloser)
 
@@ -23,10 +22,16 @@ bool BackKeyCloser::OnTop() const {
     return false;
 }
 
+bool BackKeyCloser::AnyOpen() {
+    for (const eng::Ref<BackKeyCloser>& c : opened_)
+        if (c && c->isActiveAndEnabled()) return true;
+    return false;
+}
+
 void BackKeyCloser::Frame() {
     const bool pressed =
         eng::Input::BackKeyDown() || (pauseKey && eng::Input::GetButtonDown("Pause"));
-    if (!pressed || !OnTop() || eng::FindWithTag(names::tags::kMainMenu)) return;
+    if (!pressed || !OnTop()) return;
     // A video over the panel takes the key (its skip).
     if (eng::World::Get().FindObjectOfType<plat::RewardedVideoScreen>()) return;
     for (const eng::Ref<eng::Button>& b : buttons)

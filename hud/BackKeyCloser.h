@@ -1,9 +1,9 @@
 // The phone's back key (Escape on the desktop) as a player expects it on the panels opened over
 // the game and on the menus past the main menu: it presses the panel's way back (its close, back
 // or resume button), on the panel on top only. Where `pauseKey` is set the pause key (P) does the
-// same, so P resumes from the pause menu it opened. The main menu keeps the back key to itself (it
-// asks whether to quit), so nothing here acts while it is open, nor under a rewarded video (the key
-// skips it).
+// same, so P resumes from the pause menu it opened. Over the main menu it closes the panel on top
+// (the settings, the store hub, the quit dialogue ...); the main menu asks whether to quit only
+// when no such panel is open. Nothing here acts under a rewarded video (the key skips it).
 #pragma once
 
 #include <vector>
@@ -20,6 +20,9 @@ public:
 
     void Enabled() override;
     void Frame() override;
+
+    // Whether a panel with a way back is shown: the back key is its.
+    static bool AnyOpen();
 
     BRASTION_FIELDS(BackKeyCloser, buttons, pauseKey)
 

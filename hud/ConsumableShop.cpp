@@ -95,7 +95,7 @@ eng::Sequence ConsumableShop::ShowDialogue(std::string msg, float duration,
 }
 
 void ConsumableShop::Hide() {
-    eng::Time::SetTimeScale(eng::FindWithTag("PausedMenu") ? 0.0f : 1.0f);
+    eng::Time::SetTimeScale(eng::FindWithTag(names::tags::kPausedMenu) ? 0.0f : 1.0f);
     AudioManager::PlayNamed("back");
     DestroyPanel();
 }

@@ -14,6 +14,9 @@ public:
     static std::string Format(float deltaTime);
     float smoothedFrameTime() const { return deltaTime; }
 
+    // The smoothed frame time in seconds: the console's `print field FPSDisplay.deltaTime`.
+    BRASTION_FIELDS(FPSDisplay, deltaTime)
+
 private:
     float deltaTime = 0;
 };

@@ -35,12 +35,12 @@ void GamePausedMenuListener::UpdateCashStatus() {
 void GamePausedMenuListener::Resume() {
     if (PlaySession* session = PlaySession::ForMode(Constants::sceneToLoad))
         session->ShowEveryThing();
-    if (eng::GameObject* menu = eng::FindWithTag("PausedMenu")) eng::Destroy(menu);
+    if (eng::GameObject* menu = eng::FindWithTag(names::tags::kPausedMenu)) eng::Destroy(menu);
     eng::Time::SetTimeScale(1);
 }
 
 void GamePausedMenuListener::Restart() {
-    if (eng::GameObject* menu = eng::FindWithTag("PausedMenu")) eng::Destroy(menu);
+    if (eng::GameObject* menu = eng::FindWithTag(names::tags::kPausedMenu)) eng::Destroy(menu);
     // Play stays stopped; the reloaded scene's player body resumes it on its first frame.
     eng::Instantiate(names::templates::kLoading);
 }
@@ -49,6 +49,9 @@ void GamePausedMenuListener::Menu() {
     eng::Time::SetTimeScale(1);
     StartSequence(ReturnToMenu());
     Constants::sceneToLoad = 0;
+    // The menu scene opens on the main menu, as from the end screens: a mission begun by an end
+    // screen's next button left the mode-selection menu as the first screen.
+    Constants::firstTime = false;
 }
 
 eng::Sequence GamePausedMenuListener::ReturnToMenu() {

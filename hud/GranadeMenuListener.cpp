@@ -11,7 +11,7 @@
 BRASTION_COMPONENT(GranadeMenuListener)
 
 const ConsumableShop::Kind GranadeMenuListener::kGranades{names::keys::kTotalGranades,
-                                                          "GranadeMenu",
+                                                          names::tags::kGranadeMenu,
                                                           {{{2500, 1}, {4000, 2}, {5000, 3}}},
                                                           nullptr,
                                                           "grenade"};
@@ -32,10 +32,10 @@ void GranadeMenuListener::FindGoods() {
     if (!set) return;
     // A weapon order set shorter than the grenade's slot (from a scene or the console) has no
     // grenade weapon.
-    const size_t slot = plat::WeaponSet::kGrenadeSlot;
+    const size_t slot = plat::WeaponSet::GrenadeSlot();
     weaponObj =
         slot < set->weaponOrder.size() ? set->weaponOrder[slot] : eng::Ref<eng::GameObject>();
-    grenadeWeaponComponent = set->WeaponAt(plat::WeaponSet::kGrenadeSlot);
+    grenadeWeaponComponent = set->WeaponAt(plat::WeaponSet::GrenadeSlot());
 }
 
 void GranadeMenuListener::Equip(int n) {

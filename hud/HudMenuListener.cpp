@@ -54,7 +54,7 @@ void HudMenuListener::RegisterHooks() {
 void HudMenuListener::PauseForBackground() {
     HudMenuListener* hud = Instance.get();
     if (!hud || !hud->isActiveAndEnabled() || hud->pausing_) return;
-    if (eng::Time::timeScale() <= 0 || eng::FindWithTag("PausedMenu")) return;
+    if (eng::Time::timeScale() <= 0 || eng::FindWithTag(names::tags::kPausedMenu)) return;
     hud->PauseGame();
 }
 
@@ -129,6 +129,13 @@ void HudMenuListener::ConsumeAndUpdateMedikitStatus() {
     auto& store = eng::ProgressStore::Get();
     const int count = store.GetInt(kMedikits);
     if (count <= 0) return;
+    // A medikit would heal nothing at full health: it is kept, and the player is told why.
+    plat::PlayerBody* body = player ? player->GetComponent<plat::PlayerBody>() : nullptr;
+    if (body && body->hitPoints >= body->maxHitPoints) {
+        eng::Log::Info(std::string("message: ") + kHealthFull);
+        Runner().StartSequence(ShowDialogue(kHealthFull, {}));
+        return;
+    }
     Runner().StartSequence(Heal(this));
     store.SetInt(kMedikits, count - 1);
     BuyAndUpdateMedikitStatus();

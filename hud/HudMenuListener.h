@@ -42,6 +42,7 @@ public:
 
     static constexpr float kHealAmount = 30;
     static constexpr const char* kHostageKilled = "A Hostage has been Killed";
+    static constexpr const char* kHealthFull = "Health is full: medikit kept";
 
     void FirstFrame() override;
     void Destroyed() override;
@@ -57,7 +58,8 @@ public:
     // The grenade-throw hook: one grenade less in the store, the pair refreshed.
     void ConsumeAndUpdateGranadesStatus();
     void BuyAndUpdateGranadesStatus();
-    // The use-medikit button: the heal sequence, one medikit less, the pair refreshed.
+    // The use-medikit button: the heal sequence, one medikit less, the pair refreshed. At full
+    // health the medikit is kept and the message panel says so.
     void ConsumeAndUpdateMedikitStatus();
     void BuyAndUpdateMedikitStatus();
     // The message sequence for `msg` (2 s of scaled time, then `func` when given); the caller

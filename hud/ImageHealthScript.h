@@ -1,6 +1,7 @@
 // The HUD's health bar: the fill of the image on its own object follows the player's health,
 // which the shooter framework's player body writes into `healthScriptRef` when it starts and
-// whenever its hit points change.
+// whenever its hit points change. The bar's colour follows the health too: green when full,
+// amber at half, red when low.
 #pragma once
 
 #include "engine/component.h"
@@ -16,6 +17,8 @@ public:
     void Frame() override;
 
     float fullHealth() const { return startingHealth; }
+    // The bar's colour at a fill of `fraction` (0 to 1).
+    static eng::Color ColourAt(float fraction);
 
 private:
     float oldHealth = -555;  // matches no real health, so the first frame always applies

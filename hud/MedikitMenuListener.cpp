@@ -8,7 +8,7 @@
 BRASTION_COMPONENT(MedikitMenuListener)
 
 const ConsumableShop::Kind MedikitMenuListener::kMedikits{names::keys::kTotalMedikits,
-                                                          "MedikitMenu",
+                                                          names::tags::kMedikitMenu,
                                                           {{{1500, 1}, {2500, 2}, {3000, 3}}},
                                                           "clickbutton",
                                                           "medikit"};

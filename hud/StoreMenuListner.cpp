@@ -19,6 +19,11 @@ void DestroyFirstWithTag(const char* tag) {
 }  // namespace
 
 void StoreMenuListner::FirstFrame() {
+    Instance = this;
+    UpdateCashStatus();
+}
+
+void StoreMenuListner::UpdateCashStatus() {
     if (eng::Text* text = cash.get())
         text->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
 }
@@ -30,7 +35,7 @@ void StoreMenuListner::Close() {
 }
 
 void StoreMenuListner::CloseAfterWait() {
-    DestroyFirstWithTag("GranadeMenu");
-    DestroyFirstWithTag("MedikitMenu");
-    DestroyFirstWithTag("StoreMenu");
+    DestroyFirstWithTag(names::tags::kGranadeMenu);
+    DestroyFirstWithTag(names::tags::kMedikitMenu);
+    DestroyFirstWithTag(names::tags::kStoreMenu);
 }

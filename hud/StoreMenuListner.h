@@ -1,6 +1,7 @@
 // The store hub ("Menus/StoreMenu", root tagged "StoreMenu"), opened from the pause menu, from a
 // shop when cash is short, and from the menus: it shows the cash, and its close resumes play and
-// also removes any shop panel left beneath it.
+// also removes any shop panel left beneath it. Its watch-video button earns cash, and the reward
+// refreshes its cash through `Instance`.
 #pragma once
 
 #include "engine/component.h"
@@ -8,9 +9,14 @@
 
 class StoreMenuListner : public eng::Component {
 public:
+    // The open store hub, set on its first frame.
+    static inline eng::Ref<StoreMenuListner> Instance;
+
     eng::Ref<eng::Text> cash;
 
     void FirstFrame() override;
+    // Shows "TotalCash" in `cash`.
+    void UpdateCashStatus();
 
     // Play resumed (also behind the pause menu), "back", and the hub closes 0.3 s later.
     void Close();
@@ -18,7 +24,7 @@ public:
     void CloseAfterWait();
 
     BRASTION_FIELDS(StoreMenuListner, cash)
-    BRASTION_HANDLERS(StoreMenuListner, Close, CloseAfterWait)
+    BRASTION_HANDLERS(StoreMenuListner, Close, CloseAfterWait, UpdateCashStatus)
 };
 
 // The store hub's companion component, without fields or behaviour.

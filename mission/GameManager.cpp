@@ -118,6 +118,10 @@ void GameManager::FirstFrame() {
     ShowWeaponIcon();
 
     PlayCounts::Take(agents, targetsToDestroy, hostages);
+    // An objective the level holds nothing of is met from the start: a chapter that asks for
+    // hostages or targets still clears a level that has none, instead of never.
+    if (targetsToDestroy.empty()) Constants::allTargetsDestroyed = true;
+    if (hostages.empty()) Constants::allHostagesSaved = true;
     if (int* pickups = LevelEntry(Constants::pickableItems, Constants::selectedLevel))
         *pickups = Constants::InitialPickups(Constants::selectedLevel);
 
@@ -144,11 +148,10 @@ void GameManager::UpdateGunStatus() {
 void GameManager::ShowWeaponIcon() {
     if (!hudMenuWeaponImage) return;
     const int weapon = Constants::currentWeapon;
-    // Weapon number n shows slot n - 1; any number outside the table (a stored index may be
-    // anything) shows none.
-    const int slot = weapon == 0                                                       ? 10
-                     : weapon >= 1 && weapon <= int(Constants::gunsImagesArray.size()) ? weapon - 1
-                                                                                       : -1;
+    // Weapon number n shows slot n - 1, and weapon number 0 the last slot; any number outside
+    // the table (a stored index may be anything) shows none.
+    const int icons = static_cast<int>(Constants::gunsImagesArray.size());
+    const int slot = weapon == 0 ? icons - 1 : weapon >= 1 && weapon <= icons ? weapon - 1 : -1;
     if (slot < 0 || slot >= static_cast<int>(Constants::gunsImagesArray.size())) {
         eng::Log::Warning("no HUD icon for weapon " + std::to_string(weapon));
         return;

@@ -47,10 +47,11 @@ int LevelClearMenuScript::ChapterAfterNext(int level, int previousChapter) {
 }
 
 void LevelClearMenuScript::Next() {
-    // There is no level after the last one: the campaign is complete, back to the menus.
+    // There is no level after the last one: the campaign is complete, and its own screen leads
+    // on from here.
     if (Constants::selectedLevel >= kLastLevel) {
         eng::Log::Info("campaign complete");
-        Menu();
+        if (!eng::FindWithTag("CampaignComplete")) eng::Instantiate("Menus/CampaignComplete");
         return;
     }
     Constants::sceneToLoad = 1;

@@ -1,6 +1,6 @@
 // The screen that ends a cleared mission ("Menus/LevelClearMenu", root tagged "ClearMenu"): on
-// opening it advances the campaign and pays the level's bonus; its buttons play the next level,
-// restart this one or go back to the menus.
+// opening it advances the campaign and pays the level's bonus; its buttons play the next level
+// (after the last one, the campaign-complete screen), restart this one or go back to the menus.
 #pragma once
 
 #include "engine/ui.h"

@@ -17,7 +17,7 @@ namespace {
 void Carry(plat::WeaponSet& set, int slot) {
     if (!Loadout::Owns(slot)) return;
     if (plat::Weapon* w =
-            slot >= 0 && slot < plat::WeaponSet::kSlots ? set.WeaponAt(slot) : nullptr)
+            slot >= 0 && slot < plat::WeaponSet::Slots() ? set.WeaponAt(slot) : nullptr)
         w->carried = true;
 }
 
@@ -39,7 +39,7 @@ void PlayerRig::ArmFromStore() {
     plat::WeaponSet* weapons =
         weaponsObject ? weaponsObject->GetComponent<plat::WeaponSet>() : nullptr;
     if (weapons)
-        if (plat::Weapon* grenade = weapons->WeaponAt(plat::WeaponSet::kGrenadeSlot))
+        if (plat::Weapon* grenade = weapons->WeaponAt(plat::WeaponSet::GrenadeSlot()))
             grenade->ammo = store.GetInt(names::keys::kTotalGranades);
     Constants::currentWeapon = primary;
     if (weapons) {

@@ -102,7 +102,7 @@ void playercontroller::Frame() {
     eng::CharacterBody* body = controller.get();
     const float dt = eng::Time::deltaTime();
 
-    // 1. The walking basis: the camera's yaw alone.
+    // The walking basis: the camera's yaw alone.
     if (eng::GameObject* cam = mycamera.get()) {
         const eng::Vec3 f = cam->transform.forward();
         const float yaw = std::atan2(f.x, f.z) * eng::kRad2Deg;
@@ -115,23 +115,23 @@ void playercontroller::Frame() {
     }
     right = {forward.z, 0, -forward.x};
 
-    // 2. and 3.
+    // The sticks or keys, and how the body moves now, in its own frame.
     const float h = eng::Input::GetAxisRaw("Horizontal");
     const float v = eng::Input::GetAxisRaw("Vertical");
     localvelocity =
         transform().InverseTransformDirection(body ? body->velocity() : eng::Vec3::Zero());
     const bool grounded = body && body->isGrounded();
 
-    // 4. and 5.
+    // On a ladder off the ground it climbs; otherwise it walks, runs, jumps or crouches.
     if (climbladder && !grounded && canclimb)
         Climb(v);
     else
         Walk(h, v);
 
-    // 6. Death; the rest of the frame still runs.
+    // Death; the rest of the frame still runs.
     if (hitpoints <= 0) Die();
 
-    // 7. to 9. The camera's height, and the animators.
+    // The camera's height, and the animators.
     eng::Camera* mainCamera = eng::Camera::main();
     eng::Transform* camera = mainCamera ? &mainCamera->transform() : nullptr;
     if (camera) cameranewpositionY = eng::Lerp(camera->localPosition.y, cameranextposition, dt * 4);
@@ -146,7 +146,7 @@ void playercontroller::Frame() {
         camera->localPosition = cameranewposition;
     }
 
-    // 10. to 12. The move, then landing and take-off.
+    // The move, then landing and take-off.
     if (body) body->Move(moveDirection * dt);
     const bool groundedNow = body && body->isGrounded();
     if (!prevGrounded && groundedNow) {
@@ -156,7 +156,7 @@ void playercontroller::Frame() {
     }
     prevGrounded = groundedNow;
 
-    // 13. Regeneration, through the body when there is one.
+    // Regeneration, through the body when there is one.
     if (hitpoints < maxhitpoints) {
         if (plat::PlayerBody* pb = Body()) {
             pb->Heal(regen * dt * BodyScale(*pb));
@@ -166,7 +166,7 @@ void playercontroller::Frame() {
         }
     }
 
-    // 14. and 15.
+    // The health readouts.
     ShowHealth();
 }
 

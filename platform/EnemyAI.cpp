@@ -131,6 +131,7 @@ bool EnemyAI::HasLineOfFire(const PlayerBody& body) const {
 }
 
 bool EnemyAI::ShootAt(PlayerBody& body) {
+    ++shotsFired_;
     eng::Vec3 eye = Eye();
     eng::Vec3 target = AimPoint(body);
     eng::Vec3 dir = (target - eye).Normalized();

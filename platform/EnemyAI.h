@@ -82,6 +82,8 @@ public:
     // One shot at the player: with the hit chance, the hit side is reported and the body damaged.
     // True when it hit.
     bool ShootAt(PlayerBody& body);
+    // How many shots it has fired (its animation kicks the gun at each).
+    int shotsFired() const { return shotsFired_; }
 
     // Alerts the enemy to the player at `where`: it comes there and looks round.
     void Alert(eng::Vec3 where);
@@ -102,6 +104,7 @@ private:
     eng::Sequence FallOver();
     eng::Vec3 Eye() const;
     State state_ = State::Patrol;
+    int shotsFired_ = 0;
     size_t waypoint_ = 0;
     double lastSeen_ = -1e9, nextShot_ = 0;
     eng::Vec3 lastKnown_;

@@ -6,6 +6,7 @@
 #include "engine/registry.h"
 #include "engine/time.h"
 #include "platform/DamageReceivers.h"
+#include "platform/LevelNavigation.h"
 #include "platform/PlayerBody.h"
 #include "platform/hooks.h"
 
@@ -23,15 +24,17 @@ void Hostage::Frame() {
         return;
     }
     eng::Vec3 pos = transform().position();
-    eng::Vec3 to = goal_ - pos;
-    to.y = 0;
-    float dist = to.Length();
-    if (dist <= arriveDistance) {
+    eng::Vec3 left = goal_ - pos;
+    left.y = 0;
+    if (left.Length() <= arriveDistance) {
         following_ = false;
         return;
     }
+    eng::Vec3 to = NextPoint() - pos;
+    to.y = 0;
+    float dist = to.Length();
     float step = (run_ ? runSpeed : walkSpeed) * eng::Time::deltaTime();
-    if (step <= 0) return;
+    if (step <= 0 || dist < 1e-4f) return;
     eng::Vec3 dir = to / dist;
     eng::Vec3 move = dir * std::min(step, dist);
     transform().SetRotation(eng::Quat::LookRotation(dir));
@@ -45,6 +48,28 @@ void Hostage::MoveTo(eng::Vec3 goal, bool run) {
     goal_ = goal;
     run_ = run;
     following_ = true;
+    path_.clear();
+    corner_ = 0;
+    repathAt_ = 0;
+}
+
+eng::Vec3 Hostage::NextPoint() {
+    const double now = eng::Time::time();
+    const eng::Vec3 here = transform().position();
+    // A path now and then, so that one pushed off its way finds it again.
+    if (now >= repathAt_) {
+        repathAt_ = now + 1.0;
+        path_.clear();
+        corner_ = 0;
+        if (const eng::NavMesh* nav = LevelNavigation::Get()) nav->FindPath(here, goal_, path_);
+    }
+    while (corner_ < path_.size()) {
+        eng::Vec3 to = path_[corner_] - here;
+        to.y = 0;
+        if (to.Length() > 0.3f) return path_[corner_];
+        ++corner_;
+    }
+    return goal_;
 }
 
 void Hostage::Stop() {

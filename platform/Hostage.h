@@ -2,7 +2,9 @@
 // health) waits until the player's body enters a rescue trigger of its route; the trigger fires
 // once: it marks the hostage following, orders it to walk or run to the trigger's goal, plays one
 // of its follow sounds, arms the next trigger of the route and runs the hostage-rescue hook. The
-// hostage stops following when it reaches the goal, so the next trigger can fire.
+// hostage stops following when it reaches the goal, so the next trigger can fire. It finds its way
+// there on the level's navigation mesh (out of the room it was held in, down the stairs), and
+// goes straight where there is no mesh.
 #pragma once
 
 #include <vector>
@@ -32,9 +34,15 @@ public:
     bool alive() const;
 
 private:
+    // The next point to walk towards: the path's next corner, or the goal itself.
+    eng::Vec3 NextPoint();
+
     bool following_ = false;
     bool run_ = false;
     eng::Vec3 goal_;
+    std::vector<eng::Vec3> path_;
+    size_t corner_ = 0;
+    double repathAt_ = 0;
 };
 
 class RescueTrigger : public eng::Component {

@@ -4,6 +4,8 @@
 #include "engine/component.h"
 #include "engine/math.h"
 
+#include <vector>
+
 namespace plat {
 
 class MinimapMarker : public eng::Component {
@@ -20,13 +22,29 @@ public:
     void RemoveNow();
 };
 
-// Draws the visible markers within `range` of the player as labels in a corner of the screen.
+// The radar in the screen's top right corner: a framed square, turned with the player (ahead is
+// up), showing the walls around the player and the visible markers within `range` as dots. The
+// walls are the footprints of the level's fixed box colliders at the player's height (a floor or
+// a roof is not a wall); what moves or carries a marker is not one.
 class Minimap : public eng::Component {
 public:
     float range = 60;
     float size = 160;  // pixels
     BRASTION_FIELDS(Minimap, range, size)
     void DrawGui(eng::Gui& gui) override;
+
+    // A wall's footprint: its four corners on the ground (x, z), and its height span.
+    struct Wall {
+        eng::Vec2 corners[4];
+        float bottom = 0, top = 0;
+    };
+    // The walls known now; gathered again every second, as targets fall and wrecks come to rest.
+    const std::vector<Wall>& walls() const { return walls_; }
+
+private:
+    void GatherWalls();
+    std::vector<Wall> walls_;
+    double gatheredAt_ = -1;
 };
 
 }  // namespace plat

@@ -83,11 +83,18 @@ void Weapon::Created() {
 
 // ---- WeaponSet ----
 
+int WeaponSet::GrenadeSlot() {
+    const WeaponTable& table = WeaponTable::Get();
+    // Without a grenade row the grenade's slot follows the guns and holds nothing.
+    return table.grenadeNumber() ? table.grenadeNumber()
+                                 : static_cast<int>(table.rows().size()) + 1;
+}
+
 void WeaponSet::FirstFrame() {
     if (eng::Camera* cam = eng::Camera::main()) baseFov_ = cam->fieldOfView;
     if (Select(firstWeapon)) return;
     // The first weapon is not carried: take the first gun that is.
-    for (int slot = 0; slot < kGrenadeSlot; ++slot)
+    for (int slot = 0; slot < GrenadeSlot(); ++slot)
         if (Select(slot)) return;
 }
 
@@ -119,7 +126,7 @@ void WeaponSet::Frame() {
 
 bool WeaponSet::AimWanted() const {
     return (aimLatched_ || eng::Input::GetButton("Aim")) && WeaponAt(selected_) &&
-           selected_ != kGrenadeSlot && !reloading_ && !PlayerIsDead();
+           selected_ != GrenadeSlot() && !reloading_ && !PlayerIsDead();
 }
 
 void WeaponSet::SetAiming(bool on) {
@@ -150,7 +157,7 @@ bool WeaponSet::Select(int slot) {
     if (!w || !w->carried) return false;
     // Only the weapon in hand is shown; the grenade stays where it is (it is thrown off-hand).
     for (int i = 0; i < static_cast<int>(weaponOrder.size()); ++i) {
-        if (i == kGrenadeSlot && slot != kGrenadeSlot) continue;
+        if (i == GrenadeSlot() && slot != GrenadeSlot()) continue;
         if (eng::GameObject* o = weaponOrder[static_cast<size_t>(i)].get())
             if (o->activeSelf() != (i == slot)) o->SetActive(i == slot);
     }
@@ -171,11 +178,11 @@ std::vector<int> WeaponSet::CarriedGuns() const {
     auto picked = [&](int slot) {
         return std::find(pickedUp_.begin(), pickedUp_.end(), slot) != pickedUp_.end();
     };
-    if (firstWeapon != kGrenadeSlot && carried(firstWeapon)) out.push_back(firstWeapon);
-    for (int slot = 0; slot < kGrenadeSlot; ++slot)
+    if (firstWeapon != GrenadeSlot() && carried(firstWeapon)) out.push_back(firstWeapon);
+    for (int slot = 0; slot < GrenadeSlot(); ++slot)
         if (carried(slot) && !listed(slot) && !picked(slot)) out.push_back(slot);
     for (int slot : pickedUp_)
-        if (slot != kGrenadeSlot && carried(slot) && !listed(slot)) out.push_back(slot);
+        if (slot != GrenadeSlot() && carried(slot) && !listed(slot)) out.push_back(slot);
     return out;
 }
 
@@ -223,7 +230,7 @@ eng::Vec3 WeaponSet::Muzzle() const {
 }
 
 bool WeaponSet::Fire() {
-    if (throwing_ || reloading_ || selected_ == kGrenadeSlot || PlayerIsDead()) return false;
+    if (throwing_ || reloading_ || selected_ == GrenadeSlot() || PlayerIsDead()) return false;
     Weapon* w = WeaponAt(selected_);
     if (!w || eng::Time::time() < nextShotAt_) return false;
     int& rounds = w->magazine > 0 ? w->clip : w->ammo;
@@ -318,7 +325,7 @@ void WeaponSet::DrawGui(eng::Gui& gui) {
     if (PlayerIsDead() || eng::Time::timeScale() == 0) return;
     const float cx = eng::kReferenceWidth / 2, cy = eng::kReferenceHeight / 2;
     // The crosshair opens with the spread of the weapon in hand.
-    if (Weapon* w = WeaponAt(selected_); w && selected_ != kGrenadeSlot) {
+    if (Weapon* w = WeaponAt(selected_); w && selected_ != GrenadeSlot()) {
         float gap = 6 + 3 * (aiming_ ? w->aimSpread : w->spread);
         eng::Color c{1, 1, 1, 0.85f};
         gui.Line({cx - gap - 8, cy}, {cx - gap, cy}, 2, c);
@@ -376,7 +383,7 @@ WeaponSet::HitResult WeaponSet::DeliverHit(eng::GameObject& target, float amount
 
 bool WeaponSet::BeginGrenadeThrow() {
     if (throwing_ || PlayerIsDead()) return false;
-    Weapon* g = WeaponAt(kGrenadeSlot);
+    Weapon* g = WeaponAt(GrenadeSlot());
     if (!g || g->ammo <= 0) return false;
     --g->ammo;
     throwing_ = true;

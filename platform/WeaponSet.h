@@ -1,6 +1,7 @@
 // The shooter framework's weapons. Each weapon is an object under the weapon root with a `Weapon`
-// component; the `WeaponSet` on the object named "FPS Weapons" holds the weapon order of 13
-// slots (slot n is weapon number n; slot 0 is no inventory gun, slot 12 the grenade), selects the
+// component; the `WeaponSet` on the object named "FPS Weapons" holds the weapon order, a slot
+// per row of the weapon table and slot 0 (slot n is weapon number n; slot 0 is no inventory gun,
+// the last slot the grenade; 13 slots with the table's eleven guns), selects the
 // weapon in hand, fires it by ray cast and throws grenades off-hand.
 #pragma once
 
@@ -58,12 +59,14 @@ public:
 
 class WeaponSet : public eng::Component {
 public:
-    static constexpr int kSlots = 13;
-    static constexpr int kGrenadeSlot = 12;
+    // The weapon order's slots, from the weapon table: 0 holds none, then the guns, then the
+    // grenade.
+    static int GrenadeSlot();
+    static int Slots() { return GrenadeSlot() + 1; }
 
     // The weapon order: the weapon objects by slot; empty slots hold none.
     std::vector<eng::Ref<eng::GameObject>> weaponOrder =
-        std::vector<eng::Ref<eng::GameObject>>(kSlots);
+        std::vector<eng::Ref<eng::GameObject>>(static_cast<size_t>(Slots()));
     // The weapon selected on the first frame.
     int firstWeapon = 1;
     // The template a thrown grenade is made from, and its object pool index (0: instantiate).

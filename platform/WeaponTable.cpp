@@ -1,6 +1,7 @@
 #include "platform/WeaponTable.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -19,15 +20,20 @@ bool WeaponTable::Parse(const std::string& text, WeaponTable& out, std::string& 
     }
     WeaponTable t;
     for (const auto& row : doc["weapons"]) {
-        if (!row.is_object() || !row.contains("number") || !row["number"].is_number_integer()) {
-            error = "a row without a weapon number";
+        WeaponStats s;
+        // A weapon's number is its place in the list: its slot in the weapon order.
+        s.number = static_cast<int>(t.rows_.size()) + 1;
+        if (!row.is_object()) {
+            error = "weapon " + std::to_string(s.number) + " is not an object";
             return false;
         }
-        WeaponStats s;
         try {
-            s.number = row.at("number").get<int>();
             s.name = row.value("name", "");
             s.gunClass = row.value("class", "");
+            s.model = row.value("model", "");
+            s.picture = eng::Sprite{row.value("picture", "")};
+            s.icon = eng::Sprite{row.value("icon", "")};
+            s.price = std::max(0, row.value("price", 0));
             s.damage = row.value("damage", 0.0f);
             s.pellets = std::max(1, row.value("pellets", 1));
             s.fireInterval = std::max(0.01f, row.value("fireInterval", 0.2f));
@@ -44,8 +50,14 @@ bool WeaponTable::Parse(const std::string& text, WeaponTable& out, std::string& 
             error = "weapon " + std::to_string(s.number) + ": " + e.what();
             return false;
         }
-        if (t.Find(s.number)) {
-            error = "weapon " + std::to_string(s.number) + " is listed twice";
+        if (!s.name.empty() && t.Find(s.name)) {
+            error = "weapon " + std::to_string(s.number) + ": '" + s.name + "' is listed twice";
+            return false;
+        }
+        if (t.grenadeNumber()) {
+            error = "weapon " + std::to_string(s.number) +
+                    " comes after the grenade, which is "
+                    "the last row: put the guns before it";
             return false;
         }
         t.rows_.push_back(std::move(s));
@@ -55,20 +67,33 @@ bool WeaponTable::Parse(const std::string& text, WeaponTable& out, std::string& 
 }
 
 const WeaponTable& WeaponTable::Get() {
-    static const WeaponTable table = [] {
-        WeaponTable t;
-        const auto path = eng::AssetsDir() / "weapons.json";
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        if (!in)
-            eng::Log::Error("weapon table: cannot read " + path.string());
-        else if (!Parse(text.str(), t, error))
-            eng::Log::Error("weapon table: " + path.string() + ": " + error);
-        return t;
-    }();
+    // Read once per assets folder: a game plays one, a test may switch to a copy.
+    static WeaponTable table;
+    static std::filesystem::path readFrom;
+    static bool read = false;
+    const std::filesystem::path dir = eng::AssetsDir();
+    if (read && dir == readFrom) return table;
+    read = true;
+    readFrom = dir;
+    table = WeaponTable();
+    const auto path = dir / "weapons.json";
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!in)
+        eng::Log::Error("weapon table: cannot read " + path.string());
+    else if (!Parse(text.str(), table, error))
+        eng::Log::Error("weapon table: " + path.string() + ": " + error);
     return table;
+}
+
+int WeaponTable::grenadeNumber() const {
+    return !rows_.empty() && rows_.back().gunClass == "grenade" ? rows_.back().number : 0;
+}
+
+int WeaponTable::gunCount() const {
+    return static_cast<int>(rows_.size()) - (grenadeNumber() ? 1 : 0);
 }
 
 const WeaponStats* WeaponTable::Find(int number) const {

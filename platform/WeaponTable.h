@@ -1,18 +1,26 @@
-// The weapon table: every gun's and the grenade's damage, fire rate, spread, magazine, reload
-// time and sound, one row per weapon number, read once from assets/weapons.json. The weapons in
-// play and the inventory's stat bars both take their numbers from here.
+// The weapon table: every gun's and the grenade's model, pictures, price, damage, fire rate,
+// spread, magazine, reload time and sound, one row per weapon in the weapon order, read once from
+// assets/weapons.json. The one place the guns are defined: the weapons in play, the inventory,
+// the briefing and the HUD take their numbers and pictures from here, and tools/ generate the
+// models, the pictures and the scene objects of every row.
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "engine/assets.h"
+
 namespace plat {
 
 struct WeaponStats {
-    int number = 0;        // weapon number = weapon-order slot (12: the grenade)
+    int number = 0;        // weapon number = weapon-order slot = place in the table (from 1)
     std::string name;      // "Pistol", "Sniper Rifle" ...
     std::string gunClass;  // pistol, smg, shotgun, rifle, sniper, lmg, grenade
+    std::string model;     // the template Models/Guns/<model>
+    eng::Sprite picture;   // the inventory's display and the briefing's picture
+    eng::Sprite icon;      // the gun's tile in the inventory, the HUD's weapon image
+    int price = 0;         // in the inventory, in cash
     float damage = 0;      // per pellet
     int pellets = 1;       // rays per shot
     float fireInterval = 0.2f;
@@ -34,13 +42,18 @@ struct WeaponStats {
 
 class WeaponTable {
 public:
-    // The table of assets/weapons.json, loaded on first use; a file that cannot be read or
-    // parsed leaves the table empty with a logged error.
+    // The table of the assets folder's weapons.json, read on first use (again when the assets
+    // folder changes); a file that cannot be read or parsed leaves the table empty with a logged
+    // error.
     static const WeaponTable& Get();
     // Parses a table; false with a reason for text that is not a weapon table.
     static bool Parse(const std::string& text, WeaponTable& out, std::string& error);
 
     const WeaponStats* Find(int number) const;
+    // The grenade's number: its row is the last, after the guns (0: the table has none).
+    int grenadeNumber() const;
+    // How many guns come before the grenade: weapon numbers 1 to gunCount().
+    int gunCount() const;
     const WeaponStats* Find(const std::string& name) const;
     const std::vector<WeaponStats>& rows() const { return rows_; }
 

@@ -197,7 +197,7 @@ bool GrenadeThrow(Console::Context& ctx, const Args& a, std::string& error) {
         ctx.Note("grenade-throw", "no weapon set");
         return true;
     }
-    Weapon* g = ws->WeaponAt(WeaponSet::kGrenadeSlot);
+    Weapon* g = ws->WeaponAt(WeaponSet::GrenadeSlot());
     PlayerBody* player = PlayerBody::FindIncludingInactive();
     if (player && player->dead())
         ctx.Note("grenade-throw", "the player is dead");
@@ -238,7 +238,7 @@ bool FireCmd(Console::Context& ctx, const Args& a, std::string& error) {
     eng::Ref<WeaponSet> ws(PlayerWeapons(ctx, "fire"));
     if (!ws) return true;
     Weapon* w = ws->WeaponAt(ws->selected());
-    if (!w || ws->selected() == WeaponSet::kGrenadeSlot) {
+    if (!w || ws->selected() == WeaponSet::GrenadeSlot()) {
         ctx.Note("fire", "no gun in hand");
         return true;
     }

@@ -2,12 +2,16 @@
 
 #include "engine/log.h"
 #include "engine/progress_store.h"
+#include "platform/WeaponTable.h"
 #include "state/LevelSelectionListener.h"
 #include "state/Names.h"
 
 namespace {
 constexpr int kNoWeapon = -1;
-constexpr int kFallbackWeapon = 11;
+// A choice that was never made falls back to the last gun of the weapon table.
+int FallbackWeapon() {
+    return plat::WeaponTable::Get().gunCount();
+}
 
 // Shows `sprite` on the image; without a picture the image's object is hidden rather than left
 // as a blank box.
@@ -35,9 +39,10 @@ void BriefingWeapons::Normalise(int& primaryWeapon, int& secondaryWeapon) {
     auto& store = eng::ProgressStore::Get();
     primaryWeapon = store.GetInt(names::keys::kPrimaryWeaponIndex);
     secondaryWeapon = store.GetInt(names::keys::kSecondaryWeaponIndex);
-    if (primaryWeapon == kNoWeapon) store.SetInt(names::keys::kPrimaryWeaponIndex, kFallbackWeapon);
+    if (primaryWeapon == kNoWeapon)
+        store.SetInt(names::keys::kPrimaryWeaponIndex, FallbackWeapon());
     if (secondaryWeapon == kNoWeapon)
-        store.SetInt(names::keys::kSecondaryWeaponIndex, kFallbackWeapon);
+        store.SetInt(names::keys::kSecondaryWeaponIndex, FallbackWeapon());
 }
 
 void BriefingWeapons::Show(eng::Image* primaryImage, eng::Image* secondaryImage,

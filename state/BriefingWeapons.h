@@ -7,7 +7,7 @@
 class BriefingWeapons {
 public:
     // Reads "PrimaryWeaponIndex" and "SecondaryWeaponIndex" into the two values as read; a key
-    // that reads -1 (no weapon chosen) is stored as weapon number 11.
+    // that reads -1 (no weapon chosen) is stored as the last gun's weapon number.
     static void Normalise(int& primaryWeapon, int& secondaryWeapon);
     // Shows the stored primary and secondary weapons (read again from the store) on the images
     // and texts. An unknown weapon number shows no picture and no name.

@@ -1,9 +1,12 @@
 #include "state/Constants.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/console.h"
 #include "engine/registry.h"
+#include "engine/runtime.h"
+#include "platform/WeaponTable.h"
 
 BRASTION_COMPONENT(Constants)
 
@@ -24,6 +27,17 @@ namespace {
         });
     return true;
 }();
+
+// One HUD icon per gun of the weapon table, which the runtime's start can read.
+void SizeWeaponIcons() {
+    Constants::gunsImagesArray.assign(
+        static_cast<size_t>(std::max(0, plat::WeaponTable::Get().gunCount())), eng::Sprite{});
+}
+[[maybe_unused]] const bool kIconsSized = eng::Runtime::AddStartHook([] {
+    if (Constants::gunsImagesArray.size() !=
+        static_cast<size_t>(std::max(0, plat::WeaponTable::Get().gunCount())))
+        SizeWeaponIcons();
+});
 }  // namespace
 
 int Constants::InitialPickups(int level) {
@@ -45,7 +59,7 @@ const eng::FieldTable& Constants::RecordFields() {
 
 void Constants::ResetToInitial() {
     pickableItems = missions::kPickupTable;
-    gunsImagesArray = {};
+    SizeWeaponIcons();
     selectedMode = selectedChapter = 0;
     frontDamage = backDamage = leftDamage = rightDamage = false;
     allEnemiesDead = allTargetsDestroyed = allPickupsCollected = allHostagesSaved = false;

@@ -15,11 +15,12 @@
 class Constants : public eng::Component {
 public:
     // Intel pickups still needed per mission level, entry n - 1 for level n.
-    // Both tables have a fixed length: the console's `set` cannot shrink them.
+    // Both tables have a fixed length: the console's `set` cannot change it.
     using PickupTable = std::array<int, missions::kLevels>;
     static inline PickupTable pickableItems = missions::kPickupTable;
-    // HUD weapon icons by weapon number - 1; slot 10 doubles as the icon of weapon number 0.
-    static inline std::array<eng::Sprite, 11> gunsImagesArray{};
+    // HUD weapon icons by weapon number - 1, one per gun of the weapon table; the last doubles
+    // as the icon of weapon number 0.
+    static inline eng::FixedLengthList<eng::Sprite> gunsImagesArray;
     static inline int selectedMode = 0;
     static inline int selectedChapter = 0;
     static inline bool frontDamage = false;

@@ -1,5 +1,6 @@
 #include "state/LevelManagerSky.h"
 
+#include <cstdint>
 #include <string>
 
 #include "engine/log.h"
@@ -17,8 +18,10 @@ constexpr int kDegreesPerLevel = 15, kWheelOffset = 31;
 void LevelManagerSky::FirstFrame() {
     auto& store = eng::ProgressStore::Get();
     if (store.GetInt("CurrentLevelSky") == 0) store.SetInt("CurrentLevelSky", 1);
-    // Integer arithmetic first, then degrees: level 1 sits at -16.
-    const int yaw = store.GetInt("CurrentLevelSky") * kDegreesPerLevel - kWheelOffset;
+    // Integer arithmetic first, then degrees: level 1 sits at -16. Wide enough for any stored
+    // level, and whole turns taken off so that the angle stays exact as a float.
+    const int64_t yaw =
+        (int64_t{store.GetInt("CurrentLevelSky")} * kDegreesPerLevel - kWheelOffset) % 360;
     transform().SetLocalEulerAngles({0, static_cast<float>(yaw), 0});
     if (store.GetInt("UnlockedLevelsSky") > kMostUnlocked)
         store.SetInt("UnlockedLevelsSky", kMostUnlocked);

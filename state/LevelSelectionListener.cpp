@@ -215,7 +215,7 @@ void LevelSelectionListener::InitializeMenu() {
     eng::Destroy(eng::FindWithTag("LevelSelection"));
     // The legacy path ends in the main menu, which opens a new selection screen: this one must
     // not stay behind it, or two selection screens would answer to one tag.
-    eng::Destroy(eng::FindWithTag("ModeMenu"));
+    eng::Destroy(eng::FindWithTag(names::tags::kModeMenu));
     eng::Instantiate("Menu/VahicleSelectionSky");
 }
 

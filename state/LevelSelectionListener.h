@@ -27,7 +27,8 @@ public:
     // Level panels and chapter-completed marks of chapters 1 to 4.
     std::vector<eng::Ref<eng::GameObject>> Chapters;
     std::vector<eng::Ref<eng::GameObject>> completed;
-    // HUD weapon icons (at most 11 are copied), and the briefings' pictures and names by
+    // HUD weapon icons (one per gun of the weapon table is copied), and the briefings' pictures
+    // and names by
     // weapon number - 1.
     std::vector<eng::Sprite> weaponsImgesArray;
     std::vector<eng::Sprite> realWeaponsImges;

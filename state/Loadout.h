@@ -4,7 +4,7 @@
 
 class Loadout {
 public:
-    // Weapon number n (1 to 11) is owned: the first gun is everyone's, the others once bought
-    // ("PlayerLock" + n - 1). Any other number names no gun.
+    // Weapon number n (a gun of the weapon table) is owned: the first gun is everyone's, the
+    // others once bought ("PlayerLock" + n - 1). Any other number names no gun.
     static bool Owns(int weaponNumber);
 };

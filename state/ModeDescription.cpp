@@ -31,3 +31,10 @@ void ModeDescription::Created() {
     Instance = this;
     Constants::selectedMode = 1;
 }
+
+void ModeDescription::Enabled() {
+    DescriptionPanel::Enabled();
+    const bool startable = Startable(Constants::selectedMode);
+    if (eng::GameObject* play = playButton.get()) play->SetActive(startable);
+    if (eng::GameObject* note = closedNote.get()) note->SetActive(!startable);
+}

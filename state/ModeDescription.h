@@ -1,5 +1,7 @@
 // The mode description inside the selection menu: the text of the chosen mode and the stored
-// primary and secondary weapons as they were when the panel first ran.
+// primary and secondary weapons as they were when the panel first ran. Its play button shows
+// only for a mode that can be started; the third mode, which has a description but no game,
+// shows a note in its place.
 #pragma once
 
 #include <string>
@@ -11,9 +13,20 @@ class ModeDescription : public state::detail::DescriptionPanel {
 public:
     static inline eng::Ref<ModeDescription> Instance;
 
+    // The play button, and the note shown instead of it for a mode that cannot be started.
+    eng::Ref<eng::GameObject> playButton;
+    eng::Ref<eng::GameObject> closedNote;
+
     ModeDescription();
     // A freshly opened selection menu starts on the first mode.
     void Created() override;
+    void Enabled() override;
+
+    // Whether mode `mode` (from 1) can be started: mission mode and survival.
+    static bool Startable(int mode) { return mode == 1 || mode == 2; }
+
+    BRASTION_DERIVED_FIELDS(ModeDescription, state::detail::DescriptionPanel, playButton,
+                            closedNote)
 
 private:
     static const std::vector<std::string> kDescription;

@@ -28,8 +28,14 @@ constexpr const char* kHudMenu = "HudMenu";
 constexpr const char* kWeaponImage = "WeaponImage";  // the HUD's weapon icon
 constexpr const char* kEnemy = "Flesh";              // a living enemy
 constexpr const char* kHostage = "npcMove";
+// The roots of the menus, found to be closed or told apart.
 constexpr const char* kModeMenu = "ModeMenu";
 constexpr const char* kMainMenu = "MainMenu";
+constexpr const char* kPausedMenu = "PausedMenu";
+constexpr const char* kInventoryMenu = "InventoryMenu";
+constexpr const char* kStoreMenu = "StoreMenu";
+constexpr const char* kGranadeMenu = "GranadeMenu";
+constexpr const char* kMedikitMenu = "MedikitMenu";
 }  // namespace tags
 
 // Template paths.

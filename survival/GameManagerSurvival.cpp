@@ -71,7 +71,7 @@ void GameManagerSurvival::FirstFrame() {
 
 void GameManagerSurvival::UpdateGunStatus() {
     if (!hudMenuWeaponImage) return;
-    // Icons exist for weapon numbers 1 to 11; any other number leaves the icon as it is.
+    // Icons exist for the guns' weapon numbers; any other number leaves the icon as it is.
     const int weapon = Constants::currentWeapon;
     if (weapon < 1 || weapon > static_cast<int>(Constants::gunsImagesArray.size())) {
         eng::Log::Warning("no HUD icon for weapon " + std::to_string(weapon));

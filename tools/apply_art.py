@@ -42,14 +42,18 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import asset_json  # noqa: E402  (the layout of the JSON assets)
 
-GUN_MODELS = {
-    "Pistol": "Pistol", "Revolver": "Revolver", "SMG": "SMG", "Shotgun": "Shotgun",
-    "Assault Rifle": "AssaultRifle", "Carbine": "Carbine", "Battle Rifle": "BattleRifle",
-    "Marksman Rifle": "MarksmanRifle", "Light Machine Gun": "LightMachineGun",
-    "Sniper Rifle": "SniperRifle", "Heavy Rifle": "HeavyRifle",
-}
-# Where the grip sits in front of the weapon root: handguns further out, long guns held in.
-HANDGUNS = {"Pistol", "Revolver"}
+
+
+def weapon_table(assets):
+    """The guns of the weapon table (weapons.json): their model by name, and the handguns."""
+    with open(os.path.join(assets, "weapons.json"), encoding="utf-8") as f:
+        rows = [r for r in json.load(f)["weapons"] if r.get("class") != "grenade"]
+    return {r["name"]: r["model"] for r in rows}, {r["name"] for r in rows if r["class"] == "pistol"}
+
+
+# The guns' models by name, and the handguns, whose grip sits further out in front of the weapon
+# root than a long gun's; from the weapon table (main).
+GUN_MODELS, HANDGUNS = {}, set()
 
 BUTTON_FACES = [
     # (colour the template gave the button, picture)
@@ -243,7 +247,9 @@ def dress_file(path, check):
 
 
 def main():
+    global GUN_MODELS, HANDGUNS
     assets, check, _ = asset_json.arguments()
+    GUN_MODELS, HANDGUNS = weapon_table(assets)
     undressed = []
     for folder in ("scenes", os.path.join("templates", "Menus")):
         base = os.path.join(assets, folder)

@@ -46,6 +46,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import asset_json  # noqa: E402  (the layout of the JSON assets)
 import level_difficulty  # noqa: E402  (how many enemies each level uses, and how strong)
+import level_kit as kit  # noqa: E402  (the building kit)
+import level_layouts as layouts  # noqa: E402  (the chapter themes and the lot plans)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -76,11 +78,6 @@ INTEL_NAMES = ["Birefcase Silver(Clone)", "File(Clone)", "Newspaper(Clone)"]
 
 # The mission controller spawns target template k at every object tagged SPAWNER_TAGS[k].
 TARGETS = ["RocketLauncher", "Gun25mm", "Radar", "Truck"]
-# Target kinds per level of chapters 3 and 4, as indexes into SPAWNER_TAGS.
-TARGET_KINDS = {
-    11: [0, 3], 12: [1, 2], 13: [0, 1, 3], 14: [0, 1, 2, 3], 15: [0, 1, 2, 3, 0],
-    16: [2, 3], 17: [0, 1], 18: [0, 2, 3], 19: [1, 2, 3], 20: [0, 1, 2, 3],
-}
 
 # Gun items left by killed enemies: template name -> (weapon number, rounds, model).
 GUN_ITEMS = {
@@ -110,17 +107,6 @@ def chapter(n):
 
 def enemy_count(n):
     return level_difficulty.enemy_count(n)
-
-
-def hostage_count(n):
-    if chapter(n) not in (2, 4):
-        return 0
-    return 2 if (n - 1) % 5 < 3 else 3
-
-
-def half_size(n):
-    """Half the side of the yard: larger yards in later chapters and levels."""
-    return 26 + 3 * (chapter(n) - 1) + 2 * ((n - 1) % 5)
 
 
 def box(name, position, size, color, rotation=None, layer=None, texture=None):
@@ -214,7 +200,7 @@ def enemy(n, i, post, yaw, route, gun):
         "name": f"Enemy{i}",
         "tag": "Flesh",
         "layer": LAYER_CHARACTERS,
-        "transform": {"position": vec(post[0], 0, post[1]), "rotation": vec(0, yaw, 0)},
+        "transform": {"position": vec(*at_height(post)), "rotation": vec(0, yaw, 0)},
         "components": [
             ai,
             # The capsule it walks with; shots on it reach the enemy through its character
@@ -241,25 +227,9 @@ def enemy(n, i, post, yaw, route, gun):
     }
 
 
-def patrol_route(layout, i, post):
-    """Two to four nodes around the post, round which the enemy walks."""
-    count = 2 + i % 3
-    radius = layout.rng.uniform(4, 7)
-    start = layout.rng.uniform(0, 2 * math.pi)
-    nodes = []
-    for k in range(count):
-        a = start + 2 * math.pi * k / count
-        nodes.append(layout.inside((post[0] + radius * math.cos(a), post[1] + radius * math.sin(a))))
-    loop = [post] + nodes + [post]
-    layout.legs.extend(zip(loop, loop[1:]))
-    return {
-        "name": f"Route{i}",
-        "children": [
-            {"name": f"Node{k + 1}", "transform": {"position": vec(p[0], 0, p[1])},
-             "components": [{"type": "Patrol_Node"}]}
-            for k, p in enumerate(nodes)
-        ],
-    }
+def at_height(p):
+    """A floor point (x, y, z) from (x, y, z) or a ground point (x, z)."""
+    return (p[0], 0, p[1]) if len(p) == 2 else tuple(p)
 
 
 def hostage(j, p):
@@ -267,7 +237,7 @@ def hostage(j, p):
         "name": f"Hostage{j}",
         "tag": "npcMove",
         "layer": LAYER_CHARACTERS,
-        "transform": {"position": vec(p[0], 0, p[1]), "rotation": [0, 180, 0]},
+        "transform": {"position": vec(*at_height(p)), "rotation": [0, 180, 0]},
         "components": [
             {"type": "Hostage", "walkSpeed": 1.5, "runSpeed": 3.5},
             {"type": "CharacterBody", "height": 1.7, "radius": 0.3, "center": [0, 0.85, 0]},
@@ -281,9 +251,9 @@ def hostage(j, p):
 def rescue_trigger(j, p, last):
     t = {
         "name": f"Trigger{j}",
-        "transform": {"position": vec(p[0], 0, p[1])},
+        "transform": {"position": vec(*at_height(p))},
         "components": [
-            {"type": "BoxCollider", "isTrigger": True, "size": [4, 3, 4], "center": [0, 1.5, 0]},
+            {"type": "BoxCollider", "isTrigger": True, "size": [3, 3, 3], "center": [0, 1.5, 0]},
             {
                 "type": "RescueTrigger",
                 "hostage": f"@Hostages/Hostage{j}",
@@ -322,7 +292,7 @@ def intel(name, p):
         children.append(shape("Handle", "box", (0, 0.21, 0), (0.16, 0.04, 0.03), [0.1, 0.1, 0.1, 1]))
     return {
         "name": name,
-        "transform": {"position": vec(p[0], 0.4, p[1])},
+        "transform": {"position": vec(at_height(p)[0], at_height(p)[1] + 0.4, at_height(p)[2])},
         "components": [
             renderer,
             {"type": "BoxCollider", "isTrigger": True, "size": [1.2, 1.2, 1.2]},
@@ -356,119 +326,282 @@ def cover(layout, k, p):
                texture="fabric")
 
 
+# What each level holds besides its enemies, true to its briefing: hostages where the briefing
+# names captured soldiers, officers or hostages to save; explosive targets (indexes into
+# SPAWNER_TAGS) where it names targets, military assets or safe havens to demolish, and in
+# every level of chapters 3 and 4, whose chapter briefings name targets and military assets.
+# Intel comes from the pickup table.
+CONTENT = {
+    1: (0, []), 2: (0, []), 3: (0, []), 4: (0, []), 5: (0, []),
+    6: (0, []), 7: (0, []), 8: (0, []), 9: (0, []), 10: (0, []),
+    11: (2, [0, 3]),              # "enemy who took hostages ... save hostage and eliminate targets"
+    12: (2, [1, 2]),              # "saving innocent hostages"
+    13: (3, [0, 1, 3]),           # "at deserted military base enemy has captured our soldiers"
+    14: (3, [0, 1, 2, 3]),        # "has kidnaped our officers from military base"
+    15: (0, [0, 1, 2, 3, 0]),     # "an impossible mission of surgical strike"
+    16: (2, [2, 3]),              # "destroy all their military assets and save possible hostages"
+    17: (0, [0, 1]),              # "make sure of their military assets' destruction"
+    18: (3, [0, 2, 3]),           # "demolishing their safe havens and save hostages"
+    19: (0, [1, 2, 3]),           # "demolish them all"
+    20: (0, [0, 1, 2, 3]),        # "abolish their havens"
+}
+TARGET_KINDS = {n: kinds for n, (_, kinds) in CONTENT.items() if kinds}
+
+# Enemy placements each level lists, in order; the difficulty table uses the first few.
+PLACEMENTS = 20
+SPAWN_SAFE = 24.0   # no enemy post or patrol point nearer the spawn than this
+EYE = 1.6
+LARGE_TARGETS = {0, 3}  # the rocket launcher and the truck, as indexes into SPAWNER_TAGS
+
+
+def hostage_count(n):
+    return CONTENT[n][0]
+
+
 def level(n):
     rng = random.Random(1000 + n)
-    h = half_size(n)
-    layout = Layout(rng, h)
-    spawn = (0.0, -h + 4)
-    extraction = (-6.0, -h + 5)
-    layout.points += [spawn, extraction]
+    theme = layouts.THEMES[chapter(n)]
+    lot = layouts.Lot(n, rng, theme)
+    site = kit.Site(layouts.theme_palette(theme))
+    spawn_col = rng.randrange(lot.cols)
+    hostages_wanted, target_kinds = CONTENT[n]
+    plan = layouts.plan_kinds(n, lot, rng, theme, len(target_kinds), spawn_col)
 
-    # Enemies hold the far two thirds of the yard.
-    enemies, routes = [], []
-    for i in range(1, enemy_count(n) + 1):
-        post = layout.place(-h / 3, h - 4, gap=6)
-        yaw = rng.choice([150, 165, 180, 195, 210])  # facing roughly back towards the spawn
-        routes.append(patrol_route(layout, i, post))
-        enemies.append(enemy(n, i, post, yaw, routes[-1]["children"], ENEMY_GUNS[i % len(ENEMY_GUNS)]))
+    layouts.perimeter(site, lot, theme)
+    for (c, row), kind in sorted(plan.items(), key=lambda kv: (kv[0][1], kv[0][0])):
+        layouts.build_plot(site, kind, f"{kind.capitalize()}{row + 1}{c + 1}",
+                           lot.plot(c, row), rng, theme)
+    spawn, extraction = spawn_corner(site, lot, rng, theme, spawn_col)
+    layouts.street_cover(site, lot, rng, theme, spawn)
 
-    # Hostages wait deeper in; the route runs from the nearest to the farthest.
-    hostages, triggers = [], []
-    posts = sorted((layout.place(0, h - 4, legs=1.5) for _ in range(hostage_count(n))), key=lambda p: p[1])
-    for j, p in enumerate(posts, 1):
-        hostages.append(hostage(j, p))
-        triggers.append(rescue_trigger(j, p, j == len(posts)))
-    rescue = []
-    if hostages:
-        rescue = [{"name": "Extraction", "transform": {"position": vec(extraction[0], 0, extraction[1])},
-                   "components": [{"type": "Renderer", "shape": "box", "size": [3, 0.02, 3],
-                                   "color": [0.2, 0.7, 0.3, 1]}]}] + triggers
+    eye = (spawn[0], EYE, spawn[2])
 
+    # What of the player an enemy could see at the start: the body and the head, standing at
+    # the spawn or a step beside it.
+    seen = [(spawn[0] + dx, y, spawn[2] + dz) for dx, dz in ((0, 0), (-1, 0), (1, 0), (0, 1))
+            for y in (1.0, 1.7)]
+
+    def hidden(p):
+        return (math.dist((p[0], p[2]), (spawn[0], spawn[2])) >= SPAWN_SAFE
+                and not any(site.sees((p[0], p[1] + EYE, p[2]), q) for q in seen))
+
+    def walk_hidden(post, route):
+        """Whether an enemy walking its patrol legs never sees the spawn."""
+        loop = [post] + list(route) + [post]
+        for a, b in zip(loop, loop[1:]):
+            steps = max(1, int(math.dist(a, b) / 1.0))
+            for k in range(steps + 1):
+                t = k / steps
+                if not hidden(tuple(a[i] + (b[i] - a[i]) * t for i in range(3))):
+                    return False
+        return True
+
+    # Spots and patrol points clear of everything placed, with room to stand.
+    def clear(p):
+        return (lot.x0 + 1.2 < p[0] < lot.x1 - 1.2 and lot.z0 + 1.2 < p[2] < lot.z1 - 1.2
+                and not site.blocked(p[0], p[2], p[1], margin=0.75)
+                and site.standing(p[0], p[2], p[1]))
+
+    spots = []
+    for s in site.spots:
+        if clear(s.p):
+            s.route = [q for q in s.route if clear(q)]
+            spots.append(s)
+    far = [s for s in spots if s.p[2] > spawn[2] + 18]
+
+    # Hostages: in ground rooms, each in a building of its own, the farthest first.
+    hostage_spots = []
+    rooms = sorted((s for s in far if s.kind == "room"), key=lambda s: -s.p[2])
+    for s in rooms:
+        if len(hostage_spots) < hostages_wanted and all(s.owner != h.owner for h in hostage_spots):
+            hostage_spots.append(s)
+    if len(hostage_spots) < hostages_wanted:
+        raise RuntimeError(f"level {n}: room for {len(hostage_spots)} of {hostages_wanted} hostages")
+    hostage_spots.sort(key=lambda s: s.p[2])
+    used_rooms = {s.room for s in hostage_spots}
+
+    # Targets: on the pads away from the spawn.
+    pads = [s for s in far if s.kind == "pad" and s.room not in used_rooms]
+    rng.shuffle(pads)
+    if len(pads) < len(target_kinds):
+        raise RuntimeError(f"level {n}: pads for {len(pads)} of {len(target_kinds)} targets")
+    # The large targets (rocket launchers, trucks) take the large pads.
+    pads.sort(key=lambda s: s.small)
+    placed_kinds = sorted(target_kinds, key=lambda kind: kind not in LARGE_TARGETS)
+    if sum(not s.small for s in pads) < sum(kind in LARGE_TARGETS for kind in target_kinds):
+        raise RuntimeError(f"level {n}: too few large pads for its targets")
     spawners = []
-    for k, kind in enumerate(TARGET_KINDS.get(n, []), 1):
-        p = layout.place(0, h - 5, gap=7, legs=4)
+    for k, (kind, s) in enumerate(zip(placed_kinds, pads), 1):
+        used_rooms.add(s.room)
         spawners.append({"name": f"{SPAWNER_TAGS[kind]}{k}", "tag": SPAWNER_TAGS[kind],
-                         "transform": {"position": vec(p[0], 0, p[1]),
-                                       "rotation": [0, rng.choice([0, 45, 90, 135, 180]), 0]}})
+                         "transform": {"position": vec(*s.p),
+                                       "rotation": [0, rng.choice([0, 90, 180, 270]), 0]}})
 
-    items = [intel(INTEL_NAMES[k % len(INTEL_NAMES)], layout.place(-h / 4, h - 3))
-             for k in range(PICKUPS[n - 1])]
+    # Intel: up the stairs and on the roofs first, then in the rooms.
+    intel_pool = [s for s in far if s.kind in ("window", "roof", "room") and s.room not in used_rooms]
+    rng.shuffle(intel_pool)
+    intel_pool.sort(key=lambda s: s.kind == "room")
+    items = []
+    for k in range(PICKUPS[n - 1]):
+        if not intel_pool:
+            raise RuntimeError(f"level {n}: no place left for intel")
+        s = intel_pool.pop(0)
+        used_rooms.add(s.room)
+        p = (s.p[0] + 0.8 * math.sin(math.radians(s.yaw)), s.p[1], s.p[2] + 0.8 * math.cos(math.radians(s.yaw)))
+        items.append(intel(INTEL_NAMES[k % len(INTEL_NAMES)], p))
 
-    # Cover last, off the patrol legs: some close to the spawn, the rest over the yard.
-    covers = []
-    for k in range(1, 4):
-        covers.append(cover(layout, k, layout.place(-h + 9, -h + 15, gap=4, legs=2.8)))
-    for k in range(4, 12 + n):
-        covers.append(cover(layout, k, layout.place(-h + 15, h - 3, gap=4, legs=2.8)))
+    # Enemies: every spot out of the spawn's sight, one to a room, spread over the buildings
+    # (round the owners in turn) so that any first few of them hold the whole lot.
+    posts = [s for s in spots if s.kind in ("room", "window", "roof", "yard", "street")
+             and s.room not in used_rooms and walk_hidden(s.p, s.route)]
+    by_owner = {}
+    for s in posts:
+        by_owner.setdefault(s.owner, []).append(s)
+    owners = list(by_owner)
+    rng.shuffle(owners)
+    for o in owners:
+        rng.shuffle(by_owner[o])
+        by_owner[o].sort(key=lambda s: s.kind in ("yard", "street"))
+    # One to a room first; then the second posts of rooms with several (the windows of one
+    # upper storey, the corners of one roof).
+    ordered, taken, second = [], set(), []
+    while len(ordered) < PLACEMENTS and any(by_owner.values()):
+        for o in owners:
+            while by_owner[o] and by_owner[o][0].room in taken:
+                second.append(by_owner[o].pop(0))
+            if by_owner[o] and len(ordered) < PLACEMENTS:
+                s = by_owner[o].pop(0)
+                taken.add(s.room)
+                ordered.append(s)
+    for s in second:
+        if len(ordered) < PLACEMENTS and all(math.dist(s.p, q.p) > 2.5 for q in ordered):
+            ordered.append(s)
+    wanted = enemy_count(n)
+    if len(ordered) < wanted:
+        print(f"make_levels: level {n} has {len(ordered)} enemy placements for {wanted} enemies",
+              file=sys.stderr)
+    enemies, routes = [], []
+    for i, s in enumerate(ordered[:wanted], 1):
+        nodes = [q for q in s.route] + [s.p]
+        routes.append({"name": f"Route{i}", "children": [
+            {"name": f"Node{k + 1}", "transform": {"position": vec(*q)},
+             "components": [{"type": "Patrol_Node"}]} for k, q in enumerate(nodes)]})
+        enemies.append(enemy(n, i, s.p, s.yaw, nodes, ENEMY_GUNS[i % len(ENEMY_GUNS)]))
 
-    children = yard(h, 3, [0.36, 0.4, 0.3, 1]) + [
-        {"name": "Cover", "children": covers},
+    hostages, triggers = [], []
+    for j, s in enumerate(hostage_spots, 1):
+        hostages.append(hostage(j, s.p))
+        triggers.append(rescue_trigger(j, s.p, j == len(hostage_spots)))
+
+    ground = theme["ground"]
+    children = [
+        box("Ground", (0, -0.5, 0), (lot.width + 2, 1, lot.depth + 2), ground, texture="ground"),
+        {"name": "Sky", "components": [dict({"type": "Atmosphere"}, **theme["sky"])]},
+    ] + site.objects() + [
         {"name": "PlayerSpawner", "tag": "PlayerSpawner",
-         "transform": {"position": vec(spawn[0], 0, spawn[1]), "rotation": [0, 0, 0]}},
+         "transform": {"position": vec(*spawn), "rotation": [0, 0, 0]}},
         {"name": "Patrol", "children": routes},
         {"name": "Enemies", "children": enemies},
     ]
     if hostages:
+        rescue = [{"name": "Extraction", "transform": {"position": vec(*extraction)},
+                   "components": [{"type": "Renderer", "shape": "box", "size": [3, 0.02, 3],
+                                   "color": [0.2, 0.7, 0.3, 1]}]}] + triggers
         children += [{"name": "Hostages", "children": hostages}, {"name": "Rescue", "children": rescue}]
     if items:
         children.append({"name": "Intel", "children": items})
     if spawners:
         children.append({"name": "Targets", "children": spawners})
-    children.append({"name": "Drums", "children": drums(n, layout, spawners)})
-    if n in TOWER_LEVELS:
-        children.append({"name": "Towers", "children": towers(n, layout)})
-    if n in SPAWN_BUNKER_LEVELS:
-        children.append(spawn_bunker(spawn))
-    children += sky_and_props(n, h)
+    children.append({"name": "Drums", "children": drums(n, site, lot, spawners, spawn)})
+    children += sky_and_props(n, lot)
     return {"name": f"Level{n}", "children": children}
 
 
-# From chapter 2 on, enemies see far and wide enough that a bare spawn is shot at from half the
-# yard before the player can act: there the spawn stands in a walled pocket open to the sides.
-SPAWN_BUNKER_LEVELS = range(6, LEVELS + 1)
-BUNKER_FRONT = 3.0  # the front wall's distance ahead of the spawn
-BUNKER_HALF = 4.0   # half its width: the side walls stand there
-BUNKER_WING = 2.0   # how far the side walls reach back from the front wall
-BUNKER_HEIGHT = 2.2  # above an enemy's eye, so that nothing is seen over it
+def spawn_corner(site, lot, rng, theme, col):
+    """The player's start in the south street, in front of the plot that shields it from the
+    north, with cover of the theme beside it on one side; and the hostages' extraction point."""
+    x0, _, x1, _ = lot.plot(col, 0)
+    z = lot.z0 + lot.south / 2 - 0.5
+    x = (x0 + x1) / 2 + rng.uniform(-2.5, 2.5)
+    side = rng.choice([-1, 1])
+    pal = layouts.theme_palette(theme)
+    site.begin("SpawnCover", (x, z))
+    what = rng.choice(["vehicle", "wall", "crates"] if chapter_of_theme(theme) != 4
+                      else ["containers", "vehicle", "crates"])
+    cx = x + side * 4.2
+    if what == "vehicle":
+        kit.vehicle(site, "Truck", cx, z + 0.5, False, layouts.vehicle_palette(theme, rng), rng, "truck")
+    elif what == "containers":
+        kit.container(site, "Container", cx, z + 0.5, False, 1, rng.choice(theme["containers"]))
+    elif what == "wall":
+        site.box("Wall", cx - 0.2, 0, z - 2.5, cx + 0.2, 2.4, z + 3, theme["trim"], "wall")
+        kit.sandbags(site, "Sandbags", x - side * 3.5, z + 2.2, True, pal)
+    else:
+        kit.crates(site, "CratesA", cx, z + 1.5, rng, pal)
+        kit.crates(site, "CratesB", cx, z - 1.0, rng, pal)
+    extraction = (x - side * 3.5, 0.0, z - 1.5)
+    return (x, 0.0, z), extraction
 
 
-def spawn_bunker(spawn):
-    """Walls round the spawn: one across its front and a short one on either side, so that no
-    enemy ahead sees the player at the start; the player steps out at a side to fight, the side
-    walls shielding them from the other half of the yard. Added after everything else is placed,
-    so that it moves nothing of the level."""
-    x, z = spawn
-    colour, hh = [0.46, 0.45, 0.42, 1], BUNKER_HEIGHT / 2
-    wing_z = z + BUNKER_FRONT - BUNKER_WING / 2
-    return {"name": "SpawnBunker", "children": [
-        box("WallFront", (x, hh, z + BUNKER_FRONT), (2 * BUNKER_HALF + 0.4, BUNKER_HEIGHT, 0.4), colour,
-            texture="wall"),
-        box("WallLeft", (x - BUNKER_HALF, hh, wing_z), (0.4, BUNKER_HEIGHT, BUNKER_WING), colour,
-            texture="wall"),
-        box("WallRight", (x + BUNKER_HALF, hh, wing_z), (0.4, BUNKER_HEIGHT, BUNKER_WING), colour,
-            texture="wall"),
-    ]}
+def chapter_of_theme(theme):
+    return next(k for k, t in layouts.THEMES.items() if t is theme)
 
 
-def sky_and_props(n, h):
+DRUM_HEIGHT = 0.9
+DRUM_NEAR_TARGET = 3.6  # clear of every target's footprint, well inside a drum's blast
+
+
+def drums(n, site, lot, spawners, spawn):
+    """Explosive drums: one beside each target, so that shooting it sets the target off, and a
+    few along the streets and yards. They draw from their own random source and come last, so
+    that they move nothing else of the level."""
+    rng = random.Random(5000 + n)
+    out = []
+    placed = []
+
+    def add(x, y, z):
+        placed.append((x, z))
+        out.append({"name": f"ExplosiveDrum{len(out) + 1}", "template": "Props/ExplosiveDrum",
+                    "transform": {"position": vec(x, y + DRUM_HEIGHT / 2, z)}})
+
+    for spawner in spawners:
+        x, y, z = spawner["transform"]["position"]
+        for _ in range(100):
+            a = rng.uniform(0, 2 * math.pi)
+            p = (x + DRUM_NEAR_TARGET * math.cos(a), z + DRUM_NEAR_TARGET * math.sin(a))
+            if not site.blocked(p[0], p[1], y, margin=0.7) and site.standing(p[0], p[1], y):
+                add(p[0], y, p[1])
+                break
+    for _ in range(2 + n // 5):
+        for _ in range(200):
+            p = (rng.uniform(lot.x0 + 3, lot.x1 - 3), rng.uniform(lot.z0 + lot.south + 4, lot.z1 - 3))
+            if (not site.blocked(p[0], p[1], 0, margin=1.0)
+                    and all(math.dist(p, q) >= 3 for q in placed)
+                    and math.dist(p, (spawn[0], spawn[2])) > 12):
+                add(p[0], 0, p[1])
+                break
+    return out
+
+
+def sky_and_props(n, lot):
     """Moving scenery that takes no part in play (no colliders): a turning beacon on a mast in a
     corner of the odd levels, and a helicopter that flies in over every fourth level and hovers
-    above the far end of the yard. Fixed places, so that the layout's draws stay as they were."""
+    above the far end of the lot."""
     out = []
     if n % 2 == 1:
-        out.append({"name": "BeaconMast", "transform": {"position": vec(h - 1.2, 0, h - 1.2)},
+        out.append({"name": "BeaconMast", "transform": {"position": vec(lot.x1 - 1.2, 0, lot.z1 - 1.2)},
                     "children": [
-                        shape("Mast", "box", (0, 3, 0), (0.25, 6, 0.25), [0.3, 0.3, 0.32, 1]),
-                        {"name": "Beacon", "transform": {"position": [0, 6.2, 0]},
+                        shape("Mast", "box", (0, 4, 0), (0.25, 8, 0.25), [0.3, 0.3, 0.32, 1]),
+                        {"name": "Beacon", "transform": {"position": [0, 8.2, 0]},
                          "components": [{"type": "Rotate_Move", "TurnY": 120}],
                          "children": [shape("BeaconHead", "box", (0.35, 0, 0), (0.7, 0.3, 0.3),
                                           [0.75, 0.2, 0.1, 1])]},
                     ]})
     if n % 4 == 0:
-        out.append({"name": "HoverPoint", "transform": {"position": vec(0, 14, h * 0.6)}})
+        out.append({"name": "HoverPoint", "transform": {"position": vec(0, 16, lot.z1 * 0.6)}})
         out.append({
             "name": "Helicopter",
-            "transform": {"position": vec(-h - 60, 22, -h - 20)},
+            "transform": {"position": vec(lot.x0 - 60, 22, lot.z0 - 20)},
             "components": [{"type": "chopperMove", "MoveTowards": "@HoverPoint", "moveSpeed": 9}],
             "children": [
                 shape("HeliBody", "box", (0, 0, 0), (1.8, 1.6, 4), [0.25, 0.3, 0.22, 1]),
@@ -593,43 +726,7 @@ def target_extras(height):
     ]
 
 
-DRUM_HEIGHT = 0.9
-DRUM_NEAR_TARGET = 3.6  # clear of every target's footprint, well inside a drum's blast
-
-
-def drums(n, layout, spawners):
-    """Explosive drums: one beside each target, so that shooting it sets the target off, and a
-    few over the enemies' part of the yard. They draw from their own random source and come last,
-    so that they move nothing else of the level."""
-    rng = random.Random(5000 + n)
-    h = layout.half
-    out = []
-
-    def add(p):
-        layout.points.append(p)
-        out.append({"name": f"ExplosiveDrum{len(out) + 1}", "template": "Props/ExplosiveDrum",
-                    "transform": {"position": vec(p[0], DRUM_HEIGHT / 2, p[1])}})
-
-    for spawner in spawners:
-        x, _, z = spawner["transform"]["position"]
-        for _ in range(100):
-            a = rng.uniform(0, 2 * math.pi)
-            p = (x + DRUM_NEAR_TARGET * math.cos(a), z + DRUM_NEAR_TARGET * math.sin(a))
-            if (abs(p[0]) < h - 1.5 and abs(p[1]) < h - 1.5 and layout.clear_of_legs(p, 1.5)
-                    and all(math.dist(p, q) >= 2.0 for q in layout.points)):
-                add(p)
-                break
-    for _ in range(2 + n // 5):
-        for _ in range(200):
-            p = (rng.uniform(-h + 3, h - 3), rng.uniform(-h / 3, h - 4))
-            if layout.free(p, MIN_GAP) and layout.clear_of_legs(p, 1.5):
-                add(p)
-                break
-    return out
-
-
-# Levels with a watchtower: every odd level and each chapter's last.
-TOWER_LEVELS = sorted(set(range(1, LEVELS + 1, 2)) | {5, 10, 15, 20})
+# The watchtower of the survival arena.
 TOWER_SIZE = 3.0      # side of the block
 TOWER_HEIGHT = 4.0    # its deck
 LADDER_OUT = 0.45     # the ladder's line in front of the face: more than the player's radius
@@ -689,21 +786,6 @@ def tower(name, p, yaw, gun, path="@Towers"):
              "transform": {"position": vec(0, h + 0.3, 0.4), "rotation": [0, 90, 0]}},
         ],
     }
-
-
-def towers(n, layout):
-    """One watchtower in the middle of the yard, its ladder turned towards the spawn. It draws
-    from its own random source and comes last, so that it moves nothing else of the level."""
-    rng = random.Random(7000 + n)
-    h = layout.half
-    guns = ["RifleItem", "SmgItem", "ShotgunItem"]
-    for _ in range(500):
-        p = (rng.uniform(-h + 6, h - 6), rng.uniform(-h / 2, h / 3))
-        # Clear of everything placed and of the patrol legs, with room to walk round it.
-        if layout.free(p, 6.0) and layout.clear_of_legs(p, 4.0):
-            layout.points.append(p)
-            return [tower("Tower1", p, rng.choice([-20, -10, 0, 10, 20]), guns[n % len(guns)])]
-    raise RuntimeError(f"no room for a tower in level {n}")
 
 
 def gun_item(name, weapon, ammo, model):

@@ -8,16 +8,19 @@ Output, under ASSETS_DIR (default: the repository's assets/), all rewritten:
     templates/Models/Soldier.json          an enemy soldier: boots, legs, belt, torso and vest,
                                            arms reaching forward to the gun, head and helmet
     templates/Models/Hostage.json          a civilian in shirt and jeans, hands tied behind
-    templates/Models/Guns/<Gun>.json       each gun of the catalogue and the grenade, grip at the
-                                           origin, muzzle towards +z, at its own size in metres
+    templates/Models/Guns/<Gun>.json       each gun of the weapon table (weapons.json, its model
+                                           name) and the grenade, grip at the origin, muzzle
+                                           towards +z, at its own size in metres
 
-A model is looks only: parts carry a Renderer and nothing else, so that nesting a model under an
-object changes neither its colliders nor its logic. Gun models are what the player holds, what
+A model is looks only: parts carry a Renderer and nothing else (the soldier's root also its limb
+animation, which moves only its own parts and the gun it holds), so that nesting a model under
+an object changes neither its colliders nor its logic. Gun models are what the player holds, what
 enemies carry and what the inventory's gun pictures are rendered from (tools/make_sprites.py).
 The output is deterministic; `--check` writes nothing and exits 1 when a committed model differs
 from what the script would write (the test suite runs it that way).
 """
 
+import json
 import math
 import os
 import sys
@@ -157,7 +160,7 @@ def long_gun(length, stock, bore=0.055, body=STEEL, furniture=POLYMER, barrel_ra
 
 
 GUNS = {
-    # template name: (parts, display colour notes)
+    # model name (the weapon table's "model"): parts
     "Pistol": pistol(0.19),
     "Revolver": pistol(0.27, body=[0.55, 0.55, 0.57, 1], revolver=True),
     "SMG": long_gun(0.46, stock=(0.16, 0.0), receiver=0.24, mag_len=0.16, handguard=0.26,
@@ -178,6 +181,25 @@ GUNS = {
     "HeavyRifle": long_gun(1.3, stock=(0.3, 0.02), receiver=0.46, mag_len=0.1, optic=(0.3, 0.028),
                            barrel_radius=0.018, bipod=True, muzzle_brake=True, bore=0.065),
 }
+
+
+# A gun of the weapon table whose model has no shape of its own above takes its class's.
+CLASS_SHAPES = {"pistol": "Pistol", "smg": "SMG", "shotgun": "Shotgun", "rifle": "AssaultRifle",
+                "sniper": "SniperRifle", "lmg": "LightMachineGun"}
+
+
+def table_guns(assets):
+    """The model name and shape of every gun of assets/weapons.json, in its order."""
+    with open(os.path.join(assets, "weapons.json"), encoding="utf-8") as f:
+        rows = [r for r in json.load(f)["weapons"] if r.get("class") != "grenade"]
+    guns = []
+    for r in rows:
+        shape = GUNS.get(r["model"]) or GUNS.get(CLASS_SHAPES.get(r["class"], ""))
+        if shape is None:
+            sys.exit(f"make_models: no shape for {r['name']} (model {r['model']}, class "
+                     f"{r['class']}): add one to GUNS")
+        guns.append((r["model"], shape))
+    return guns
 
 
 def grenade():
@@ -213,17 +235,32 @@ def limb(name, a, b, width, color, texture=None):
                 texture)
 
 
+def pivot(name, at, parts):
+    """A joint at `at` holding `parts` (built in the model's space) in its own space, so that
+    turning the joint swings them about it."""
+    for p in parts:
+        pos = p["transform"]["position"]
+        p["transform"]["position"] = vec(*(pos[i] - at[i] for i in range(3)))
+    return {"name": name, "transform": {"position": vec(*at)}, "children": parts}
+
+
 def soldier():
     """Feet at the origin, facing +z, 1.8 m tall, holding a gun whose grip is at about
-    (0.22, 1.25, 0.38) with both hands."""
+    (0.22, 1.25, 0.38) with both hands. The legs hang from hip joints and the arms from a
+    shoulder joint, which the soldier's animation (SoldierAnimation on the root) turns."""
     hand_r, hand_l = (0.22, 1.2, 0.37), (0.2, 1.27, 0.64)
     elbow_r, elbow_l = (0.3, 1.1, 0.1), (-0.1, 1.13, 0.3)
     shoulder_r, shoulder_l = (0.23, 1.43, 0), (-0.23, 1.43, 0)
-    return {"name": "Soldier", "children": [
-        limb("LegL", (-0.11, 0.93, 0), (-0.12, 0.12, -0.02), 0.17, CAMO, "camo"),
-        limb("LegR", (0.11, 0.93, 0), (0.13, 0.12, 0.04), 0.17, CAMO, "camo"),
-        box("BootL", (-0.12, 0.06, 0.02), (0.13, 0.12, 0.28), BOOTS),
-        box("BootR", (0.13, 0.06, 0.08), (0.13, 0.12, 0.28), BOOTS),
+    hip_l, hip_r = (-0.11, 0.93, 0), (0.11, 0.93, 0)
+    return {"name": "Soldier", "components": [{"type": "SoldierAnimation"}], "children": [
+        pivot("HipL", hip_l, [
+            limb("LegL", hip_l, (-0.12, 0.12, -0.02), 0.17, CAMO, "camo"),
+            box("BootL", (-0.12, 0.06, 0.02), (0.13, 0.12, 0.28), BOOTS),
+        ]),
+        pivot("HipR", hip_r, [
+            limb("LegR", hip_r, (0.13, 0.12, 0.04), 0.17, CAMO, "camo"),
+            box("BootR", (0.13, 0.06, 0.08), (0.13, 0.12, 0.28), BOOTS),
+        ]),
         box("Belt", (0, 0.95, 0), (0.4, 0.08, 0.24), BOOTS),
         box("Torso", (0, 1.22, 0), (0.42, 0.5, 0.24), CAMO, texture="camo"),
         box("Vest", (0, 1.24, 0.015), (0.44, 0.4, 0.28), VEST, texture="fabric"),
@@ -234,12 +271,14 @@ def soldier():
         part("Helmet", "sphere", (0, 1.7, 0), (0.26, 0.18, 0.28), HELMET, texture="camo"),
         box("HelmetBrim", (0, 1.66, 0.02), (0.27, 0.03, 0.3), HELMET),
         box("Goggles", (0, 1.64, 0.115), (0.16, 0.04, 0.02), OPTIC),
-        limb("ArmR", shoulder_r, elbow_r, 0.11, CAMO, "camo"),
-        limb("ForearmR", elbow_r, hand_r, 0.1, CAMO, "camo"),
-        limb("ArmL", shoulder_l, elbow_l, 0.11, CAMO, "camo"),
-        limb("ForearmL", elbow_l, hand_l, 0.1, CAMO, "camo"),
-        part("HandR", "sphere", hand_r, (0.08, 0.09, 0.09), SKIN),
-        part("HandL", "sphere", hand_l, (0.08, 0.09, 0.09), SKIN),
+        pivot("Arms", (0, 1.43, 0), [
+            limb("ArmR", shoulder_r, elbow_r, 0.11, CAMO, "camo"),
+            limb("ForearmR", elbow_r, hand_r, 0.1, CAMO, "camo"),
+            limb("ArmL", shoulder_l, elbow_l, 0.11, CAMO, "camo"),
+            limb("ForearmL", elbow_l, hand_l, 0.1, CAMO, "camo"),
+            part("HandR", "sphere", hand_r, (0.08, 0.09, 0.09), SKIN),
+            part("HandL", "sphere", hand_l, (0.08, 0.09, 0.09), SKIN),
+        ]),
     ]}
 
 
@@ -275,7 +314,7 @@ def main():
     outputs = [(os.path.join(models, "Soldier.json"), soldier()),
                (os.path.join(models, "Hostage.json"), hostage())]
     outputs += [(os.path.join(models, "Guns", f"{name}.json"), gun_model(name, parts))
-                for name, parts in GUNS.items()]
+                for name, parts in table_guns(assets)]
     outputs.append((os.path.join(models, "Guns", "Grenade.json"), gun_model("Grenade", grenade())))
     asset_json.sync(outputs, assets, check, "make_models")
 

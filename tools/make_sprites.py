@@ -39,12 +39,23 @@ ROOT = os.path.join(HERE, "..")
 FONT_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 FONT_CONDENSED = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"
 
-GUNS = {
-    "pistol": "Pistol", "revolver": "Revolver", "smg": "SMG", "shotgun": "Shotgun",
-    "assault_rifle": "AssaultRifle", "carbine": "Carbine", "battle_rifle": "BattleRifle",
-    "marksman_rifle": "MarksmanRifle", "light_machine_gun": "LightMachineGun",
-    "sniper_rifle": "SniperRifle", "heavy_rifle": "HeavyRifle", "grenade": "Grenade",
-}
+
+
+def gun_models(assets):
+    """The model of every weapon of the weapon table (weapons.json) by the stem of its pictures
+    (gun_<stem>, icon_<stem>): the gun pictures are its model drawn offscreen."""
+    with open(os.path.join(assets, "weapons.json"), encoding="utf-8") as f:
+        rows = json.load(f)["weapons"]
+    models = {}
+    for r in rows:
+        for picture in (r.get("picture"), r.get("icon")):
+            if picture and "_" in picture:
+                models[picture.split("_", 1)[1]] = r["model"]
+    return models
+
+
+# Filled by main from the assets folder's weapon table.
+GUNS = {}
 
 OLIVE = (74, 86, 56)
 OLIVE_DARK = (34, 41, 30)
@@ -571,62 +582,84 @@ def briefing():
 
 
 def level_map(assets, n):
-    """A reconnaissance map of level n from its template: yard, walls, cover, enemies (red),
-    hostages (green), targets (yellow), intel (blue) and the spawn (white)."""
+    """A reconnaissance map of level n from its template, seen from above: the ground, every
+    solid part in its own colour (higher parts lighter, with a shadow, so that roofs stand out
+    from streets), enemies (red; ringed when above the ground), hostages (green), targets
+    (yellow), intel (blue) and the spawn (white)."""
     def draw():
         with open(os.path.join(assets, "templates", "Levels", f"Level{n}.json"), encoding="utf-8") as f:
             level = json.load(f)
         w, h = 480, 276
-        img = Image.new("RGB", (w, h))
-        ground = textured(gradient((w, h), (98, 104, 76), (78, 84, 60)), 100 + n, 12, 10)
-        img.paste(ground)
-        d = ImageDraw.Draw(img)
-        things = {}
+        boxes, marks = [], []
 
-        def walk(o, origin):
-            p = o.get("transform", {}).get("position", [0, 0, 0])
-            at = (origin[0] + p[0], origin[2] + p[2])
-            things.setdefault(o.get("tag") or o.get("name", ""), []).append((o, at))
-            for c in o.get("children", []):
-                walk(c, (at[0], 0, at[1]))
+        def walk(o, origin, yaw):
+            t = o.get("transform", {})
+            p = t.get("position", [0, 0, 0])
+            rot = t.get("rotation", [0, 0, 0])
+            c, s_ = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+            at = (origin[0] + p[0] * c + p[2] * s_, origin[1] + p[1], origin[2] - p[0] * s_ + p[2] * c)
+            own = yaw + rot[1]
+            comps = {c_["type"]: c_ for c_ in o.get("components", [])}
+            r = comps.get("Renderer")
+            col = comps.get("BoxCollider")
+            if r and col and not col.get("isTrigger") and r.get("shape", "box") == "box":
+                boxes.append((o.get("name", ""), at, own, rot[0], r["size"], r["color"]))
+            marks.append((o.get("tag") or o.get("name", ""), at))
+            for ch in o.get("children", []):
+                walk(ch, at, own)
 
-        walk(level, (0, 0, 0))
-        ground_obj = next(o for o, _ in things.get("Ground", []))
-        size = next(c for c in ground_obj["components"] if c["type"] == "Renderer")["size"]
-        half = size[0] / 2
-        scale = min(w, h) * 0.9 / (2 * half)
+        walk(level, (0, 0, 0), 0)
+        ground = next(b for b in boxes if b[0] == "Ground")
+        gx, gz = ground[4][0] / 2, ground[4][2] / 2
+        scale = min(w * 0.94 / (2 * gx), h * 0.94 / (2 * gz))
+        gc = tuple(int(255 * v) for v in ground[5][:3])
+        img = textured(gradient((w, h), tuple(min(255, v + 12) for v in gc),
+                                tuple(max(0, v - 12) for v in gc)), 100 + n, 12, 10).convert("RGB")
+        d = ImageDraw.Draw(img, "RGBA")
 
         def to_px(x, z):
             return (w / 2 + x * scale, h / 2 - z * scale)
 
-        x0, y0 = to_px(-half + 1, half - 1)
-        x1, y1 = to_px(half - 1, -half + 1)
-        d.rectangle((x0, y0, x1, y1), outline=(70, 68, 60), width=max(2, int(scale)))
-        for tag, items in things.items():
-            for o, (x, z) in items:
-                r = next((c for c in o.get("components", []) if c["type"] == "Renderer"), None)
-                name = o.get("name", "")
-                if r and re.match(r"(Crate|Wall|Sandbags|Low|Side|Top)", name):
-                    sx, sz = r["size"][0] / 2 * scale, r["size"][2] / 2 * scale
-                    yaw = o.get("transform", {}).get("rotation", [0, 0, 0])[1]
-                    if yaw in (90, 270):
-                        sx, sz = sz, sx
-                    cx, cy = to_px(x, z)
-                    fill = (120, 92, 56) if "Crate" in name or name in ("Low", "Side", "Top") else (
-                        (140, 136, 128) if "Wall" in name else (150, 138, 100))
-                    d.rectangle((cx - sx, cy - sz, cx + sx, cy + sz), fill=fill, outline=(40, 38, 30))
-        marks = [("Flesh", (220, 40, 30), 4), ("npcMove", (60, 220, 80), 4), ("PlayerSpawner", (250, 250, 250), 5)]
+        def corners(b, grow=0.0, shift=(0, 0)):
+            _, (x, y, z), yaw, pitch, size, _ = b
+            hx = size[0] / 2 + grow
+            hz = size[2] / 2 * abs(math.cos(math.radians(pitch))) + grow
+            c, s_ = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+            pts = []
+            for u, v in ((-hx, -hz), (hx, -hz), (hx, hz), (-hx, hz)):
+                px, py = to_px(x + u * c + v * s_, z - u * s_ + v * c)
+                pts.append((px + shift[0], py + shift[1]))
+            return pts
+
+        solid = sorted((b for b in boxes if b[0] != "Ground"), key=lambda b: b[1][1] + b[4][1] / 2)
+        for b in solid:
+            top = b[1][1] + b[4][1] / 2
+            # The sun's shadow to the south-east, longer for taller parts.
+            off = min(6, top * 0.5) * scale * 0.35
+            d.polygon(corners(b, 0, (off, off)), fill=(0, 0, 0, 60))
+        for b in solid:
+            top = b[1][1] + b[4][1] / 2
+            lift = min(1.0, top / 8)
+            rgb = [int(255 * min(1, v * (0.75 + 0.45 * lift))) for v in b[5][:3]]
+            d.polygon(corners(b), fill=tuple(rgb) + (255,), outline=(30, 28, 24, 255))
+        ringed = {"Flesh"}
+        spots = [("Flesh", (220, 40, 30), 4), ("npcMove", (60, 220, 80), 4),
+                 ("PlayerSpawner", (250, 250, 250), 5)]
         for tag in ("RocketSpawner", "25mmSpawner", "RadarSpawner", "TruckSpawner"):
-            marks.append((tag, (250, 210, 40), 6))
-        for tag, colour, rad in marks:
-            for _, (x, z) in things.get(tag, []):
+            spots.append((tag, (250, 210, 40), 6))
+        for tag, colour, rad in spots:
+            for name, (x, y, z) in marks:
+                if name != tag:
+                    continue
                 cx, cy = to_px(x, z)
                 d.ellipse((cx - rad, cy - rad, cx + rad, cy + rad), fill=colour, outline=(0, 0, 0))
-        for name, items in things.items():
+                if tag in ringed and y > 1:
+                    d.ellipse((cx - rad - 3, cy - rad - 3, cx + rad + 3, cy + rad + 3),
+                              outline=(255, 240, 230), width=2)
+        for name, (x, y, z) in marks:
             if name.endswith("(Clone)"):
-                for _, (x, z) in items:
-                    cx, cy = to_px(x, z)
-                    d.rectangle((cx - 4, cy - 4, cx + 4, cy + 4), fill=(60, 140, 250), outline=(0, 0, 0))
+                cx, cy = to_px(x, z)
+                d.rectangle((cx - 4, cy - 4, cx + 4, cy + 4), fill=(60, 140, 250), outline=(0, 0, 0))
         # Recon-photo dressing: grid ticks, a frame and the sector number.
         for k in range(1, 6):
             d.line((k * w / 6, 0, k * w / 6, 8), fill=(230, 230, 210), width=2)
@@ -743,6 +776,7 @@ def main():
         brastion = args[i + 1]
         del args[i:i + 2]
     assets = os.path.abspath(args[0] if args else os.path.join(ROOT, "assets"))
+    GUNS.update(gun_models(assets))
     names = sprite_names(assets)
     out = os.path.join(assets, "sprites")
     os.makedirs(out, exist_ok=True)

@@ -18,7 +18,7 @@ bool AudioOutput::Open(std::string& error) {
     SDL_AudioSpec want{}, have{};
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
-    want.channels = 1;
+    want.channels = 2;
     want.samples = 1024;
     want.callback = &AudioOutput::Pull;
     want.userdata = this;
@@ -51,7 +51,7 @@ void AudioOutput::Pull(void* self, Uint8* stream, int bytes) {
         std::memset(stream, 0, static_cast<size_t>(bytes));
         return;
     }
-    out->mixer_->Render(reinterpret_cast<int16_t*>(stream), bytes / 2);
+    out->mixer_->Render(reinterpret_cast<int16_t*>(stream), bytes / 4);  // 2 channels, 16 bits
 }
 
 void AudioOutput::SetPaused(bool paused) {

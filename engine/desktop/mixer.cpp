@@ -39,9 +39,17 @@ void Mixer::Update(const std::vector<VoiceState>& playing) {
     voices_ = std::move(next);
 }
 
+void Mixer::PanGains(float pan, float& left, float& right) {
+    // Equal power across the middle, scaled so that the middle keeps the voice's full level.
+    const float theta = (std::clamp(pan, -1.0f, 1.0f) + 1) * 0.785398163f;  // 0 to pi / 2
+    left = std::min(1.0f, 1.41421356f * std::cos(theta));
+    right = std::min(1.0f, 1.41421356f * std::sin(theta));
+}
+
 void Mixer::Render(int16_t* out, int frames) {
     std::lock_guard lock(mutex_);
-    scratch_.assign(static_cast<size_t>(std::max(frames, 0)), 0.0f);
+    const size_t n = static_cast<size_t>(std::max(frames, 0));
+    scratch_.assign(2 * n, 0.0f);
     for (Voice& v : voices_) {
         const AudioClip& clip = *v.state.clip;
         const auto& samples = clip.samples;
@@ -49,7 +57,9 @@ void Mixer::Render(int16_t* out, int frames) {
         const double step =
             std::max(v.state.pitch, 0.01f) * clip.sampleRate / static_cast<double>(rate_);
         const float gain = std::clamp(v.state.volume, 0.0f, 1.0f) / 32768.0f;
-        for (int i = 0; i < frames && !v.finished; ++i) {
+        float left = 1, right = 1;
+        PanGains(v.state.pan, left, right);
+        for (size_t i = 0; i < n && !v.finished; ++i) {
             if (v.position >= len) {
                 if (!v.state.loop) {
                     v.finished = true;
@@ -61,14 +71,24 @@ void Mixer::Render(int16_t* out, int frames) {
             size_t a = static_cast<size_t>(v.position);
             size_t b = a + 1 < samples.size() ? a + 1 : (v.state.loop ? 0 : a);
             float t = static_cast<float>(v.position - static_cast<double>(a));
-            float s = samples[a] * (1 - t) + samples[b] * t;
-            scratch_[static_cast<size_t>(i)] += s * gain;
+            float s = (samples[a] * (1 - t) + samples[b] * t) * gain;
+            scratch_[2 * i] += s * left;
+            scratch_[2 * i + 1] += s * right;
             v.position += step;
         }
     }
-    for (int i = 0; i < frames; ++i) {
-        float s = std::clamp(scratch_[static_cast<size_t>(i)], -1.0f, 1.0f);
-        out[i] = static_cast<int16_t>(std::lround(s * 32767.0f));
+    // The limiter: a peak above the ceiling lowers the gain at once, for that very sample, and
+    // the gain then returns to 1 over the release time.
+    const float release =
+        1.0f - static_cast<float>(std::exp(-1.0 / (kReleaseSeconds * static_cast<double>(rate_))));
+    for (size_t i = 0; i < n; ++i) {
+        const float peak = std::max(std::fabs(scratch_[2 * i]), std::fabs(scratch_[2 * i + 1]));
+        limiterGain_ += (1.0f - limiterGain_) * release;
+        if (peak * limiterGain_ > kCeiling) limiterGain_ = kCeiling / peak;
+        for (size_t c = 0; c < 2; ++c) {
+            const float s = std::clamp(scratch_[2 * i + c] * limiterGain_, -1.0f, 1.0f);
+            out[2 * i + c] = static_cast<int16_t>(std::lround(s * 32767.0f));
+        }
     }
 }
 
@@ -76,7 +96,8 @@ std::vector<VoiceState> PlayingVoices() {
     std::vector<VoiceState> out;
     for (AudioSource* s : AudioSource::Playing()) {
         if (!s->clip.clip) continue;
-        out.push_back({s, s->clip.clip, s->AudibleVolume(), s->pitch, s->loop, s->time()});
+        out.push_back(
+            {s, s->clip.clip, s->AudibleVolume(), s->pitch, s->loop, s->time(), s->StereoPan()});
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/desktop/scene_view.h"
@@ -44,6 +45,12 @@ Offscreen::~Offscreen() {
 }
 
 bool Offscreen::Open(int w, int h, std::string& error) {
+    // With no display at all, straight to SDL's offscreen driver: trying a display server first
+    // only prints its complaints (SDL_VIDEODRIVER still chooses).
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland))
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display for OpenGL: ") + SDL_GetError();
         return false;

@@ -634,6 +634,17 @@ bool SceneView::Draw(int width, int height) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
 
+    // The running level's sky and air, where it carries one.
+    Vec3 zenith = kZenith, horizon = kHorizon, haze = kHaze;
+    float fogDensity = kFogDensity;
+    for (Atmosphere* a : World::Get().FindObjectsOfType<Atmosphere>()) {
+        zenith = {a->zenith.r, a->zenith.g, a->zenith.b};
+        horizon = {a->horizon.r, a->horizon.g, a->horizon.b};
+        haze = {a->haze.r, a->haze.g, a->haze.b};
+        fogDensity = a->fogDensity;
+        break;
+    }
+
     // Shapes, lit by the sun, the sky and the nearest scene lights, in the fog.
     glUseProgram(g.shape);
     g.Set(g.shape, "uViewProjection", viewProjection);
@@ -643,8 +654,8 @@ bool SceneView::Draw(int width, int height) {
     g.Set(g.shape, "uSkyAmbient", kSkyAmbient);
     g.Set(g.shape, "uGroundAmbient", kGroundAmbient);
     g.Set(g.shape, "uEye", view.eye);
-    g.Set(g.shape, "uFogColor", kHorizon);
-    g.Set(g.shape, "uFogDensity", kFogDensity);
+    g.Set(g.shape, "uFogColor", horizon);
+    g.Set(g.shape, "uFogDensity", fogDensity);
     g.Set(g.shape, "uPatterns", quality.patterns ? 1 : 0);
     g.Set(g.shape, "uShadowTaps", shadows ? quality.shadowTaps : 0);
     g.Set(g.shape, "uShadowTexel", shadows ? 1.0f / static_cast<float>(g.shadowSize) : 0.0f);
@@ -712,9 +723,9 @@ bool SceneView::Draw(int width, int height) {
     g.Set(g.sky, "uForward", fwd);
     glUniform2f(g.At(g.sky, "uTanHalf"), view.tanHalfX, view.tanHalfY);
     g.Set(g.sky, "uSunDirection", kSunDirection);
-    g.Set(g.sky, "uZenith", kZenith);
-    g.Set(g.sky, "uHorizon", kHorizon);
-    g.Set(g.sky, "uHaze", kHaze);
+    g.Set(g.sky, "uZenith", zenith);
+    g.Set(g.sky, "uHorizon", horizon);
+    g.Set(g.sky, "uHaze", haze);
     glBegin(GL_QUADS);
     glVertex2f(-1, -1);
     glVertex2f(1, -1);
@@ -734,8 +745,8 @@ bool SceneView::Draw(int width, int height) {
         glUseProgram(g.particle);
         g.Set(g.particle, "uViewProjection", viewProjection);
         g.Set(g.particle, "uEye", view.eye);
-        g.Set(g.particle, "uFogDensity", kFogDensity);
-        g.Set(g.particle, "uFogColor", kHorizon);
+        g.Set(g.particle, "uFogDensity", fogDensity);
+        g.Set(g.particle, "uFogColor", horizon);
         for (ParticleSystem* p : scene.particles) {
             // Fire glows (added light); smoke and dust cover what is behind them.
             const float luminance = 0.3f * p->color.r + 0.6f * p->color.g + 0.1f * p->color.b;

@@ -186,7 +186,8 @@ int RunWindow(const WindowOptions& o) {
     s.imgui = true;
     ImGui::GetIO().IniFilename = nullptr;  // no settings file left in the working folder
     Fonts fonts;
-    fonts.Load();
+    if (std::string warning = fonts.Load(); !warning.empty())
+        std::cerr << "brastion: " << warning << "\n";
     s.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
     s.imguiGl = ImGui_ImplOpenGL2_Init();
 

@@ -122,6 +122,15 @@ struct ColliderState {
     // A character: where its last move left it, and whether it stood on a floor there.
     Vec3 moveEnd{std::numeric_limits<float>::quiet_NaN(), 0, 0};
     std::unique_ptr<MoveMemo> memo;
+    // Rides on a character (a hit box on a soldier): other characters' moves leave it out, as
+    // they leave out the character itself.
+    bool carried = false;
+    uint64_t reconciledAt = 0;  // the sync that last looked at it
+    // A trigger that follows no body: its leaf in the tree of such triggers' bounds.
+    btDbvtNode* fixedTriggerLeaf = nullptr;
+    // A character: the crowd cell it is filed under (see Crowd), when filed.
+    uint64_t crowdCell = 0;
+    bool inCrowd = false;
 
     bool isTrigger() const { return params.trigger; }
     bool isCharacter() const { return kind == ShapeKind::Character; }
@@ -148,6 +157,50 @@ struct BodyState {
     Quat seenRotation;
 };
 
+// The placed characters filed by where they stand on the ground plane. Characters are upright
+// capsules, so a mover meets the others by a few sums instead of convex sweeps, and finds them in
+// the cells round its move instead of walking the broadphase through a crowd.
+class Crowd {
+public:
+    static constexpr float kCell = 2;  // metres
+    void Insert(ColliderState& cs);
+    void Remove(ColliderState& cs);
+    void Update(ColliderState& cs);
+    // The characters whose cells the box on the ground plane touches, every one once.
+    template <class F>
+    void ForEachNear(const btVector3& mn, const btVector3& mx, F&& f) const {
+        const int x0 = Cell(mn.x()), x1 = Cell(mx.x()), z0 = Cell(mn.z()), z1 = Cell(mx.z());
+        if (cells_.empty() || static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCells) {
+            for (auto& [key, list] : cells_)
+                for (ColliderState* cs : list)
+                    f(*cs);
+            return;
+        }
+        for (int x = x0; x <= x1; ++x)
+            for (int z = z0; z <= z1; ++z) {
+                auto it = cells_.find(Key(x, z));
+                if (it == cells_.end()) continue;
+                for (ColliderState* cs : it->second)
+                    f(*cs);
+            }
+    }
+    // The widest radius a filed character has had: how far round a box its neighbours may stand.
+    float maxRadius() const { return maxRadius_; }
+
+private:
+    static constexpr long long kMaxCells = 4096;  // a box wider than this visits every cell
+    static int Cell(float v) {
+        float c = std::floor(v / kCell);
+        return static_cast<int>(std::clamp(c, -1e9f, 1e9f));
+    }
+    static uint64_t Key(int x, int z) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+    }
+    static uint64_t KeyAt(const ColliderState& cs);
+    std::unordered_map<uint64_t, std::vector<ColliderState*>> cells_;
+    float maxRadius_ = 0;
+};
+
 // Bullet's broadphase, whose ray tests can take the leaves of the dynamic tree from a list
 // instead of walking that tree: a ray past a crowd of characters it cannot hit (an enemy's
 // sight ray among the other enemies) tests only the leaves it might hit. A leaf is reported
@@ -157,6 +210,9 @@ struct Broadphase : btDbvtBroadphase {
     const std::vector<btDbvtProxy*>* dynamicLeaves = nullptr;
     void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
                  const btVector3& aabbMin, const btVector3& aabbMax) override;
+    // The same for box tests (contact tests and bounds), while `dynamicLeaves` is set.
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                  btBroadphaseAabbCallback& callback) override;
 
 private:
     btAlignedObjectArray<const btDbvtNode*> stack_;
@@ -219,6 +275,9 @@ private:
     }
 
     ShapeParams ParamsOf(const ColliderState& cs) const;
+    // Whether the collider's own settings (size, centre, trigger flag) differ from its shape's:
+    // ParamsOf for a collider whose transform, and so its scale, has not changed.
+    bool SettingsChanged(const ColliderState& cs) const;
     static std::unique_ptr<btConvexShape> BuildShape(ShapeKind kind, const ShapeParams& p);
     static btTransform OwnPose(const ColliderState& cs, Vec3 position, Quat rotation);
     btTransform LocalInBody(const ColliderState& cs, const BodyState& bs) const;
@@ -254,6 +313,12 @@ private:
     void WriteBack();
 
     void DetectTriggers();
+    // The tree of the bounds of the triggers that follow no body: only what moves (characters,
+    // bodies, triggers riding bodies) can enter those, so each step looks up the movers' bounds
+    // in it and tests exactly only the pairs whose bounds meet.
+    void FileFixedTrigger(ColliderState& cs);
+    void UnfileFixedTrigger(ColliderState& cs);
+    btDbvt fixedTriggers_;
     void DetectCollisions();
     static void DeliverTo(GameObject& o, Hook hook, Collider& other);
     static void DeliverPair(const TriggerPair& p, Hook hook);
@@ -268,6 +333,16 @@ private:
     // The capsule swept from `from` to `to`. A level sweep leaves out what lies wholly below the
     // capsule (the floor it walks on), which a level move cannot touch.
     SweepResult Sweep(ColliderState& cs, Vec3 from, Vec3 to);
+    // The first other character the capsule meets on its way from `from` to `to`, ignoring
+    // those it moves away from or along and those lying wholly below `below`.
+    void SweepCrowd(const ColliderState& cs, Vec3 from, Vec3 to, float below, SweepResult& r);
+    // The deepest overlap of the capsule at `pos` with another character (negative: overlap).
+    float CrowdPenetration(const ColliderState& cs, Vec3 pos, Vec3& push);
+    // Whether another character's bounds overlap the box.
+    bool CrowdWithin(const ColliderState& cs, const btVector3& mn, const btVector3& mx);
+    // The leaves of the dynamic tree that a character's queries walk: all but the characters;
+    // null when walking the tree is cheaper (the characters are then filtered out one by one).
+    const std::vector<btDbvtProxy*>* LeavesApartFromCharacters();
     bool SurfaceBelowIsFloor(ColliderState& cs, Vec3 centre, Vec3 point, float cosSlope);
     enum class Phase { Horizontal, Up, Down };
     Vec3 Slide(ColliderState& cs, Vec3 pos, Vec3 move, float cosSlope, Phase phase, bool& grounded);
@@ -291,12 +366,14 @@ private:
     std::map<uint64_t, std::unique_ptr<ColliderState>> colliders_;  // by creation
     std::map<uint64_t, ColliderState*> triggers_;                   // the placed triggers
     std::map<uint64_t, ColliderState*> characters_;                 // the placed characters
+    std::map<uint64_t, ColliderState*> carried_;  // the placed colliders riding on characters
     int order_ = 0;  // the order objects were put in, for ties among query results
     std::map<uint64_t, std::unique_ptr<BodyState>> bodies_;  // by creation
     std::unordered_map<const GameObject*, BodyState*> bodyByObject_;
     std::vector<uint64_t> pending_;   // colliders whose place must be (re)decided
     std::set<uint64_t> dirtyBodies_;  // bodies whose compound must be rebuilt
     long long syncedFrame_ = -1;
+    uint64_t syncs_ = 0;
     // Counts every change of what collides (a collider placed or taken out, a body rebuilt).
     uint64_t revision_ = 0;
     std::vector<btCollisionObject*> loose_;  // marked by user index 2
@@ -305,6 +382,15 @@ private:
     uint32_t characterLayers_ = 0;  // the layers with characters
     bool charactersGrouped_ = false;
     std::vector<btDbvtProxy*> rayLeaves_;
+    std::vector<btDbvtProxy*> moverLeaves_;
+    // The loose objects that characters do not carry, and the carried ones by layer, gathered
+    // again after the loose list changed and at every sync.
+    void GroupLoose();
+    uint64_t looseRevision_ = 0, groupedRevision_ = ~uint64_t{0};
+    std::vector<btCollisionObject*> looseUncarried_;
+    std::vector<btCollisionObject*> carriedOnLayer_[32];
+    uint32_t carriedLayers_ = 0;
+    Crowd crowd_;
     bool reaching_ = false;
     btVector3 reachMin_{0, 0, 0}, reachMax_{0, 0, 0};
     std::map<Key, TriggerPair> triggerPairs_;

@@ -33,6 +33,8 @@ public:
     static void SetBuilding(GameObject& o, bool on);
     static void SetActiveWhileBuilding(GameObject& o, bool on);
     static void SetEnabledWhileBuilding(Component& c, bool on);
+    // How many builds of a scene or template have been refused since the process started.
+    static size_t RefusedBuilds();
     // Registers template text under a path, in place of a file (tests).
     static void DefineTemplate(std::string_view path, std::string_view json);
     // Drops the parsed template files kept for reuse; the next instantiation reads them again.

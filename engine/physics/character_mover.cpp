@@ -28,7 +28,8 @@ constexpr float kLevelTolerance = 1e-6f;  // a box this close to upright has a l
 constexpr float kReachMargin = 0.1f;      // what lies farther than this from a move's queries
                                           // cannot change its result
 
-// What a character capsule collides with: solid colliders outside its own hierarchy.
+// What a character capsule collides with in the broadphase: solid colliders outside its own
+// hierarchy, other characters and what they carry aside (characters are met through the crowd).
 struct CapsuleFilter {
     const btCollisionObject* self;
     const GameObject* owner;
@@ -39,9 +40,92 @@ struct CapsuleFilter {
         if (proxy->m_clientObject == self) return false;
         if (IsBody(proxy)) return true;
         ColliderState* cs = OwnShapeState(proxy);
-        return cs && Blocks(*cs);
+        return cs && !cs->isCharacter() && !cs->carried && Blocks(*cs);
     }
 };
+
+// The broadphase of a character's queries, without the other characters' leaves while set.
+struct ApartFromCharacters {
+    ApartFromCharacters(Broadphase& b, const std::vector<btDbvtProxy*>* leaves) : b(b) {
+        b.dynamicLeaves = leaves;
+    }
+    ~ApartFromCharacters() { b.dynamicLeaves = nullptr; }
+    Broadphase& b;
+};
+
+// An upright capsule: the segment between its sphere centres and its radius.
+struct Upright {
+    Vec3 centre;
+    float half = 0;  // half the segment
+    float radius = 0;
+};
+
+Upright UprightAt(const ColliderState& cs, Vec3 centre) {
+    auto* c = static_cast<const btCapsuleShape*>(cs.shape.get());
+    return {centre, c->getHalfHeight(), c->getRadius()};
+}
+
+Upright UprightOf(const ColliderState& cs) {
+    return UprightAt(cs, V(cs.object->getWorldTransform().getOrigin()));
+}
+
+// The gap between two upright capsules and the way from the second to the first.
+float Gap(const Upright& a, const Upright& b, Vec3& normal) {
+    const Vec3 flat{a.centre.x - b.centre.x, 0, a.centre.z - b.centre.z};
+    const float dy = a.centre.y - b.centre.y;
+    const float vertical = std::max(0.0f, std::fabs(dy) - a.half - b.half);
+    Vec3 between = flat + Vec3{0, dy < 0 ? -vertical : vertical, 0};
+    float d = between.Length();
+    normal = d > 1e-6f ? between / d : (dy < 0 ? -Vec3::Up() : Vec3::Up());
+    return d - a.radius - b.radius;
+}
+
+// The first time in [0, 1] at which capsule `a` moved by `d` touches `b`; `a` starts apart.
+bool TimeOfTouch(const Upright& a, Vec3 d, const Upright& b, float& t) {
+    const float reach = a.radius + b.radius;
+    const Vec3 flat{a.centre.x - b.centre.x, 0, a.centre.z - b.centre.z};
+    const float dy = a.centre.y - b.centre.y;
+    const float halves = a.half + b.half;
+    if (d.y == 0) {
+        // Level: the height between them stays, so they meet where the flat distance allows.
+        const float vertical = std::max(0.0f, std::fabs(dy) - halves);
+        if (vertical >= reach) return false;
+        const float r2 = reach * reach - vertical * vertical;
+        const float qa = d.x * d.x + d.z * d.z;
+        const float qb = 2 * (flat.x * d.x + flat.z * d.z);
+        const float qc = flat.x * flat.x + flat.z * flat.z - r2;
+        if (qa <= 0 || qb >= 0) return false;
+        const float disc = qb * qb - 4 * qa * qc;
+        if (disc < 0) return false;
+        t = std::max(0.0f, (-qb - std::sqrt(disc)) / (2 * qa));
+        return t <= 1;
+    }
+    if (d.x == 0 && d.z == 0) {
+        // Straight up or down: the flat distance stays.
+        const float f2 = flat.x * flat.x + flat.z * flat.z;
+        if (f2 >= reach * reach) return false;
+        const float apart = halves + std::sqrt(reach * reach - f2);
+        if ((dy > 0) == (d.y > 0)) return false;  // moving away
+        t = std::max(0.0f, (std::fabs(dy) - apart) / std::fabs(d.y));
+        return t <= 1;
+    }
+    // Any other way: advance by the gap, which the move cannot close faster than its length.
+    const float len = d.Length();
+    float at = 0;
+    for (int i = 0; i < 32; ++i) {
+        Upright moved = a;
+        moved.centre = a.centre + d * at;
+        Vec3 n;
+        const float gap = Gap(moved, b, n);
+        if (gap < 1e-5f) {
+            t = at;
+            return true;
+        }
+        at += gap / len;
+        if (at > 1) return false;
+    }
+    return false;
+}
 
 // The first solid collider a moving character capsule meets, ignoring surfaces it moves away
 // from or along and colliders of its own hierarchy.
@@ -128,13 +212,75 @@ PhysicsWorld::SweepResult PhysicsWorld::Sweep(ColliderState& cs, Vec3 from, Vec3
     }
     if (reaching_) ReachCapsule(cs, from, to);
     SweepCallback cb(cs.object.get(), &cs.collider->gameObject(), Bt(d.Normalized()), below);
-    world_.convexSweepTest(cs.shape.get(), Translation(from), Translation(to), cb);
-    if (!cb.hit) return r;
-    r.hit = true;
-    r.fraction = cb.m_closestHitFraction;
-    r.normal = V(cb.normal).Normalized();
-    r.point = V(cb.point);
+    {
+        ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters());
+        world_.convexSweepTest(cs.shape.get(), Translation(from), Translation(to), cb);
+    }
+    if (cb.hit) {
+        r.hit = true;
+        r.fraction = cb.m_closestHitFraction;
+        r.normal = V(cb.normal).Normalized();
+        r.point = V(cb.point);
+    }
+    SweepCrowd(cs, from, to, below, r);
     return r;
+}
+
+void PhysicsWorld::SweepCrowd(const ColliderState& cs, Vec3 from, Vec3 to, float below,
+                              SweepResult& r) {
+    const Upright self = UprightAt(cs, from);
+    const Vec3 d = to - from;
+    const Vec3 dir = d.Normalized();
+    const float around = self.radius + crowd_.maxRadius();
+    btVector3 mn = Bt(from), mx = Bt(from);
+    mn.setMin(Bt(to));
+    mx.setMax(Bt(to));
+    mn -= btVector3(around, 0, around);
+    mx += btVector3(around, 0, around);
+    const GameObject& owner = cs.collider->gameObject();
+    crowd_.ForEachNear(mn, mx, [&](const ColliderState& other) {
+        if (&other == &cs || IsInHierarchyOf(other.collider->gameObject(), owner)) return;
+        const Upright o = UprightOf(other);
+        if (o.centre.y + o.half + o.radius < below) return;
+        Vec3 n;
+        float t = 0;
+        if (Gap(self, o, n) <= 0) {
+            t = 0;  // already touching: only a move into it is stopped
+        } else if (!TimeOfTouch(self, d, o, t)) {
+            return;
+        } else {
+            Upright at = self;
+            at.centre = from + d * t;
+            Gap(at, o, n);
+        }
+        if (Dot(n, dir) > kFacingAway) return;
+        if (r.hit && t >= r.fraction) return;
+        r.hit = true;
+        r.fraction = t;
+        r.normal = n;
+        // The touching point on the other's surface.
+        const float y = std::clamp(from.y + d.y * t, o.centre.y - o.half, o.centre.y + o.half);
+        r.point = Vec3{o.centre.x, y, o.centre.z} + n * o.radius;
+    });
+}
+
+float PhysicsWorld::CrowdPenetration(const ColliderState& cs, Vec3 pos, Vec3& push) {
+    const Upright self = UprightAt(cs, pos);
+    const float around = self.radius + crowd_.maxRadius();
+    const btVector3 mn = Bt(pos) - btVector3(around, 0, around);
+    const btVector3 mx = Bt(pos) + btVector3(around, 0, around);
+    const GameObject& owner = cs.collider->gameObject();
+    float deepest = 0;
+    crowd_.ForEachNear(mn, mx, [&](const ColliderState& other) {
+        if (&other == &cs || IsInHierarchyOf(other.collider->gameObject(), owner)) return;
+        Vec3 n;
+        const float gap = Gap(self, UprightOf(other), n);
+        if (gap < deepest) {
+            deepest = gap;
+            push = n;
+        }
+    });
+    return deepest;
 }
 
 // Whether the capsule touching `point` with a steep contact normal rests on the edge of a floor:
@@ -159,9 +305,20 @@ Vec3 PhysicsWorld::Depenetrate(ColliderState& cs, Vec3 pos) {
         cs.object->setWorldTransform(Translation(pos));
         if (reaching_) ReachCapsule(cs, pos, pos);
         PenetrationCallback cb(cs.object.get(), &cs.collider->gameObject());
-        world_.contactTest(cs.object.get(), cb);
-        if (cb.deepest > -kTouch) break;
-        pos += V(cb.push).Normalized() * (-cb.deepest + kSkin);
+        {
+            ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters());
+            world_.contactTest(cs.object.get(), cb);
+        }
+        Vec3 push = V(cb.push);
+        float deepest = cb.deepest;
+        Vec3 crowdPush;
+        const float crowd = CrowdPenetration(cs, pos, crowdPush);
+        if (crowd < deepest) {
+            deepest = crowd;
+            push = crowdPush;
+        }
+        if (deepest > -kTouch) break;
+        pos += push.Normalized() * (-deepest + kSkin);
     }
     return pos;
 }
@@ -253,8 +410,11 @@ bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float
     const btVector3 boundsMin(pos.x - r, bottom - down, pos.z - r);
     const btVector3 boundsMax(pos.x + r, bottom, pos.z + r);
     if (reaching_) Reach(boundsMin, boundsMax);
-    broadphase_.aabbTest(boundsMin, boundsMax, cb);
-    if (cb.found.size() != 1) return false;
+    {
+        ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters());
+        broadphase_.aabbTest(boundsMin, boundsMax, cb);
+    }
+    if (cb.found.size() != 1 || CrowdWithin(cs, boundsMin, boundsMax)) return false;
     const btCollisionObject* o = cb.found.front();
     const btCollisionShape* s = o->getCollisionShape();
     if (!o->isStaticObject() || s->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
@@ -294,6 +454,20 @@ bool PhysicsWorld::WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, f
     return true;
 }
 
+bool PhysicsWorld::CrowdWithin(const ColliderState& cs, const btVector3& mn, const btVector3& mx) {
+    bool found = false;
+    const btVector3 around(crowd_.maxRadius(), 0, crowd_.maxRadius());
+    crowd_.ForEachNear(mn - around, mx + around, [&](const ColliderState& other) {
+        if (found || &other == &cs ||
+            IsInHierarchyOf(other.collider->gameObject(), cs.collider->gameObject()))
+            return;
+        btVector3 omn, omx;
+        other.object->getCollisionShape()->getAabb(other.object->getWorldTransform(), omn, omx);
+        found = TestAabbAgainstAabb2(mn, mx, omn, omx);
+    });
+    return found;
+}
+
 void PhysicsWorld::Reach(const btVector3& mn, const btVector3& mx) {
     reachMin_.setMin(mn);
     reachMax_.setMax(mx);
@@ -316,14 +490,28 @@ void PhysicsWorld::Near(const ColliderState& cs, btVector3 mn, btVector3 mx,
         std::vector<MoveMemo::Near>* out;
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (o != self) out->push_back({o, o->getCollisionShape(), o->getWorldTransform()});
+            const ColliderState* state = OwnShapeState(proxy);
+            if (o != self && !(state && state->isCharacter()))
+                out->push_back({o, o->getCollisionShape(), o->getWorldTransform()});
             return true;
         }
     } gather;
     gather.self = cs.object.get();
     gather.out = &out;
     out.clear();
-    broadphase_.aabbTest(mn, mx, gather);
+    {
+        ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters());
+        broadphase_.aabbTest(mn, mx, gather);
+    }
+    const btVector3 around(crowd_.maxRadius(), 0, crowd_.maxRadius());
+    crowd_.ForEachNear(mn - around, mx + around, [&](const ColliderState& other) {
+        if (&other == &cs) return;
+        btVector3 omn, omx;
+        other.object->getCollisionShape()->getAabb(other.object->getWorldTransform(), omn, omx);
+        if (TestAabbAgainstAabb2(mn, mx, omn, omx))
+            out.push_back({other.object.get(), other.object->getCollisionShape(),
+                           other.object->getWorldTransform()});
+    });
     std::sort(out.begin(), out.end());
 }
 

@@ -26,18 +26,77 @@ void PhysicsWorld::DeliverPair(const TriggerPair& p, Hook hook) {
     DeliverTo(b->gameObject(), hook, *a);
 }
 
+namespace {
+
+btDbvtVolume BoundsOf(const btCollisionObject& o) {
+    btVector3 mn, mx;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+    const btVector3 touch(kTouch, kTouch, kTouch);
+    return btDbvtVolume::FromMM(mn - touch, mx + touch);
+}
+
+}  // namespace
+
+void PhysicsWorld::FileFixedTrigger(ColliderState& cs) {
+    const btDbvtVolume bounds = BoundsOf(*cs.object);
+    if (cs.fixedTriggerLeaf)
+        fixedTriggers_.update(cs.fixedTriggerLeaf, const_cast<btDbvtVolume&>(bounds));
+    else
+        cs.fixedTriggerLeaf = fixedTriggers_.insert(bounds, &cs);
+}
+
+void PhysicsWorld::UnfileFixedTrigger(ColliderState& cs) {
+    if (!cs.fixedTriggerLeaf) return;
+    fixedTriggers_.remove(cs.fixedTriggerLeaf);
+    cs.fixedTriggerLeaf = nullptr;
+}
+
 void PhysicsWorld::DetectTriggers() {
     std::map<Key, std::pair<uint64_t, uint64_t>> found;  // the trigger first
-    for (auto& [serial, t] : triggers_) {
-        // A copy of the binding: clang 14 cannot capture a structured binding itself.
-        auto eligible = [t = t](const ColliderState& o) {
-            if (&o == t || (t->body && t->body == o.body)) return false;
-            return t->body || o.body || o.isCharacter();
+    // Two triggers touching are one pair, led by the older.
+    auto record = [&](ColliderState* t, std::vector<ColliderState*>& hits) {
+        for (ColliderState* o : SortedUnique(std::move(hits))) {
+            auto [it, added] =
+                found.emplace(KeyOf(t->serial, o->serial), std::pair{t->serial, o->serial});
+            if (!added && t->serial < it->second.first) it->second = {t->serial, o->serial};
+        }
+    };
+    // A trigger riding a body may touch anything but its own body: a contact test of its own.
+    for (auto& [serial, bs] : bodies_)
+        for (ColliderState* t : bs->triggers) {
+            auto eligible = [t](const ColliderState& o) {
+                return &o != t && !(t->body && t->body == o.body);
+            };
+            TouchCallback<decltype(eligible)> cb(t->object.get(), eligible);
+            world_.contactTest(t->object.get(), cb);
+            record(t, cb.hits);
+        }
+    // A fixed trigger is touched only by what moves, and only where their bounds meet.
+    if (fixedTriggers_.m_root) {
+        struct Candidates : btDbvt::ICollide {
+            std::vector<ColliderState*> triggers;
+            void Process(const btDbvtNode* leaf) override {
+                triggers.push_back(static_cast<ColliderState*>(leaf->data));
+            }
+        } candidates;
+        auto test = [&](btCollisionObject& mover, const ColliderState* self) {
+            candidates.triggers.clear();
+            fixedTriggers_.collideTV(fixedTriggers_.m_root, BoundsOf(mover), candidates);
+            for (ColliderState* t : candidates.triggers) {
+                if (t == self) continue;
+                auto eligible = [t](const ColliderState& o) { return &o != t; };
+                TouchCallback<decltype(eligible)> cb(t->object.get(), eligible);
+                world_.contactPairTest(t->object.get(), &mover, cb);
+                record(t, cb.hits);
+            }
         };
-        TouchCallback<decltype(eligible)> cb(t->object.get(), eligible);
-        world_.contactTest(t->object.get(), cb);
-        for (ColliderState* o : SortedUnique(std::move(cb.hits)))
-            found.emplace(KeyOf(t->serial, o->serial), std::pair{t->serial, o->serial});
+        for (auto& [serial, cs] : characters_)
+            test(*cs->object, cs);
+        for (auto& [serial, bs] : bodies_) {
+            if (bs->inWorld && !bs->children.empty()) test(*bs->body, nullptr);
+            for (ColliderState* t : bs->triggers)
+                test(*t->object, t);
+        }
     }
     std::vector<TriggerPair> ended;
     for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {

@@ -11,6 +11,9 @@ constexpr float kMinSize = 1e-4f;  // smallest shape dimension handed to Bullet
 constexpr float kMinMass = 1e-4f;  // a dynamic body never gets infinite mass
 constexpr float kAngularDrag = 0.05f;
 constexpr size_t kRebalanceBatch = 256;
+// The rebuild splits the leaves top down and joins only this few bottom up: joining bottom up
+// costs the cube of the leaves it joins, a top-down split only their number and its logarithm.
+constexpr int kBottomUpLeaves = 16;
 
 float Volume(const ColliderState& cs) {
     const btCollisionShape* s = cs.shape.get();
@@ -178,6 +181,29 @@ ShapeParams PhysicsWorld::ParamsOf(const ColliderState& cs) const {
     return p;
 }
 
+bool PhysicsWorld::SettingsChanged(const ColliderState& cs) const {
+    const Collider& c = *cs.collider;
+    const ShapeParams& p = cs.params;
+    switch (cs.kind) {
+        case ShapeKind::Box:
+            return !(p.center == c.center) || p.trigger != c.isTrigger ||
+                   !(p.dims == static_cast<const BoxCollider&>(c).size);
+        case ShapeKind::Sphere:
+            return !(p.center == c.center) || p.trigger != c.isTrigger ||
+                   p.dims.x != static_cast<const SphereCollider&>(c).radius;
+        case ShapeKind::Capsule: {
+            auto& k = static_cast<const CapsuleCollider&>(c);
+            return !(p.center == c.center) || p.trigger != c.isTrigger || p.dims.x != k.radius ||
+                   p.dims.y != k.height;
+        }
+        case ShapeKind::Character: {
+            auto& k = static_cast<const CharacterBody&>(c);
+            return !(p.center == c.center) || p.dims.x != k.radius || p.dims.y != k.height;
+        }
+    }
+    return true;
+}
+
 std::unique_ptr<btConvexShape> PhysicsWorld::BuildShape(ShapeKind kind, const ShapeParams& p) {
     Vec3 s = Abs(p.scale);
     switch (kind) {
@@ -268,6 +294,14 @@ void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
     }
     if (body) body->triggers.push_back(&cs);
     if (cs.isTrigger()) triggers_[cs.serial] = &cs;
+    // Filed once the object below has its pose.
+    struct FileOnReturn {
+        PhysicsWorld* w;
+        ColliderState* cs;
+        ~FileOnReturn() {
+            if (cs->isTrigger() && !cs->body && cs->object) w->FileFixedTrigger(*cs);
+        }
+    } fileOnReturn{this, &cs};
     const Transform& t = cs.collider->transform();
     cs.seenPosition = t.position();
     cs.seenRotation = t.rotation();
@@ -283,8 +317,14 @@ void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
         characters_[cs.serial] = &cs;
         charactersGrouped_ = false;
         cs.object = std::move(b);
+        crowd_.Insert(cs);
         return;
     }
+    cs.carried = false;
+    if (!cs.isTrigger())
+        for (const Transform* t = &cs.collider->transform(); t && !cs.carried; t = t->parent())
+            cs.carried = t->gameObject().GetComponent<CharacterBody>() != nullptr;
+    if (cs.carried) carried_[cs.serial] = &cs;
     auto o = std::make_unique<btCollisionObject>();
     o->setCollisionShape(cs.shape.get());
     o->setWorldTransform(pose);
@@ -306,12 +346,15 @@ void PhysicsWorld::Unplace(ColliderState& cs) {
     if (!cs.placed) return;
     ++revision_;
     if (cs.object) {
-        if (cs.isCharacter())
+        if (cs.isCharacter()) {
+            crowd_.Remove(cs);
             world_.removeCollisionObject(cs.object.get());
-        else
+        } else
             RemoveStatic(*cs.object);
         cs.object.reset();
+        UnfileFixedTrigger(cs);
         triggers_.erase(cs.serial);
+        carried_.erase(cs.serial);
         if (characters_.erase(cs.serial)) charactersGrouped_ = false;
         if (cs.body) {
             auto& tr = cs.body->triggers;
@@ -350,6 +393,7 @@ void PhysicsWorld::AddStatic(btCollisionObject& o, int group, int mask) {
 // An object's place in the loose list is its user index 2 (-1: not listed).
 void PhysicsWorld::Loosen(btCollisionObject& o) {
     if (o.getUserIndex2() >= 0) return;
+    ++looseRevision_;
     o.setUserIndex2(static_cast<int>(loose_.size()));
     loose_.push_back(&o);
 }
@@ -357,6 +401,7 @@ void PhysicsWorld::Loosen(btCollisionObject& o) {
 void PhysicsWorld::Unloosen(btCollisionObject& o) {
     const int at = o.getUserIndex2();
     if (at < 0) return;
+    ++looseRevision_;
     o.setUserIndex2(-1);
     btCollisionObject* last = loose_.back();
     loose_.pop_back();
@@ -386,6 +431,37 @@ void PhysicsWorld::RemoveStatic(btCollisionObject& o) {
     }
 }
 
+// ---- the crowd of characters ----
+
+uint64_t Crowd::KeyAt(const ColliderState& cs) {
+    const btVector3& p = cs.object->getWorldTransform().getOrigin();
+    return Key(Cell(p.x()), Cell(p.z()));
+}
+
+void Crowd::Insert(ColliderState& cs) {
+    cs.crowdCell = KeyAt(cs);
+    cs.inCrowd = true;
+    cells_[cs.crowdCell].push_back(&cs);
+    maxRadius_ =
+        std::max(maxRadius_, static_cast<const btCapsuleShape*>(cs.shape.get())->getRadius());
+}
+
+void Crowd::Remove(ColliderState& cs) {
+    if (!cs.inCrowd) return;
+    cs.inCrowd = false;
+    auto it = cells_.find(cs.crowdCell);
+    if (it == cells_.end()) return;
+    auto& list = it->second;
+    list.erase(std::find(list.begin(), list.end(), &cs));
+    if (list.empty()) cells_.erase(it);
+}
+
+void Crowd::Update(ColliderState& cs) {
+    if (!cs.inCrowd || KeyAt(cs) == cs.crowdCell) return;
+    Remove(cs);
+    Insert(cs);
+}
+
 void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
     const Transform& t = cs.collider->transform();
     Vec3 p = t.position();
@@ -395,7 +471,11 @@ void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
     cs.seenRotation = r;
     cs.object->setWorldTransform(OwnPose(cs, p, r));
     world_.updateSingleAabb(cs.object.get());
-    if (!cs.isCharacter()) Loosen(*cs.object);
+    if (cs.isCharacter())
+        crowd_.Update(cs);
+    else
+        Loosen(*cs.object);
+    if (cs.fixedTriggerLeaf) FileFixedTrigger(cs);
 }
 
 void PhysicsWorld::PlacePending() {
@@ -405,8 +485,10 @@ void PhysicsWorld::PlacePending() {
         if (ColliderState* cs = Find(serial)) Reconcile(*cs);
     RebuildDirtyBodies();
     // A tree grown by many single inserts (a scene load) is slow to search until the steps
-    // have rebalanced it; rebuild it at once.
-    if (list.size() >= kRebalanceBatch) broadphase_.optimize();
+    // have rebalanced it; rebuild it at once. New leaves all go into the dynamic tree: the
+    // fixed one, of what stood still, is left as it is.
+    if (list.size() >= kRebalanceBatch)
+        broadphase_.m_sets[Broadphase::DYNAMIC_SET].optimizeTopDown(kBottomUpLeaves);
 }
 
 void PhysicsWorld::RebuildDirtyBodies() {
@@ -564,22 +646,38 @@ void PhysicsWorld::Prepare() {
 // turns into a trigger); a collider that stands still is not looked at.
 void PhysicsWorld::FullSync() {
     PlacePending();
+    ++syncs_;
     for (const Ref<GameObject>& r : Transform::TakeMoved())
         if (GameObject* o = r.get())
             for (auto& c : o->components())
-                if (auto* collider = ComponentCast<Collider>(c.get()); collider && collider->state_)
+                if (auto* collider = ComponentCast<Collider>(c.get());
+                    collider && collider->state_) {
+                    collider->state_->reconciledAt = syncs_;
                     Reconcile(*collider->state_);
-    // By serial: a changed shape is placed anew, which takes it out of these maps and back.
-    std::vector<uint64_t> always;
-    for (auto& [serial, cs] : characters_)
-        always.push_back(serial);
-    for (auto& [serial, cs] : triggers_)
-        always.push_back(serial);
-    for (uint64_t serial : always)
+                }
+    // Characters and triggers whose settings a script may change between steps; those that did
+    // not move need only their settings compared. By serial: a changed shape is placed anew,
+    // which takes it out of these maps and back.
+    std::vector<uint64_t> changed;
+    for (auto* list : {&characters_, &triggers_})
+        for (auto& [serial, cs] : *list)
+            if (cs->reconciledAt != syncs_ && SettingsChanged(*cs)) changed.push_back(serial);
+    for (uint64_t serial : changed)
         if (ColliderState* cs = Find(serial)) Reconcile(*cs);
     RebuildDirtyBodies();
+    // What a character carries stays in the dynamic tree with it, even while it stands still, so
+    // that a query which leaves the characters out leaves it out too instead of meeting it in the
+    // fixed tree (a sight ray through a crowd standing round the player).
+    for (auto& [serial, cs] : carried_) {
+        auto* p = static_cast<btDbvtProxy*>(cs->object->getBroadphaseHandle());
+        if (!p) continue;
+        if (p->stage != broadphase_.m_stageCurrent)
+            broadphase_.setAabb(p, p->m_aabbMin, p->m_aabbMax, &dispatcher_);
+        Loosen(*cs->object);
+    }
     PruneLoose();
-    charactersGrouped_ = false;  // a character's layer is read anew at every sync
+    charactersGrouped_ = false;          // a character's layer is read anew at every sync
+    groupedRevision_ = ~looseRevision_;  // and so is every loose object's
     for (auto& [serial, bs] : bodies_) {
         if (!bs->inWorld) continue;
         ApplyParams(*bs, false);

@@ -115,6 +115,16 @@ struct RayCandidates : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override { return 1; }
 };
 
+// Hands each leaf a tree walk reaches to a broadphase callback.
+template <class Callback>
+struct LeafTester : btDbvt::ICollide {
+    explicit LeafTester(Callback& cb) : cb(cb) {}
+    Callback& cb;
+    void Process(const btDbvtNode* leaf) override {
+        cb.process(static_cast<btBroadphaseProxy*>(leaf->data));
+    }
+};
+
 }  // namespace
 
 void Broadphase::rayTest(const btVector3& from, const btVector3& to,
@@ -124,13 +134,7 @@ void Broadphase::rayTest(const btVector3& from, const btVector3& to,
         btDbvtBroadphase::rayTest(from, to, callback, aabbMin, aabbMax);
         return;
     }
-    struct Tester : btDbvt::ICollide {
-        explicit Tester(btBroadphaseRayCallback& cb) : cb(cb) {}
-        btBroadphaseRayCallback& cb;
-        void Process(const btDbvtNode* leaf) override {
-            cb.process(static_cast<btBroadphaseProxy*>(leaf->data));
-        }
-    } tester(callback);
+    LeafTester<btBroadphaseRayCallback> tester(callback);
     // The test the tree walk makes of every node, here of the listed leaves only.
     for (btDbvtProxy* proxy : *dynamicLeaves) {
         const btDbvtVolume& v = proxy->leaf->volume;
@@ -143,6 +147,55 @@ void Broadphase::rayTest(const btVector3& from, const btVector3& to,
     m_sets[FIXED_SET].rayTestInternal(m_sets[FIXED_SET].m_root, from, to,
                                       callback.m_rayDirectionInverse, callback.m_signs,
                                       callback.m_lambda_max, aabbMin, aabbMax, stack_, tester);
+}
+
+void Broadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                          btBroadphaseAabbCallback& callback) {
+    if (!dynamicLeaves) {
+        btDbvtBroadphase::aabbTest(aabbMin, aabbMax, callback);
+        return;
+    }
+    LeafTester<btBroadphaseAabbCallback> tester(callback);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    for (btDbvtProxy* proxy : *dynamicLeaves)
+        if (Intersect(proxy->leaf->volume, bounds)) callback.process(proxy);
+    m_sets[FIXED_SET].collideTV(m_sets[FIXED_SET].m_root, bounds, tester);
+}
+
+void PhysicsWorld::GroupLoose() {
+    if (groupedRevision_ == looseRevision_) return;
+    groupedRevision_ = looseRevision_;
+    for (uint32_t m = carriedLayers_; m; m &= m - 1)
+        carriedOnLayer_[__builtin_ctz(m)].clear();
+    carriedLayers_ = 0;
+    looseUncarried_.clear();
+    for (btCollisionObject* o : loose_) {
+        const btCollisionShape* shape = o->getCollisionShape();
+        const auto* cs = shape->isCompound()
+                             ? nullptr
+                             : static_cast<const ColliderState*>(shape->getUserPointer());
+        if (!cs || !cs->carried) {
+            looseUncarried_.push_back(o);
+            continue;
+        }
+        // Carried ones by layer, read at the sync as the characters' are.
+        const int layer = cs->collider->gameObject().layer;
+        if (layer < 0 || layer >= 32) continue;  // no ray sees it
+        carriedOnLayer_[layer].push_back(o);
+        carriedLayers_ |= 1u << layer;
+    }
+}
+
+const std::vector<btDbvtProxy*>* PhysicsWorld::LeavesApartFromCharacters() {
+    GroupLoose();
+    const int leaves = broadphase_.m_sets[Broadphase::DYNAMIC_SET].m_leaves;
+    if (looseUncarried_.size() * 4 >= static_cast<size_t>(leaves)) return nullptr;
+    moverLeaves_.clear();
+    for (btCollisionObject* o : looseUncarried_) {
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        if (proxy && proxy->stage != Broadphase::STAGECOUNT) moverLeaves_.push_back(proxy);
+    }
+    return &moverLeaves_;
 }
 
 const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
@@ -158,10 +211,14 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
         }
         charactersGrouped_ = true;
     }
+    GroupLoose();
     const uint32_t seen = mask & characterLayers_;
-    size_t count = loose_.size();
+    const uint32_t seenCarried = mask & carriedLayers_;
+    size_t count = looseUncarried_.size();
     for (uint32_t m = seen; m; m &= m - 1)
         count += charactersOnLayer_[__builtin_ctz(m)].size();
+    for (uint32_t m = seenCarried; m; m &= m - 1)
+        count += carriedOnLayer_[__builtin_ctz(m)].size();
     // Walking the tree costs about its depth a leaf; a short list is cheaper.
     const int leaves = broadphase_.m_sets[Broadphase::DYNAMIC_SET].m_leaves;
     if (count * 4 >= static_cast<size_t>(leaves)) return nullptr;
@@ -170,8 +227,11 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
         auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
         if (proxy && proxy->stage != Broadphase::STAGECOUNT) rayLeaves_.push_back(proxy);
     };
-    for (btCollisionObject* o : loose_)
+    for (btCollisionObject* o : looseUncarried_)
         add(o);
+    for (uint32_t m = seenCarried; m; m &= m - 1)
+        for (btCollisionObject* o : carriedOnLayer_[__builtin_ctz(m)])
+            add(o);
     for (uint32_t m = seen; m; m &= m - 1)
         for (ColliderState* cs : charactersOnLayer_[__builtin_ctz(m)])
             add(cs->object.get());

@@ -6,7 +6,7 @@
 
 #include "destructibles/ExplodeableObject.h"
 #include "destructibles/ExplosiveObject.h"
-#include "destructibles_fixture.h"
+#include "destructibles_world.h"
 #include "engine/physics.h"
 #include "platform/DamageReceivers.h"
 #include "platform/PlayerBody.h"

@@ -5,7 +5,7 @@
 
 #include "destructibles/BoomBox.h"
 #include "destructibles/CameraShaker.h"
-#include "destructibles_fixture.h"
+#include "destructibles_world.h"
 #include "engine/detail/scene_loader.h"
 #include "engine/physics.h"
 

@@ -8,7 +8,7 @@
 #include "destructibles/ClearScene.h"
 #include "destructibles/GenerateParticles.h"
 #include "destructibles/LightDecay.h"
-#include "destructibles_fixture.h"
+#include "destructibles_world.h"
 #include "engine/detail/scene_loader.h"
 #include "engine/input.h"
 #include "engine/render.h"

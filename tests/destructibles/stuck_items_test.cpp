@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "destructibles/ExplosiveObject.h"
-#include "destructibles_fixture.h"
+#include "destructibles_world.h"
 #include "engine/detail/scene_loader.h"
 #include "engine/physics.h"
 #include "engine/render.h"

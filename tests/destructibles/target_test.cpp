@@ -4,7 +4,7 @@
 
 #include "destructibles/ExplodeableObject.h"
 #include "destructibles/ExplosiveObject.h"
-#include "destructibles_fixture.h"
+#include "destructibles_world.h"
 #include "engine/detail/scene_loader.h"
 #include "engine/render.h"
 #include "engine/ui.h"

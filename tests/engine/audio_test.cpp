@@ -57,4 +57,35 @@ TEST_F(Audio, AOneShotSoundGoesWhenItsClipEndsEvenWhilePlayIsStopped) {
     }
 }
 
+// A sound of the world is heard from where it is as the listener faces: on the right side in
+// the right channel, all around when it is at the listener, in the middle when it is behind or
+// ahead; the interface's sounds stay in the middle.
+TEST_F(Audio, ASpatialSourceIsPlacedByItsBearingFromTheListener) {
+    BuildScene(R"({"objects": [
+      {"name": "Ears", "tag": "MainCamera", "transform": {"rotation": [0, 90, 0]},
+       "components": [{"type": "Camera"}]},
+      {"name": "Speaker", "components": [{"type": "AudioSource", "spatial": true,
+                                           "minDistance": 2}]}]})");
+    Step();
+    auto* src = world().Find("Speaker")->GetComponent<eng::AudioSource>();
+    struct Case {
+        eng::Vec3 at;  // the listener faces +x
+        float pan;
+    } cases[] = {
+        {{0, 0, -10}, 1},                             // on its right
+        {{0, 0, 10}, -1},                             // on its left
+        {{10, 0, 0}, 0},                              // ahead
+        {{-10, 0, 0}, 0},                             // behind
+        {{10, 5, -10}, 0.7071f}, {{0, 0, -1}, 0.5f},  // within minDistance: towards the middle
+        {{0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        src->transform().SetPosition(c.at);
+        EXPECT_NEAR(src->StereoPan(), c.pan, 1e-3) << c.at.x << " " << c.at.z;
+    }
+    src->spatial = false;
+    src->transform().SetPosition({0, 0, -10});
+    EXPECT_EQ(src->StereoPan(), 0);
+}
+
 }  // namespace

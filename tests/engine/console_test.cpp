@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "engine/assets.h"
+#include "engine/detail/scene_loader.h"
 #include "engine/registry.h"
 #include "engine/ui.h"
 #include "support/test_world.h"
@@ -27,8 +30,9 @@ public:
     std::vector<long long> backKeyFrames;
 
     BRASTION_FIELDS(TestProbeConsole, count, speed, title, target, label)
-    BRASTION_HANDLERS(TestProbeConsole, Hit, Scale, Say, Ping)
+    BRASTION_HANDLERS(TestProbeConsole, Hit, Scale, Say, Ping, Open)
     void Hit(int n) { calls.push_back("Hit " + std::to_string(n)); }
+    void Open(const std::string& path) { eng::Instantiate(path); }
     void Scale(float f) { calls.push_back("Scale " + eng::FormatNumber(f)); }
     void Say(const std::string& s) { calls.push_back("Say " + s); }
     void Ping() { calls.push_back("Ping"); }
@@ -82,6 +86,39 @@ protected:
     }
     using V = std::vector<std::string>;
 };
+
+TEST_F(ConsoleTest, ATemplateRefusedWhileTheScriptRunsFailsTheRun) {
+    BuildScene(kScene);
+    eng::SceneBuilder::DefineTemplate("ConsoleTest/Fine", R"({"name": "Fine"})");
+    eng::SceneBuilder::DefineTemplate(
+        "ConsoleTest/Broken", R"({"name": "Broken", "components": [{"type": "NoSuchClass"}]})");
+    const struct {
+        const char* script;
+        int code;
+    } cases[] = {
+        {"call TestProbeConsole.Open \"ConsoleTest/Fine\"\nframes 1", 0},
+        {"call TestProbeConsole.Open \"ConsoleTest/Broken\"\nframes 1\nprint scene", 1},
+        {"call TestProbeConsole.Open \"ConsoleTest/Broken\"\nno-such-command", 2},
+    };
+    for (const auto& c : cases) {
+        ClearTrace();
+        std::istringstream in(c.script);
+        std::ostringstream out, err;
+        EXPECT_EQ(eng::Console::Run(in, out, err, kFps), c.code) << c.script;
+        // The refusal is said in the log as ever, and the script ran on to its end.
+        const bool refused = std::string(c.script).find("Broken") != std::string::npos;
+        EXPECT_EQ(std::any_of(trace().begin(), trace().end(),
+                              [](const std::string& l) {
+                                  return l.find("log error: ") != std::string::npos &&
+                                         l.find("NoSuchClass") != std::string::npos;
+                              }),
+                  refused)
+            << c.script;
+        if (c.code == 1) {
+            EXPECT_NE(out.str().find("scene "), std::string::npos);
+        }
+    }
+}
 
 TEST_F(ConsoleTest, FramesAndWaitRunWholeFrames) {
     struct Case {
@@ -404,7 +441,7 @@ protected:
         std::string opts = args.empty() ? "run --script '" + (dir_ / "script.txt").string() +
                                               "' --data '" + (dir_ / "data").string() + "'"
                                         : args;
-        std::string cmd = std::string("'") + BRASTION_BINARY + "' " + opts + " >'" +
+        std::string cmd = env_ + "'" + BRASTION_BINARY + "' " + opts + " >'" +
                           (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
         int status = std::system(cmd.c_str());
         RunResult r;
@@ -414,6 +451,7 @@ protected:
         return r;
     }
     std::filesystem::path dir_;
+    std::string env_;  // set before the command, e.g. "BRASTION_ASSETS='...' "
 };
 
 TEST_F(ConsoleBinary, AGoodScriptExitsZeroAndKeepsWhatItStored) {
@@ -429,6 +467,56 @@ TEST_F(ConsoleBinary, AGoodScriptExitsZeroAndKeepsWhatItStored) {
     r = Run("print store saved\n");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("\nstore saved = 3\n"), std::string::npos) << r.out;
+}
+
+// An output flag that names the store, or anything else in the data folder, is refused before
+// the game starts: the progress stays as it was.
+TEST_F(ConsoleBinary, AnOutputFileInsideTheDataFolderIsRefused) {
+    ASSERT_EQ(Run("set store TotalCash 4500\n").code, 0);
+    const auto data = dir_ / "data";
+    const std::string store = Read(data / "progress.store");
+    std::filesystem::create_directories(dir_ / "elsewhere");
+    std::filesystem::create_directory_symlink(data, dir_ / "link");
+    const std::string paths[] = {(data / "progress.store").string(),
+                                 (data / "layout.json").string(),
+                                 (dir_ / "elsewhere" / ".." / "data" / "progress.store").string(),
+                                 (dir_ / "link" / "progress.store").string()};
+    for (const char* flag : {"--layout", "--record", "--screenshot"})
+        for (const auto& path : paths) {
+            SCOPED_TRACE(std::string(flag) + " " + path);
+            RunResult r =
+                Run("", "play --data '" + data.string() + "' " + flag + " '" + path + "'");
+            EXPECT_EQ(r.code, 2);
+            EXPECT_NE(r.err.find("is inside the data folder"), std::string::npos) << r.err;
+        }
+    EXPECT_EQ(Read(data / "progress.store"), store);
+    EXPECT_FALSE(std::filesystem::exists(data / "progress.store.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(data / "layout.json"));
+    RunResult r = Run("print store TotalCash\n");
+    EXPECT_NE(r.out.find("\nstore TotalCash = 4500\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("foreign"), std::string::npos) << r.out;
+}
+
+// A sound file missing or broken costs its sound, said once; the menus it plays in still build.
+TEST_F(ConsoleBinary, AMissingOrBrokenSoundIsSilenceNotAMissingMenu) {
+    const auto assets = dir_ / "assets";
+    std::filesystem::copy(eng::AssetsDir(), assets, std::filesystem::copy_options::recursive);
+    env_ = "BRASTION_ASSETS='" + assets.string() + "' ";
+    const auto clip = assets / "audio" / "buttonclick.wav";
+    const std::string wav = Read(clip);
+    const std::pair<const char*, std::string> cases[] = {
+        {"missing", ""}, {"truncated", wav.substr(0, 20)}, {"not a WAV file", "garbage"}};
+    for (auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(clip);
+        if (!bytes.empty()) std::ofstream(clip, std::ios::binary) << bytes;
+        std::filesystem::remove_all(dir_ / "data");
+        RunResult r = Run("print object PlayButton\npress PlayButton\nframes 2\nprint scene\n");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("\nobject PlayButton active=1\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("log warning: clip 'buttonclick': "), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("log error:"), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(ConsoleBinary, ABadLineStopsTheRunWithItsNumberAndExitTwo) {
@@ -457,7 +545,9 @@ TEST_F(ConsoleBinary, ScriptFromStandardInputAndBadInvocations) {
     EXPECT_NE(r.err.find("cannot read script"), std::string::npos) << r.err;
     r = Run("", "run --fps 0");
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    EXPECT_NE(r.err.find("--fps: expected a whole number from 1 to 1000, got '0'"),
+              std::string::npos)
+        << r.err;
     r = Run("", "fly");
     EXPECT_EQ(r.code, 2);
 }

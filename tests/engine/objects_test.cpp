@@ -321,6 +321,43 @@ TEST_F(Objects, LookupsSeeActiveObjectsOnlyAndTagsInCreationOrder) {
     EXPECT_EQ(world().FindAllWithTag("TestBoss"), (std::vector<GameObject*>{e2, e4}));
 }
 
+// Children and tag lists drop an entry in constant time, leaving a hole: the order of the rest
+// must not change and counts must not see the holes.
+TEST_F(Objects, RemovalsKeepTheOrderOfChildrenAndOfTaggedObjects) {
+    GameObject* parent = world().CreateObject("Parent");
+    std::vector<GameObject*> kids;
+    for (int i = 0; i < 7; ++i) {
+        kids.push_back(world().CreateObject("K" + std::to_string(i), &parent->transform));
+        kids.back()->SetTag("TestKid");
+    }
+    auto names = [&] {
+        std::string out;
+        for (int i = 0; i < parent->transform.childCount(); ++i)
+            out += parent->transform.GetChild(i)->gameObject().name + " ";
+        return out;
+    };
+    world().Destroy(kids[1]);
+    world().Destroy(kids[4]);
+    Step();
+    EXPECT_EQ(parent->transform.childCount(), 5);
+    EXPECT_EQ(names(), "K0 K2 K3 K5 K6 ");
+    kids[5]->transform.SetParent(nullptr);
+    kids[0]->transform.SetParent(nullptr);
+    kids[0]->transform.SetParent(&parent->transform);
+    EXPECT_EQ(names(), "K2 K3 K6 K0 ");
+    EXPECT_EQ(parent->transform.Find("K6"), &kids[6]->transform);
+    EXPECT_EQ(world().FindAllWithTag("TestKid"),
+              (std::vector<GameObject*>{kids[0], kids[2], kids[3], kids[5], kids[6]}));
+    // More holes than entries squeeze the list; a tag given back finds its creation place.
+    kids[2]->SetTag("TestOther");
+    kids[3]->SetTag("TestOther");
+    kids[6]->SetTag("TestOther");
+    kids[3]->SetTag("TestKid");
+    EXPECT_EQ(world().FindAllWithTag("TestKid"),
+              (std::vector<GameObject*>{kids[0], kids[3], kids[5]}));
+    EXPECT_EQ(world().FindWithTag("TestOther"), kids[2]);
+}
+
 // Finding by type goes through lists the world keeps; they must find exactly what a walk over
 // every object would, in creation order (objects first, then each object's components), also
 // from inside hooks and for a class first searched for after its components were made.

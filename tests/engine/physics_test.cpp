@@ -631,6 +631,39 @@ TEST_F(PhysicsTest, ATriggerReportsEnterOnceStayEveryStepAndExitOnceToBothSides)
     }
 }
 
+// Only what moves is tested against a trigger that follows no body; these are the cases where
+// the trigger itself moves, or the mover is a trigger too.
+TEST_F(PhysicsTest, AFixedTriggerMeetsWhatItIsMovedOntoAndTriggersRidingBodies) {
+    BuildScene(R"({"objects": [
+        {"name": "Zone", "transform": {"position": [0, 0, -10]},
+         "components": [{"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true},
+                        {"type": "PhysicsProbe"}]},
+        {"name": "Stander", "components": [{"type": "CharacterBody", "center": [0, 0, 0]},
+                                          {"type": "PhysicsProbe"}]},
+        {"name": "Cart", "transform": {"position": [10, 0, 0]},
+         "components": [{"type": "Rigidbody", "isKinematic": true}],
+         "children": [{"name": "Sensor", "components": [{"type": "SphereCollider",
+                       "isTrigger": true}, {"type": "PhysicsProbe"}]}]}]})");
+    auto& zone = Get<PhysicsProbe>("Zone");
+    Step(3);
+    EXPECT_TRUE(zone.events.empty());
+    // The zone is moved onto a character standing still.
+    Obj("Zone").transform.SetPosition({0, 0, 0});
+    Step(3);
+    EXPECT_EQ(zone.Count("enter Stander"), 1);
+    EXPECT_EQ(Get<PhysicsProbe>("Stander").Count("enter Zone"), 1);
+    // A trigger riding a body comes into it: one pair, told to both.
+    Obj("Cart").transform.SetPosition({0.5f, 0, 0});
+    Step(3);
+    EXPECT_EQ(zone.Count("enter Sensor"), 1);
+    EXPECT_EQ(Get<PhysicsProbe>("Sensor").Count("enter Zone"), 1);
+    EXPECT_EQ(Get<PhysicsProbe>("Sensor").Count("enter Stander"), 1);
+    Obj("Zone").transform.SetPosition({0, 0, 20});
+    Step(3);
+    EXPECT_EQ(zone.Count("exit Stander"), 1);
+    EXPECT_EQ(zone.Count("exit Sensor"), 1);
+}
+
 TEST_F(PhysicsTest, ATriggerContactEndsWhenOneSideGoes) {
     enum class Act { DeactivateMover, DestroyMover, DisableMoverCollider, DisableZoneCollider };
     struct Case {
@@ -847,6 +880,48 @@ TEST_F(PhysicsCharacterTest, WalksUpStepsNoHigherThanItsStepOffset) {
         EXPECT_NEAR(feet().y, k.endFeet, 0.03f) << k.name;
         EXPECT_TRUE(body().isGrounded()) << k.name;
     }
+}
+
+// Characters meet each other as upright capsules, apart from the broadphase: they must still stop
+// at each other, stand apart when put inside each other, and walk away freely.
+TEST_F(PhysicsCharacterTest, CharactersStopAtEachOtherButNotAtWhatTheyCarry) {
+    eng::GameObject* other = world().CreateObject("Other");
+    other->layer = eng::kLayerCharacters;
+    other->transform.SetPosition({0, 0, -2.5f});
+    auto* otherBody = other->AddComponent<eng::CharacterBody>();
+    otherBody->height = 2;
+    otherBody->radius = 0.3f;
+    // Its head sticks out to the side at the player's height: carried, it blocks no character.
+    eng::GameObject* head = world().CreateObject("Head", &other->transform);
+    head->layer = eng::kLayerCharacters;
+    head->transform.localPosition = {0.9f, 1, 0};
+    head->AddComponent<eng::SphereCollider>()->radius = 0.3f;
+    Step();
+    body().Move({0, -1, 0});
+    otherBody->Move({0, -1, 0});
+    ASSERT_TRUE(body().isGrounded());
+
+    // Head on: stopped with the capsules touching (0.4 + 0.3 apart), the skin aside.
+    body().Move({0, -0.1f, -2});
+    EXPECT_NEAR(feet().z, -2.5f + 0.7f, 0.03f);
+    EXPECT_GE(feet().z, -2.5f + 0.7f);
+    // Walking past beside it, through where its head is, goes on unstopped.
+    body().Move({0.9f, -0.1f, 0});
+    const float z = feet().z;
+    body().Move({0, -0.1f, -1.6f});
+    EXPECT_NEAR(feet().z, z - 1.6f, 1e-3f);
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::Raycast({-2, 1, -2.5f}, {1, 0, 0}, hit));
+    EXPECT_EQ(&hit.collider->gameObject(), other) << "rays still see the other character";
+
+    // Put inside each other, the next move pushes the mover out; a move away is never held.
+    body().transform().SetPosition({0.2f, 0, -2.5f});
+    body().Move({0, -0.1f, 0});
+    const Vec3 apart = feet() - other->transform.position();
+    EXPECT_GE(Vec3(apart.x, 0, apart.z).Length(), 0.7f - 1e-3f);
+    body().Move({1, -0.1f, 0});
+    EXPECT_NEAR(feet().x - other->transform.position().x, Vec3(apart.x, 0, apart.z).Length() + 1,
+                0.05f);
 }
 
 TEST_F(PhysicsCharacterTest, IsSeenByRaysAndSphereQueriesOnItsLayer) {

@@ -36,6 +36,22 @@ void WriteFile(const fs::path& p, std::string_view bytes) {
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
+// Where the log of a store file ends: past its last whole record, before the zeros kept ahead
+// of the end for the next records.
+uintmax_t LogSize(const fs::path& p) {
+    const std::string f = ReadFile(p);
+    auto load32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= uint32_t(static_cast<unsigned char>(f[at + size_t(i)])) << (8 * i);
+        return v;
+    };
+    size_t pos = 12;
+    while (pos + 8 <= f.size() && load32(pos) != 0 && pos + 8 + load32(pos) <= f.size())
+        pos += 8 + load32(pos);
+    return pos;
+}
+
 std::vector<std::string> Warnings() {
     std::vector<std::string> out;
     for (auto& line : eng::Trace::Recorded())
@@ -165,7 +181,7 @@ TEST_F(ProgressStoreTest, OneWritePerFrameThatWroteAndNoneOtherwise) {
     ASSERT_TRUE(s.Open(dir_));
     s.SetInt("X", 1);
     s.Commit();
-    const auto size = fs::file_size(StoreFile());
+    const auto size = LogSize(StoreFile());
 
     struct Frame {
         const char* what;
@@ -191,7 +207,7 @@ TEST_F(ProgressStoreTest, OneWritePerFrameThatWroteAndNoneOtherwise) {
          0, false},
         {"absent key set to 0", [&] { s.SetInt("W", 0); }, 1, true},
     };
-    auto before = fs::file_size(StoreFile());
+    auto before = LogSize(StoreFile());
     for (const auto& f : frames) {
         SCOPED_TRACE(f.what);
         auto calls = WriteCalls();
@@ -201,7 +217,7 @@ TEST_F(ProgressStoreTest, OneWritePerFrameThatWroteAndNoneOtherwise) {
         if (calls && after && !kSanitized) {
             EXPECT_EQ(*after - *calls, f.writeCalls);
         }
-        auto now = fs::file_size(StoreFile());
+        auto now = LogSize(StoreFile());
         EXPECT_EQ(now > before, f.grows);
         before = now;
     }
@@ -212,51 +228,85 @@ TEST_F(ProgressStoreTest, OneWritePerFrameThatWroteAndNoneOtherwise) {
     EXPECT_EQ(s.GetInt("Y"), 2);
 }
 
-// A store holding two frames; returns the file sizes after the first and the second.
+// A store holding two frames; returns where its log ends after the first and the second.
 std::pair<uintmax_t, uintmax_t> WriteTwoFrames(const fs::path& dir) {
     ProgressStore s;
     EXPECT_TRUE(s.Open(dir));
     s.SetInt("X", 1);
     s.SetInt("Y", 1);
     s.Commit();
-    auto first = fs::file_size(dir / "progress.store");
+    auto first = LogSize(dir / "progress.store");
     s.SetInt("X", 2);
     s.SetInt("Y", 2);
     s.Commit();
-    return {first, fs::file_size(dir / "progress.store")};
+    return {first, LogSize(dir / "progress.store")};
 }
 
 TEST_F(ProgressStoreTest, DamagedTailIsCutOffWithAWarning) {
+    // The last write a power cut interrupted: cut short, or its bytes in place with zeros or
+    // garbage where the rest should be. All of them are a torn tail, never damage.
     struct Case {
         const char* what;
-        std::function<std::string(std::string file, uintmax_t first)> damage;
+        std::function<std::string(std::string file, uintmax_t first, uintmax_t second)> damage;
         int32_t expected;  // X and Y after reopening
         bool lastFrameKept;
         bool damaged = false;  // not a write cut short: a copy is kept before the repair
     };
+    auto overwrite = [](std::string f, uintmax_t at, std::string_view bytes) {
+        f.replace(size_t(at), bytes.size(), bytes);
+        return f;
+    };
     const Case cases[] = {
         {"last record cut after 1 byte",
-         [](std::string f, uintmax_t first) { return f.substr(0, first + 1); }, 1, false},
+         [](std::string f, uintmax_t first, uintmax_t) { return f.substr(0, first + 1); }, 1,
+         false},
         {"last record cut after its header",
-         [](std::string f, uintmax_t first) { return f.substr(0, first + 8); }, 1, false},
+         [](std::string f, uintmax_t first, uintmax_t) { return f.substr(0, first + 8); }, 1,
+         false},
         {"last record missing its last byte",
-         [](std::string f, uintmax_t) { return f.substr(0, f.size() - 1); }, 1, false},
+         [](std::string f, uintmax_t, uintmax_t second) { return f.substr(0, second - 1); }, 1,
+         false},
         {"last value changed",
-         [](std::string f, uintmax_t) {
-             f.back() ^= 0x01;
+         [](std::string f, uintmax_t, uintmax_t second) {
+             f[second - 4] ^= 0x01;
              return f;
          },
-         1, false, true},
+         1, false},
+        {"last record's second half zeros",
+         [](std::string f, uintmax_t first, uintmax_t second) {
+             return f.replace(size_t(first + (second - first) / 2),
+                              size_t(second - first - (second - first) / 2),
+                              size_t(second - first - (second - first) / 2), '\0');
+         },
+         1, false},
+        {"last record's second half garbage",
+         [&](std::string f, uintmax_t first, uintmax_t second) {
+             return overwrite(f, first + (second - first) / 2, "\x7f\x13garbage\x01");
+         },
+         1, false},
         {"garbage after the last record",
-         [](std::string f, uintmax_t) { return f + std::string("\x05\0\0\0garbage", 11); }, 2,
-         true},
+         [&](std::string f, uintmax_t, uintmax_t second) {
+             return overwrite(f, second, std::string("\x05\0\0\0garbage", 11));
+         },
+         2, true},
+        {"garbage grown after the end of the file",
+         [](std::string f, uintmax_t, uintmax_t) {
+             return f + std::string("\x05\0\0\0garbage", 11);
+         },
+         2, true},
+        {"first record damaged, the second intact",
+         [](std::string f, uintmax_t first, uintmax_t) {
+             f[first - 2] ^= 0x40;
+             return f;
+         },
+         0, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir_);
         eng::Trace::ClearRecorded();
         auto [first, second] = WriteTwoFrames(dir_);
-        const std::string damaged = c.damage(ReadFile(StoreFile()), first);
+        const std::string damaged = c.damage(ReadFile(StoreFile()), first, second);
         WriteFile(StoreFile(), damaged);
         {
             ProgressStore s;
@@ -271,7 +321,9 @@ TEST_F(ProgressStoreTest, DamagedTailIsCutOffWithAWarning) {
                     << Warnings()[0];
                 EXPECT_EQ(ReadFile(dir_ / "progress.store.damaged-1"), damaged);
             } else {
-                EXPECT_EQ(fs::file_size(StoreFile()), c.lastFrameKept ? second : first);
+                EXPECT_NE(Warnings()[0].find("a write cut short"), std::string::npos)
+                    << Warnings()[0];
+                EXPECT_EQ(LogSize(StoreFile()), c.lastFrameKept ? second : first);
                 EXPECT_FALSE(fs::exists(dir_ / "progress.store.damaged-1"));
             }
             s.SetInt("Z", 3);  // appended where the damage was cut off
@@ -299,12 +351,10 @@ TEST_F(ProgressStoreTest, EveryDamagedByteOfARecordIsCaught) {
             // The whole frame goes, never half of it.
             EXPECT_EQ(s.GetInt("X"), 1);
             EXPECT_EQ(s.GetInt("Y"), 1);
-            // A length that now runs past the end reads as a write cut short; any other damage
-            // is kept in a copy first.
-            if (fs::exists(dir_ / "progress.store.damaged-1"))
-                EXPECT_EQ(ReadFile(dir_ / "progress.store.damaged-1"), bad);
-            else
-                EXPECT_EQ(fs::file_size(StoreFile()), first);
+            // The last record, bad and nothing after it: the write a power cut interrupted,
+            // cut off without a copy.
+            EXPECT_FALSE(fs::exists(dir_ / "progress.store.damaged-1"));
+            EXPECT_EQ(LogSize(StoreFile()), first);
         }
         eng::Trace::ClearRecorded();
         ProgressStore s;
@@ -415,11 +465,11 @@ TEST_F(ProgressStoreTest, CompactionKeepsEveryValue) {
         s.ResetInMemory();
         EXPECT_FALSE(s.HasKey("early"));
         for (int frame = 1; frame <= 200; ++frame) {
-            auto before = fs::file_size(StoreFile());
+            auto before = LogSize(StoreFile());
             for (auto& k : keys)
                 s.SetInt(k, frame);
             s.Commit();
-            auto after = fs::file_size(StoreFile());
+            auto after = LogSize(StoreFile());
             written += after > before ? after - before : after;
             largest = std::max(largest, after);
         }
@@ -508,7 +558,7 @@ TEST_F(ProgressStoreTest, KilledWriterLeavesWholeFrames) {
         EXPECT_GE(a, last);
         last = a;
         s.Close();
-        auto size = fs::file_size(StoreFile());
+        auto size = LogSize(StoreFile());
         if (size < lastSize) ++compactions;
         lastSize = size;
     }
@@ -530,10 +580,10 @@ std::map<std::string, int32_t> CompactedStore(const fs::path& dir) {
     s.Commit();
     const std::string padding(2000, 'p');
     for (int frame = 1;; ++frame) {
-        auto before = fs::file_size(dir / "progress.store");
+        auto before = LogSize(dir / "progress.store");
         s.SetInt(padding, frame);
         s.Commit();
-        if (fs::file_size(dir / "progress.store") < before) {
+        if (LogSize(dir / "progress.store") < before) {
             keys[padding] = frame;
             return keys;
         }
@@ -543,8 +593,10 @@ std::map<std::string, int32_t> CompactedStore(const fs::path& dir) {
 TEST_F(ProgressStoreTest, OneBadByteInASnapshotCostsAtMostTheKeyItTouched) {
     const auto keys = CompactedStore(dir_);
     const std::string good = ReadFile(StoreFile());
-    // Every byte of the header and of the first parts, then a sample of the others.
-    for (size_t i = 0; i < good.size(); i += i < 64 ? 1 : 29) {
+    // Every byte of the header and of the first parts, then a sample of the others (the zeros
+    // after the log are the next frames' space).
+    const size_t end = LogSize(StoreFile());
+    for (size_t i = 0; i < end; i += i < 64 ? 1 : 29) {
         SCOPED_TRACE("byte " + std::to_string(i));
         for (auto& entry : fs::directory_iterator(dir_))
             if (entry.path().filename() != "progress.lock") fs::remove(entry.path());
@@ -605,7 +657,7 @@ TEST_F(ProgressStoreTest, AFileOfTheFirstFormatIsReadAndUpgraded) {
         EXPECT_EQ(s.GetInt("A"), -3);
         s.SetInt("B", 1);
     }
-    EXPECT_EQ(ReadFile(StoreFile()).substr(8, 4), Le32(2));
+    EXPECT_EQ(ReadFile(StoreFile()).substr(8, 4), Le32(3));
     ProgressStore s;
     ASSERT_TRUE(s.Open(dir_));
     EXPECT_EQ(s.All(), (std::vector<std::pair<std::string, int32_t>>{
@@ -675,16 +727,47 @@ TEST_F(ProgressStoreTest, AFileSizeLimitFailsTheWriteInsteadOfKillingTheGame) {
         rlimit small = limit;
         small.rlim_cur = fs::file_size(dir_ / "progress.store") + 100;
         if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 2;
-        s.SetInt(std::string(500, 'k'), 1);
+        // Larger than the space kept ahead of the end: the file has to grow.
+        s.SetInt(std::string(100000, 'k'), 1);
         s.Commit();  // over the limit: fails, kept pending
         if (Errors().empty()) return 3;
         setrlimit(RLIMIT_FSIZE, &limit);  // the limit lifted: the next commit saves it
         s.Commit();
         s.Close();
         ProgressStore again;
-        return again.Open(dir_) && again.GetInt(std::string(500, 'k')) == 1 ? 0 : 4;
+        return again.Open(dir_) && again.GetInt(std::string(100000, 'k')) == 1 ? 0 : 4;
     });
     EXPECT_EQ(code, 0);
+}
+
+// A store larger than any the game writes (a sparse file with a good header) is kept aside
+// unread, whatever its size; the store never writes one that large itself.
+TEST_F(ProgressStoreTest, AStoreLargerThanAnyTheGameWritesIsKeptAsideUnread) {
+    for (uintmax_t size : {uintmax_t(64) << 20 | 1, uintmax_t(100) << 30}) {
+        SCOPED_TRACE(size);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        WriteFile(StoreFile(), "BRASTPRG" + Le32(3));
+        fs::resize_file(StoreFile(), size);
+        eng::Trace::ClearRecorded();
+        ProgressStore s;
+        ASSERT_TRUE(s.Open(dir_));
+        EXPECT_TRUE(s.All().empty());
+        ASSERT_EQ(Warnings().size(), 1u);
+        EXPECT_NE(Warnings()[0].find("is larger than any progress store"), std::string::npos)
+            << Warnings()[0];
+        EXPECT_EQ(fs::file_size(dir_ / "progress.store.foreign-1"), size);
+    }
+    ProgressStore s;
+    ASSERT_TRUE(s.Open(dir_));
+    s.SetInt("TotalCash", 1);
+    s.SetInt(std::string((16 << 20) + 1, 'k'), 1);
+    eng::Trace::ClearRecorded();
+    s.Commit();
+    EXPECT_FALSE(s.Saved());
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("File too large"), std::string::npos) << Errors()[0];
+    EXPECT_LT(fs::file_size(StoreFile()), uintmax_t(1) << 20);
 }
 
 TEST(ProgressStoreDefaults, DefaultDataDirFollowsTheEnvironment) {

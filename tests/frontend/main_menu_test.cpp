@@ -6,6 +6,7 @@
 #include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/time.h"
+#include "engine/version.h"
 #include "frontend/MainMenuListener.h"
 #include "frontend/MoreGamesListner.h"
 #include "frontend/PrivacyPoilicyListiner.h"
@@ -62,24 +63,48 @@ TEST_F(MainMenuTest, PlayAndInventoryBothLeadIntoTheInventory) {
     }
 }
 
-TEST_F(MainMenuTest, EveryBackKeyPressAddsAQuitDialogueAndEachNoClosesOnlyItsOwn) {
+TEST_F(MainMenuTest, TheBackKeyOpensOneQuitDialogueAndClosesItAgain) {
     Open("Menus/MainMenu");
-    Console("key escape\nframes 1\nkey escape\nframes 1");
-    auto dialogues = world().FindObjectsOfType<QuitMenuListiner>();
-    ASSERT_EQ(dialogues.size(), 2u);
-    eng::Ref<eng::GameObject> first(&dialogues[0]->gameObject()),
-        second(&dialogues[1]->gameObject());
+    Console("key escape\nframes 1");
+    EXPECT_EQ(world().FindObjectsOfType<QuitMenuListiner>().size(), 1u);
     ClearTrace();
-    // The newer dialogue lies on top: its No is the one a finger reaches.
-    Press("QuitNoButton");
-    Step();
-    EXPECT_TRUE(first);
-    EXPECT_FALSE(second);
-    EXPECT_TRUE(trace().empty());  // no sound
-    Press("QuitNoButton");
-    Step();
-    EXPECT_FALSE(first);
+    // A second press answers the dialogue as its No does, rather than stacking another.
+    Console("key escape\nframes 2");
+    EXPECT_TRUE(world().FindObjectsOfType<QuitMenuListiner>().empty());
+    EXPECT_FALSE(Traced("open: Menus/QuitMenu"));
     EXPECT_FALSE(Traced("quit"));
+    Console("key escape\nframes 1");
+    EXPECT_EQ(world().FindObjectsOfType<QuitMenuListiner>().size(), 1u);
+}
+
+// Every panel the main menu opens is closed by the back key, which then asks nothing more.
+TEST_F(MainMenuTest, TheBackKeyClosesThePanelOverTheMenuAndOpensNoOther) {
+    struct Case {
+        const char* button;
+        const char* tag;  // the panel's root is found by its component otherwise
+        const char* object;
+    } cases[] = {
+        {"SettingsButton", "SettingsMenu", nullptr},
+        {"StoreButton", "StoreMenu", nullptr},
+        {"MoreGamesButton", nullptr, "MoreGamesBox"},
+        {"PrivacyButton", nullptr, "PrivacyPanel"},
+    };
+    Open("Menus/MainMenu");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        Press(c.button);
+        Step();
+        auto open = [&] {
+            return c.tag ? world().FindWithTag(c.tag) != nullptr
+                         : world().Find(c.object) != nullptr;
+        };
+        ASSERT_TRUE(open());
+        ClearTrace();
+        Console("key escape\nwait 0.5");
+        EXPECT_FALSE(open());
+        EXPECT_FALSE(Traced("open: Menus/QuitMenu"));
+        EXPECT_TRUE(world().FindObjectsOfType<QuitMenuListiner>().empty());
+    }
 }
 
 TEST_F(MainMenuTest, QuitButtonsEndTheApplication) {
@@ -170,6 +195,7 @@ TEST_F(MainMenuTest, SettingsVolumeSetsEverySoundAndCloseWorksWithPlayStopped) {
     Open("Menus/MainMenu");
     Press("SettingsButton");
     Step();
+    EXPECT_EQ(TextOf("VersionLabel"), "v" + std::string(eng::GameVersion()));
     eng::Slider* slider = Object("VolumeSlider").GetComponent<eng::Slider>();
     slider->SetValue(0.5f);
     EXPECT_TRUE(Traced("log error: Volume   0.5"));

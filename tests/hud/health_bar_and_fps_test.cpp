@@ -1,6 +1,8 @@
 // The HUD's health bar fed by the player body, and the frame-rate readout.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/gui.h"
 #include "engine/ui.h"
 #include "hud/FPSDisplay.h"
@@ -31,6 +33,35 @@ TEST_F(HealthBarTest, FollowsThePlayerBodysHitPoints) {
     body->Heal(30);
     Step();
     EXPECT_FLOAT_EQ(Fill(), 0.7f);
+}
+
+// The bar is green when full, turns amber by half health and red when low.
+TEST_F(HealthBarTest, ItsColourFollowsTheHealth) {
+    BuildScene(R"({"objects": [{"name": "Bar", "components": [
+      {"type": "Image", "color": [1, 1, 1, 1]}, {"type": "ImageHealthScript",
+      "healthScriptRef": 100}]}]})");
+    Step();
+    auto colour = [&] { return world().Find("Bar")->GetComponent<eng::Image>()->color; };
+    struct Case {
+        float health;
+        bool greenest, reddest;  // green above red, red above green
+    } cases[] = {{100, true, false},
+                 {75, true, false},
+                 {50, false, false},
+                 {20, false, true},
+                 {0, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.health);
+        Bar().healthScriptRef = c.health;
+        Step();
+        const eng::Color k = colour();
+        EXPECT_EQ(k.g > k.r, c.greenest);
+        EXPECT_EQ(k.r > 2 * k.g, c.reddest);
+        EXPECT_EQ(k.a, 1);
+    }
+    // In between, it moves gradually: no jump from one frame's health to the next.
+    const eng::Color a = ImageHealthScript::ColourAt(0.6f), b = ImageHealthScript::ColourAt(0.61f);
+    EXPECT_LT(std::abs(a.r - b.r) + std::abs(a.g - b.g), 0.05f);
 }
 
 TEST_F(HealthBarTest, AValueBackToThePreviousOneStillShowsTheCurrentOne) {
@@ -83,6 +114,10 @@ TEST_F(FPSDisplayTest, SettlesAtTheFrameRateAndDrawsAFourteenPixelLineOnA720Scre
     auto* fps = world().Find("Readout")->GetComponent<FPSDisplay>();
     Step();
     EXPECT_NEAR(fps->smoothedFrameTime(), 0.1f / 60, 1e-6);  // a tenth of the way
+    // The console reads the same field, and a scene may set it.
+    EXPECT_EQ(Console("print field FPSDisplay.deltaTime"),
+              (std::vector<std::string>{"field FPSDisplay.deltaTime = " +
+                                        eng::FormatNumber(fps->smoothedFrameTime())}));
     Step(200);
     EXPECT_EQ(FPSDisplay::Format(fps->smoothedFrameTime()), "16.7 ms (60 fps)");
     eng::HeadlessGui gui;

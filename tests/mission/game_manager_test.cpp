@@ -13,6 +13,7 @@
 #include "platform/IntelPickup.h"
 #include "platform/PlayerBody.h"
 #include "platform/WeaponSet.h"
+#include "platform/WeaponTable.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
 #include "state/MissionsPanelScript.h"
@@ -50,6 +51,8 @@ class GameManagerTest : public MissionWorld {};
 TEST_F(GameManagerTest, EveryLevelStartsWithItsCountsAndWhatItsObjectivesNeed) {
     const int enemies[20] = {3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12};
     const int targets[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 3, 4, 5, 2, 2, 3, 3, 4};
+    // Hostages where the briefing names captives.
+    const int hostages[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 3, 3, 0, 2, 0, 3, 0, 0};
     for (int level = 1; level <= 20; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         const int chapter = (level - 1) / 5 + 1;
@@ -63,10 +66,15 @@ TEST_F(GameManagerTest, EveryLevelStartsWithItsCountsAndWhatItsObjectivesNeed) {
         EXPECT_EQ(Constants::targetsToDestroy, targets[level - 1]);
         EXPECT_EQ(Constants::pickableItems[static_cast<size_t>(level - 1)],
                   Constants::InitialPickups(level));
-        if (chapter == 2 || chapter == 4) {
-            EXPECT_GE(Constants::hostagesLeft, 2);
+        if (hostages[level - 1] > 0) {
+            EXPECT_EQ(Constants::hostagesLeft, hostages[level - 1]);
         } else {
             EXPECT_EQ(Constants::hostagesLeft, -7) << "no hostages: the count stays";
+            EXPECT_TRUE(Constants::allHostagesSaved) << "nothing to rescue: the objective is met";
+        }
+        if (targets[level - 1] == 0) {
+            EXPECT_TRUE(Constants::allTargetsDestroyed)
+                << "nothing to destroy: the objective is met";
         }
         if (level > 16) {
             EXPECT_GE(IntelItems(), Constants::InitialPickups(level));
@@ -87,10 +95,11 @@ TEST_F(GameManagerTest, ChapterPresetsMarkTheObjectivesTheChapterDoesNotRequire)
         int chapter, level;
         Flags preset;
     } cases[] = {
-        {1, 3, {false, true, true, true}},    {2, 7, {false, true, true, false}},
-        {3, 12, {false, false, true, true}},  {4, 16, {false, true, true, false}},
-        {4, 18, {false, true, false, false}}, {0, 2, {false, false, false, false}},
-        {5, 4, {false, false, false, false}},
+        // Levels that hold every kind the chapter could ask for, so that only the presets count.
+        {1, 14, {false, true, true, true}},    {2, 13, {false, true, true, false}},
+        {3, 12, {false, false, true, true}},   {4, 16, {false, true, true, false}},
+        {4, 18, {false, true, false, false}},  {0, 14, {false, false, false, false}},
+        {5, 13, {false, false, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("chapter " + std::to_string(c.chapter) + " level " + std::to_string(c.level));
@@ -98,6 +107,28 @@ TEST_F(GameManagerTest, ChapterPresetsMarkTheObjectivesTheChapterDoesNotRequire)
         Constants::allPickupsCollected = Constants::allHostagesSaved = true;
         StartMission(c.level, c.chapter);
         EXPECT_EQ(CurrentFlags(), c.preset);
+    }
+}
+
+// A chapter that asks for hostages or targets its level does not hold: the objective is met
+// from the start, and the level clears on the others.
+TEST_F(GameManagerTest, AnObjectiveTheLevelHoldsNoneOfIsMetFromTheStart) {
+    struct Case {
+        int chapter, level;
+    } cases[] = {{2, 7}, {3, 4}, {4, 20}, {0, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("chapter " + std::to_string(c.chapter) + " level " + std::to_string(c.level));
+        StartMission(c.level, c.chapter);
+        EXPECT_TRUE(Constants::allHostagesSaved);
+        EXPECT_EQ(Constants::allTargetsDestroyed,
+                  Constants::targetsToDestroy == 0 || c.chapter == 4);
+        ClearTrace();
+        Console("target-hit 100000 all");
+        Wait(1);  // the targets blow up after their fuse
+        for (int i = 0; i < Constants::InitialPickups(c.level); ++i)
+            Console("intel-pickup");
+        Console("enemy-death all");
+        EXPECT_EQ(CountTraced("log info: clear coroutine"), 1) << CurrentFlags();
     }
 }
 
@@ -139,13 +170,14 @@ TEST_F(GameManagerTest, ArmsThePlayerFromTheStoredWeaponsAndGrenades) {
     store().SetInt("SecondaryWeaponIndex", 2);
     store().SetInt("PlayerLock4", 1);
     store().SetInt("PlayerLock1", 1);
-    for (int i = 0; i < 11; ++i)
+    const int guns = static_cast<int>(Constants::gunsImagesArray.size());
+    for (int i = 0; i < guns; ++i)
         Constants::gunsImagesArray[static_cast<size_t>(i)].name = "icon" + std::to_string(i);
     StartMission(1, 1);
     plat::WeaponSet* weapons = plat::WeaponSet::Find();
     ASSERT_NE(weapons, nullptr);
-    EXPECT_EQ(weapons->WeaponAt(plat::WeaponSet::kGrenadeSlot)->ammo, 3);
-    for (int slot = 1; slot <= 11; ++slot)
+    EXPECT_EQ(weapons->WeaponAt(plat::WeaponSet::GrenadeSlot())->ammo, 3);
+    for (int slot = 1; slot <= guns; ++slot)
         EXPECT_EQ(weapons->WeaponAt(slot)->carried, slot == 5 || slot == 2) << slot;
     EXPECT_EQ(weapons->firstWeapon, 5);
     EXPECT_EQ(weapons->selected(), 5);
@@ -153,20 +185,20 @@ TEST_F(GameManagerTest, ArmsThePlayerFromTheStoredWeaponsAndGrenades) {
     auto* icon = world().FindWithTag("WeaponImage")->GetComponent<eng::Image>();
     EXPECT_EQ(icon->sprite.name, "icon4");
 
-    // A weapon switch updates the record and the icon; weapon 0 shows slot 10.
+    // A weapon switch updates the record and the icon; weapon 0 shows the last slot.
     Console("weapon-switch 2");
     EXPECT_EQ(Constants::currentWeapon, 2);
     EXPECT_EQ(icon->sprite.name, "icon1");
     Constants::currentWeapon = 0;
     manager()->UpdateGunStatus();
-    EXPECT_EQ(icon->sprite.name, "icon10");
+    EXPECT_EQ(icon->sprite.name, "icon" + std::to_string(guns - 1));
     EXPECT_TRUE(icon->enabled());
     EXPECT_FLOAT_EQ(manager()->Cam->aspect, 1.7777778f);
 }
 
 TEST_F(GameManagerTest, AWeaponWithoutAnIconHidesTheHudIconInsteadOfABlankBox) {
     // The icon table is the mode selection screen's; a mission started without it has none.
-    Constants::gunsImagesArray = {};
+    std::fill(Constants::gunsImagesArray.begin(), Constants::gunsImagesArray.end(), eng::Sprite{});
     Constants::gunsImagesArray[1].name = "icon1";
     store().SetInt("PlayerLock1", 1);
     store().SetInt("SecondaryWeaponIndex", 2);
@@ -181,14 +213,15 @@ TEST_F(GameManagerTest, AWeaponWithoutAnIconHidesTheHudIconInsteadOfABlankBox) {
 }
 
 TEST_F(GameManagerTest, NeverCarriesAGunThePlayerDoesNotOwn) {
-    // The briefing's stand-in 11 for "no secondary", and a primary never bought: only the
-    // free first gun is carried.
+    // The briefing's stand-in, the last gun, for "no secondary", and a primary never bought:
+    // only the free first gun is carried.
+    const int guns = plat::WeaponTable::Get().gunCount();
     store().SetInt("PrimaryWeaponIndex", 7);
-    store().SetInt("SecondaryWeaponIndex", 11);
+    store().SetInt("SecondaryWeaponIndex", guns);
     StartMission(1, 1);
     plat::WeaponSet* weapons = plat::WeaponSet::Find();
     ASSERT_NE(weapons, nullptr);
-    for (int slot = 1; slot <= 11; ++slot)
+    for (int slot = 1; slot <= guns; ++slot)
         EXPECT_EQ(weapons->WeaponAt(slot)->carried, slot == 1) << slot;
     EXPECT_EQ(weapons->selected(), 1);
 }
@@ -258,13 +291,13 @@ TEST_F(GameManagerTest, ChapterOneClearsWhenTheLastEnemyDiesWithTheClearSequence
 }
 
 TEST_F(GameManagerTest, SecondRescueClearsOnceThoughItsReportCallsUpdateStatusTwice) {
-    StartMission(6, 2);  // two hostages, five enemies
+    StartMission(11, 2);  // two hostages, eight enemies
     ASSERT_EQ(Constants::hostagesLeft, 2);
-    ASSERT_EQ(Constants::enemiesLeft, 5);
+    ASSERT_EQ(Constants::enemiesLeft, 8);
     ClearTrace();
     Console("hostage-rescue");
     EXPECT_EQ(Constants::hostagesLeft, 1);
-    EXPECT_EQ(Constants::enemiesLeft, 5 - 102);
+    EXPECT_EQ(Constants::enemiesLeft, 8 - 102);
     EXPECT_TRUE(Traced("log error: OBjective Enemies Complete"));
     EXPECT_FALSE(Traced("log error: OBjective Hostages Complete"));
     EXPECT_TRUE(Constants::allEnemiesDead);
@@ -278,8 +311,8 @@ TEST_F(GameManagerTest, SecondRescueClearsOnceThoughItsReportCallsUpdateStatusTw
 
     // Kills after the rescue only drive the count further down.
     Console("enemy-death");
-    EXPECT_EQ(Constants::enemiesLeft, 5 - 2 * 102 - 1);
-    EXPECT_TRUE(Traced("log info: ENEMIES LEFT  -200"));
+    EXPECT_EQ(Constants::enemiesLeft, 8 - 2 * 102 - 1);
+    EXPECT_TRUE(Traced("log info: ENEMIES LEFT  -197"));
     EXPECT_FALSE(Traced("log info: OBjective Enemies Complete"));
 
     Wait(3.5);

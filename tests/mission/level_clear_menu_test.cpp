@@ -122,16 +122,34 @@ TEST_F(LevelClearTest, NextPlaysTheFollowingLevelInItsChapter) {
     }
 }
 
-TEST_F(LevelClearTest, NextAfterTheLastLevelGoesBackToTheMenus) {
-    KnowTheBonusTable();
-    Constants::chapterToLoad = 4;
-    Clear(20, 20, 19);
-    Press("NextLevelButton");
-    EXPECT_EQ(Constants::selectedLevel, 20);
-    EXPECT_EQ(Constants::sceneToLoad, 0);
-    EXPECT_FALSE(Constants::firstTime);
-    Wait(2.1);
-    EXPECT_EQ(world().activeSceneName(), "MainMenu");
+// After the last level the campaign-complete screen opens over the clear screen and leads on:
+// to survival, or to the main menu (also by the back key); a second call opens no second one.
+TEST_F(LevelClearTest, NextAfterTheLastLevelOpensTheCampaignCompleteScreen) {
+    for (const char* way : {"CampaignSurvivalButton", "CampaignMenuButton", "escape"}) {
+        SCOPED_TRACE(way);
+        KnowTheBonusTable();
+        Constants::chapterToLoad = 4;
+        Constants::sceneToLoad = 1;
+        Clear(20, 20, 19);
+        Press("NextLevelButton");
+        Step();
+        Console("call LevelClearMenuScript.Next");  // the screen now covers the button
+        Step();
+        EXPECT_EQ(world().FindAllWithTag("CampaignComplete").size(), 1u);
+        EXPECT_TRUE(Traced("log info: campaign complete"));
+        EXPECT_EQ(Constants::selectedLevel, 20);
+        EXPECT_EQ(TextOf("CampaignCashText"), std::to_string(Stored("TotalCash")));
+        if (std::string(way) == "escape")
+            Console("key escape\nframes 1");
+        else
+            Press(way);
+        Wait(2.1);
+        const bool survival = std::string(way) == "CampaignSurvivalButton";
+        EXPECT_EQ(world().activeSceneName(), survival ? "Survival" : "MainMenu");
+        EXPECT_EQ(Constants::sceneToLoad, survival ? 2 : 0);
+        EXPECT_FALSE(Constants::firstTime);
+        LoadScene("MainMenu");
+    }
 }
 
 TEST_F(LevelClearTest, OutsideMissionModeTheCampaignStepsButNothingIsPaid) {

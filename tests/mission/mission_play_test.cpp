@@ -62,11 +62,11 @@ TEST_F(MissionPlayTest, NoBodyFallsThroughTheFloorOfAnyLevel) {
     }
 }
 
-// From chapter 2 on the spawn stands behind walls: in the first seconds of a level no enemy
-// sees the player standing there, and no shot lands.
-TEST_F(MissionPlayTest, NoEnemySeesTheSpawnOfALaterLevelAtTheStart) {
+// The spawn stands out of the enemies' sight: in the first seconds of a level no enemy sees
+// the player standing there, and no shot lands.
+TEST_F(MissionPlayTest, NoEnemySeesTheSpawnAtTheStart) {
     store().SetInt("PrimaryWeaponIndex", 1);
-    for (int level = 6; level <= 20; ++level) {
+    for (int level = 1; level <= 20; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         StartMission(level, (level - 1) / 5 + 1);
         plat::PlayerBody* body = plat::PlayerBody::Find();
@@ -146,7 +146,7 @@ TEST_F(MissionPlayTest, APlayerWalksAndShootsThroughWhereATargetStood) {
     player->transform.SetRotation(eng::Quat::LookRotation(dir));
 
     Console("target-hit 100000 all");
-    Wait(6);
+    Wait(7);  // the blast, and the shrapnel's six seconds on the ground
     EXPECT_TRUE(eng::FindAllWithTag("Explodeable").empty());
     // Nothing solid is left where it stood: no collider, no invisible box, no piece in the air.
     for (eng::Collider* c : eng::Physics::OverlapSphere(at + eng::Vec3{0, 1.2f, 0}, 1.1f))

@@ -1,14 +1,17 @@
-// The watchtowers of the mission levels, climbed as a player would: from the ladder's foot a jump
-// and W take the player up and onto the deck, where the gun cache is; walking back off the edge
-// catches the ladder, and S brings the player down again.
+// The ladders of the mission levels and of the survival arena's watchtowers, climbed as a player
+// would: from the ladder's foot a jump and W take the player up and onto the roof or deck (the
+// towers' gun cache is picked up there); walking back off the edge catches the ladder, and S
+// brings the player down again.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/input.h"
 #include "engine/physics.h"
 #include "mission/mission_world.h"
+#include "movement/LadderFps.h"
 #include "movement/playercontroller.h"
 #include "platform/WeaponSet.h"
 #include "state/Constants.h"
@@ -32,13 +35,18 @@ protected:
         return done();
     }
 
-    // Up the tower's ladder from its foot, onto the deck past its gun cache, and down again.
-    void Climb(eng::GameObject& tower) {
-        eng::Transform* bottom = tower.transform.Find("Ladder/Bottom");
+    // Up a ladder from its foot and onto what it leads to, and down again. The ladder object
+    // faces away from its wall: the climber faces the wall. With `cache`, the gun cache up there
+    // is walked over and picked up.
+    void Climb(eng::GameObject& ladder, const char* cache = nullptr) {
+        eng::Transform* bottom = ladder.transform.Find("Bottom");
+        eng::Transform* top = ladder.transform.Find("Top");
         ASSERT_NE(bottom, nullptr);
-        const eng::Vec3 facing = tower.transform.forward();
+        ASSERT_NE(top, nullptr);
+        const float height = top->position().y;
+        const eng::Vec3 facing = -ladder.transform.forward();
         const float yaw = std::atan2(facing.x, facing.z) * eng::kRad2Deg;
-        // In front of the ladder, facing the tower; then up to its foot on the ground.
+        // In front of the ladder, facing the wall; then up to its foot on the ground.
         Player().transform.SetPosition(bottom->position() - facing * 1.5f + eng::Vec3{0, 0.05f, 0});
         Player().transform.SetEulerAngles({0, yaw, 0});
         Step(100);  // landed, and the jump interval has passed
@@ -47,40 +55,53 @@ protected:
         ASSERT_TRUE(Grounded());
         auto* pc = Player().GetComponent<playercontroller>();
         EXPECT_TRUE(pc->climbladder) << "at the foot, in the ladder's volume";
-        EXPECT_LT(Feet(), 0.1f) << "standing at the foot does not climb";
+        EXPECT_LT(Feet(), bottom->position().y + 0.1f) << "standing at the foot does not climb";
         eng::Input::PressButton("Jump");
-        EXPECT_TRUE(RunUntil([&] { return Grounded() && Feet() > 3.9f; }, 8))
-            << "up the ladder and onto the deck";
-        EXPECT_NEAR(Feet(), 4, 0.05f);
+        EXPECT_TRUE(RunUntil([&] { return Grounded() && Feet() > height - 0.1f; }, 12))
+            << "up the ladder and onto the top";
+        EXPECT_NEAR(Feet(), height, 0.05f);
         Step(30);
-        EXPECT_EQ(tower.transform.Find("GunCache"), nullptr)
-            << "the cache on the deck is picked up";
+        if (cache) {
+            EXPECT_EQ(ladder.transform.parent()->Find(cache), nullptr)
+                << "the cache on the deck is picked up";
+        }
 
         // Back over the edge: the ladder catches the body, and S takes it down.
         Player().transform.SetEulerAngles({0, yaw + 180, 0});
         EXPECT_TRUE(RunUntil([&] { return pc->climbladder && !Grounded(); }, 3))
             << "caught by the ladder";
         Hold(-1);
-        EXPECT_TRUE(RunUntil([&] { return Grounded() && Feet() < 0.1f; }, 6)) << "down again";
-        EXPECT_LT(Feet(), 0.1f);
+        EXPECT_TRUE(
+            RunUntil([&] { return Grounded() && Feet() < bottom->position().y + 0.1f; }, 10))
+            << "down again";
+        EXPECT_LT(Feet(), bottom->position().y + 0.1f);
         Hold(0);
+    }
+
+    // Every ladder of the scene: the objects with a LadderFps.
+    std::vector<eng::GameObject*> Ladders() {
+        std::vector<eng::GameObject*> out;
+        for (LadderFps* l : world().FindObjectsOfType<LadderFps>())
+            out.push_back(&l->gameObject());
+        return out;
     }
 };
 
-TEST_F(TowerTest, EveryTowerIsClimbedToItsGunCacheAndDescended) {
+TEST_F(TowerTest, EveryLadderOfEveryLevelIsClimbedAndDescended) {
     store().SetInt("PrimaryWeaponIndex", 1);
-    int towers = 0;
+    int ladders = 0;
     for (int level = 1; level <= 20; ++level) {
-        SCOPED_TRACE("level " + std::to_string(level));
         StartMission(level, (level - 1) / 5 + 1);
-        eng::GameObject* tower = world().Find("Tower1");
-        if (!tower) continue;
-        ++towers;
         // Nobody shoots at the climber.
         if (eng::GameObject* enemies = world().Find("Enemies")) enemies->SetActive(false);
-        Climb(*tower);
+        for (eng::GameObject* ladder : Ladders()) {
+            SCOPED_TRACE("level " + std::to_string(level) + " " +
+                         ladder->transform.parent()->gameObject().name);
+            ++ladders;
+            Climb(*ladder);
+        }
     }
-    EXPECT_GE(towers, 10);
+    EXPECT_GE(ladders, 20);
 }
 
 TEST_F(TowerTest, TheSurvivalArenasTowersToo) {
@@ -93,7 +114,9 @@ TEST_F(TowerTest, TheSurvivalArenasTowersToo) {
         SCOPED_TRACE(name);
         eng::GameObject* tower = world().Find(name);
         ASSERT_NE(tower, nullptr);
-        Climb(*tower);
+        eng::Transform* ladder = tower->transform.Find("Ladder");
+        ASSERT_NE(ladder, nullptr);
+        Climb(ladder->gameObject(), "GunCache");
     }
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/AdNetworks.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 

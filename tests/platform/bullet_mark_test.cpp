@@ -6,7 +6,7 @@
 #include "engine/render.h"
 #include "platform/BulletMark.h"
 #include "platform/WeaponSet.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/MinimapMarker.h"
 #include "platform/ObjectPool.h"
 #include "platform/PlayerBody.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 

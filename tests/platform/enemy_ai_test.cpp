@@ -8,7 +8,7 @@
 #include "platform/EnemyAI.h"
 #include "platform/MinimapMarker.h"
 #include "platform/PlayerBody.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 

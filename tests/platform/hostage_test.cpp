@@ -4,7 +4,7 @@
 #include "platform/DamageReceivers.h"
 #include "platform/Hostage.h"
 #include "platform/PlayerBody.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 

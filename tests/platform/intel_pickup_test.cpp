@@ -4,7 +4,7 @@
 #include "platform/IntelPickup.h"
 #include "platform/MinimapMarker.h"
 #include "platform/PlayerBody.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 

@@ -2,7 +2,7 @@
 
 #include "engine/application.h"
 #include "platform/PhoneBridge.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 

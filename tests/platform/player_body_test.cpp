@@ -4,7 +4,7 @@
 #include "engine/ui.h"
 #include "platform/PlayerBody.h"
 #include "platform/ScreenFade.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/SceneLoader.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 

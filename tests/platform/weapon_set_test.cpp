@@ -9,7 +9,7 @@
 #include "platform/WeaponSet.h"
 #include "platform/WeaponTable.h"
 #include "platform/damage.h"
-#include "platform_fixture.h"
+#include "platform_world.h"
 
 namespace platform_test {
 
@@ -205,7 +205,7 @@ TEST_F(WeaponSetTest, ADeadPlayerNeitherFiresNorThrows) {
               (std::vector<std::string>{"note: grenade-throw: the player is dead"}));
     EXPECT_TRUE(world().Find("Box")->GetComponent<TestTarget>()->hits.empty());
     EXPECT_EQ(set().WeaponAt(1)->ammo, 30);
-    EXPECT_EQ(set().WeaponAt(plat::WeaponSet::kGrenadeSlot)->ammo, 2);
+    EXPECT_EQ(set().WeaponAt(plat::WeaponSet::GrenadeSlot())->ammo, 2);
     EXPECT_TRUE(events.empty());
 }
 
@@ -363,9 +363,10 @@ TEST(WeaponTableTest, EveryGunAndTheGrenadeHaveARowAndBarsWithinOne) {
 TEST(WeaponTableTest, TextThatIsNotATableIsRefusedWithAReason) {
     const std::pair<const char*, const char*> cases[] = {
         {"[1, 2]", "not a weapon table"},
-        {R"({"weapons": [{"name": "x"}]})", "without a weapon number"},
-        {R"({"weapons": [{"number": 1}, {"number": 1}]})", "listed twice"},
-        {R"({"weapons": [{"number": 1, "damage": "lots"}]})", "weapon 1"},
+        {R"({"weapons": [{"name": "x"}, 2]})", "weapon 2 is not an object"},
+        {R"({"weapons": [{"name": "x"}, {"name": "x"}]})", "'x' is listed twice"},
+        {R"({"weapons": [{"name": "x", "damage": "lots"}]})", "weapon 1"},
+        {R"({"weapons": [{"class": "grenade"}, {"name": "Late"}]})", "comes after the grenade"},
     };
     for (auto [text, reason] : cases) {
         plat::WeaponTable t;

@@ -2,6 +2,8 @@
 // real templates and self-wired buttons.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/detail/scene_loader.h"
 #include "frontend/menu_world.h"
 #include "state/Constants.h"
@@ -96,10 +98,13 @@ TEST_F(LegacyPathTest, HighlighterMovesOntoTheStoredModesPicture) {
 }
 
 TEST_F(LegacyPathTest, VehicleSelectionRoundTrip) {
-    // The selection screen's vehicle button opens the path and closes the selection screen.
+    // The selection screen's vehicle handler opens the path and closes the selection screen. The
+    // path has no game at its end (its level wheel loads nothing), so the selection screen does
+    // not show its button to the player.
     menu_test::MenuWorld::Open("Menus/ModeSelectionMenu");
+    EXPECT_FALSE(Shown("VehicleButton"));
     ClearTrace();
-    Press("VehicleButton");
+    Console("call LevelSelectionListener.InitializeMenu");
     Step();
     EXPECT_TRUE(Traced("open: Menu/VahicleSelectionSky"));
     EXPECT_FALSE(Open("ModeMenu"));
@@ -149,6 +154,10 @@ TEST_F(LegacyPathTest, WheelTurnsToTheStoredLevelAndUnlocksUpToTheStoredCount) {
         {2, 3, 2, 3, -1, 3},
         {5, 20, 5, 11, 44, 11},  // lowered to 11: every icon open
         {1, 11, 1, 11, -16, 11},
+        {27, 0, 27, 0, 14, 0},  // 374 degrees: a whole turn and 14
+        // Levels no wheel reaches: the same arithmetic, without overflowing.
+        {143165579, 0, 143165579, 0, 134, 0},
+        {INT32_MAX, 0, INT32_MAX, 0, 74, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current * 100 + c.unlocked);

@@ -4,6 +4,7 @@
 
 #include "engine/time.h"
 #include "frontend/menu_world.h"
+#include "platform/WeaponTable.h"
 #include "state/LevelSelectionListener.h"
 
 namespace {
@@ -115,13 +116,21 @@ TEST_F(LevelSelectionTest, ModeThreeIsDescribedButDoesNotStart) {
     EXPECT_FALSE(Shown("ModeHint"));
     EXPECT_EQ(TextOf("ModeDescriptionText").rfind("Supply yourself with a huge real arsenal.", 0),
               0u);
-    Press("ModePlayButton");
+    // The mode cannot be started: its play button gives way to a note saying so ...
+    EXPECT_FALSE(Shown("ModePlayButton"));
+    EXPECT_TRUE(Shown("ModeClosedNote"));
+    // ... and its handler still starts nothing.
+    Console("call LevelSelectionListener.InitializeMode");
     Wait(2);
     EXPECT_EQ(Constants::sceneToLoad, 0);
     EXPECT_TRUE(Shown("ModePanel"));
     EXPECT_FALSE(Shown("ChaptersPanel"));
     EXPECT_FALSE(Shown("LoadingPanel"));
     EXPECT_EQ(world().activeSceneIndex(), -1);
+    // Another mode brings the play button back.
+    Press("SurvivalModeButton");
+    EXPECT_TRUE(Shown("ModePlayButton"));
+    EXPECT_FALSE(Shown("ModeClosedNote"));
 }
 
 TEST_F(LevelSelectionTest, SurvivalCoversTheScreenForOneAndAHalfSecondsThenLoadsSurvival) {
@@ -229,9 +238,12 @@ TEST_F(LevelSelectionTest, BackToTheMainMenuClosesTheSelectionMenu) {
 
 TEST_F(LevelSelectionTest, HandsTheWeaponIconsToTheSessionRecord) {
     OpenMenu();
-    ASSERT_EQ(Constants::gunsImagesArray.size(), 11u);
+    // One icon per gun of the weapon table, the table's own.
+    const auto& guns = plat::WeaponTable::Get();
+    ASSERT_EQ(Constants::gunsImagesArray.size(), static_cast<size_t>(guns.gunCount()));
+    for (int n = 1; n <= guns.gunCount(); ++n)
+        EXPECT_EQ(Constants::gunsImagesArray[static_cast<size_t>(n - 1)], guns.Find(n)->icon) << n;
     EXPECT_EQ(Constants::gunsImagesArray[0].name, "icon_pistol");
-    EXPECT_EQ(Constants::gunsImagesArray[10].name, "icon_heavy_rifle");
 }
 
 }  // namespace

@@ -57,8 +57,8 @@ TEST_F(GameManagerSurvivalTest, StartsTheRunArmedWithTheCountersReset) {
     ASSERT_NE(player, nullptr);
     plat::WeaponSet* weapons = player->weaponSet();
     ASSERT_NE(weapons, nullptr);
-    EXPECT_EQ(weapons->WeaponAt(plat::WeaponSet::kGrenadeSlot)->ammo, 2);
-    for (int slot = 1; slot < plat::WeaponSet::kGrenadeSlot; ++slot)
+    EXPECT_EQ(weapons->WeaponAt(plat::WeaponSet::GrenadeSlot())->ammo, 2);
+    for (int slot = 1; slot < plat::WeaponSet::GrenadeSlot(); ++slot)
         EXPECT_EQ(weapons->WeaponAt(slot)->carried, slot == 3 || slot == 5) << slot;
     EXPECT_EQ(weapons->firstWeapon, 3);
 

@@ -229,6 +229,8 @@ def fight(game):
     and waits for those that come."""
     last_call = -10.0
     tries = {}  # enemy -> its hit points when last shot at, shots in a row that missed it
+    walked_from = None  # where the last walk towards an enemy began
+    blocked_walks = 0
     for _ in range(300):
         if game.count("ENEMIES LEFT  0"):
             return
@@ -241,6 +243,8 @@ def fight(game):
         def distance(e):
             return math.hypot(e[1][0] - x, e[1][2] - z)
         attacking = sorted((e for e in enemies if e[2] == "attack"), key=distance)
+        if attacking:
+            walked_from = None
         unaware = sorted((e for e in enemies if e[2] == "patrol"), key=distance)
         if attacking and not reloading:
             name, (ex, ey, ez), _, hp = attacking[0]
@@ -259,11 +263,17 @@ def fight(game):
                 # The recoil settles before the next look.
                 game.wait_game(0.35)
         elif not attacking and unaware and distance(unaware[0]) > 26:
-            # Out of earshot: towards it on foot.
+            # Out of earshot: towards it on foot; along the wall in the way when a walk made no
+            # headway (a building stands between).
             target = unaware[0][1]
             game.aim_at(view, (target[0], view[1], target[2]))
             game.release_aim()
+            if walked_from is not None and math.hypot(x - walked_from[0], z - walked_from[1]) < 0.5:
+                side = "d" if (blocked_walks // 3) % 2 == 0 else "a"
+                blocked_walks += 1
+                game.hold(side, 1.2)
             game.hold("w", 0.8)
+            walked_from = (x, z)
         elif not attacking and unaware and game.game_time() - last_call > 2:
             # A shot into the air calls those within earshot.
             target = unaware[0][1]

@@ -106,8 +106,13 @@ def layout_faults(layout, screen):
     for name, r, _ in found:
         if not inside(r, width, height):
             faults.append(f"{name} leaves the screen: {[round(v) for v in r]}")
+    # The minimap's marks ("o" for a thing, "+" for the player) lie on each other where two
+    # things stand together; that is the map, not text run over text.
+    marks = {"label 'o'", "label '+'"}
     for i, (na, ra, ia) in enumerate(found):
         for nb, rb, ib in found[i + 1:]:
+            if na in marks and nb in marks:
+                continue
             if not related(ia, ib) and overlap(ra, rb):
                 faults.append(f"{na} overlaps {nb}")
     # Whatever spans the centred 16:9 area and stops at its edges (a backdrop, a cover, a pain or

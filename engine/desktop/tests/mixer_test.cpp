@@ -1,6 +1,8 @@
-// The window's sound mixer: levels, pitch, keeping its place between frames, ends and clipping.
+// The window's sound mixer: levels, pitch, keeping its place between frames, ends, stereo
+// placement and the limiter.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "engine/desktop/mixer.h"
@@ -24,10 +26,15 @@ std::shared_ptr<const AudioClip> Ramp(int n, int rate = 1000) {
     return Clip(std::move(s), rate);
 }
 
-std::vector<int16_t> Render(Mixer& m, int frames) {
-    std::vector<int16_t> out(static_cast<size_t>(frames), -1);
-    m.Render(out.data(), frames);
-    return out;
+// The left channel of `frames` frames; `right` gets the right one.
+std::vector<int16_t> Render(Mixer& m, int frames, std::vector<int16_t>* right = nullptr) {
+    std::vector<int16_t> both(2 * static_cast<size_t>(frames), -1), left;
+    m.Render(both.data(), frames);
+    for (size_t i = 0; i < both.size(); i += 2) {
+        left.push_back(both[i]);
+        if (right) right->push_back(both[i + 1]);
+    }
+    return left;
 }
 
 const int kSource = 0, kOther = 1;
@@ -96,11 +103,41 @@ TEST(MixerTest, AClipEndsUnlessItLoops) {
     EXPECT_NE(b[29], 0);
 }
 
-TEST(MixerTest, LoudSourcesAddUpAndClipInsteadOfWrapping) {
+TEST(MixerTest, APanPlacesTheVoiceBetweenTheChannels) {
+    struct Case {
+        float pan;
+        int left, right;
+    } cases[] = {{0, 1000, 1000}, {1, 0, 1000}, {-1, 1000, 0}, {0.5f, 541, 1000}};
+    for (const Case& c : cases) {
+        Mixer m(1000);
+        m.Update({{&kSource, Clip(std::vector<short>(100, 1000)), 1, 1, false, 0, c.pan}});
+        std::vector<int16_t> right;
+        auto left = Render(m, 1, &right);
+        EXPECT_NEAR(left[0], c.left, 1) << "pan " << c.pan;
+        EXPECT_NEAR(right[0], c.right, 1) << "pan " << c.pan;
+    }
+}
+
+// Loud sources together are held under the ceiling, neither clipped nor wrapped; once they
+// have passed, the level comes back within the release time.
+TEST(MixerTest, TheLimiterKeepsLoudSourcesUnderTheCeilingAndLetsGo) {
     Mixer m(1000);
     auto loud = Clip(std::vector<short>(100, 30000));
-    m.Update({{&kSource, loud, 1, 1, false, 0}, {&kOther, loud, 1, 1, false, 0}});
-    EXPECT_EQ(Render(m, 1)[0], 32767);
+    auto quiet = Clip(std::vector<short>(2000, 1000));
+    m.Update({{&kSource, loud, 1, 1, false, 0},
+              {&kOther, loud, 1, 1, false, 0},
+              {&loud, quiet, 1, 1, false, 0}});
+    std::vector<int16_t> right;
+    auto left = Render(m, 100, &right);
+    const int ceiling = static_cast<int>(Mixer::kCeiling * 32767) + 1;
+    for (size_t i = 0; i < left.size(); ++i) {
+        EXPECT_LE(std::abs(left[i]), ceiling) << i;
+        EXPECT_LE(std::abs(right[i]), ceiling) << i;
+    }
+    EXPECT_GT(left[50], ceiling - 2);  // held at the ceiling, not pushed far below it
+    auto after = Render(m, 1500);
+    EXPECT_LT(after[10], 700);           // still recovering just after the peak
+    EXPECT_NEAR(after[1499], 1000, 20);  // back to its own level
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "mission/CampaignCompleteScript.h"
+
+#include <string>
+
+#include "engine/progress_store.h"
+#include "engine/registry.h"
+#include "platform/SceneLoader.h"
+#include "state/Constants.h"
+#include "state/Names.h"
+
+BRASTION_COMPONENT(CampaignCompleteScript)
+
+void CampaignCompleteScript::FirstFrame() {
+    if (eng::Text* t = cashText.get())
+        t->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
+}
+
+void CampaignCompleteScript::Survival() {
+    Constants::sceneToLoad = 2;
+    Constants::firstTime = false;
+    plat::SceneLoader::LoadFrom(*this, "Survival");
+}

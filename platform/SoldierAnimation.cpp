@@ -1,0 +1,112 @@
+#include "platform/SoldierAnimation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "engine/world.h"
+#include "platform/EnemyAI.h"
+
+namespace plat {
+
+BRASTION_COMPONENT(SoldierAnimation)
+
+namespace {
+
+// Moves `value` towards `target` at `rate` a second.
+float Approach(float value, float target, float rate, float dt) {
+    const float step = rate * dt;
+    return value < target ? std::min(value + step, target) : std::max(value - step, target);
+}
+
+eng::GameObject* Child(const eng::Transform& t, const char* name) {
+    eng::Transform* c = t.Find(name);
+    return c ? &c->gameObject() : nullptr;
+}
+
+// The shoulder joint of the model, in the enemy's space, which the arms and the gun turn about.
+constexpr eng::Vec3 kShoulders{0, 1.43f, 0};
+
+}  // namespace
+
+void SoldierAnimation::FirstFrame() {
+    enemy_ = gameObject().GetComponentInParent<EnemyAI>();
+    hipL_ = Child(transform(), "HipL");
+    hipR_ = Child(transform(), "HipR");
+    arms_ = Child(transform(), "Arms");
+    bodyRest_ = transform().localPosition;
+    // The gun is the enemy's, beside the model.
+    if (eng::Transform* parent = transform().parent())
+        if (eng::GameObject* gun = Child(*parent, "Gun")) {
+            gun_ = gun;
+            gunRestPosition_ = gun->transform.localPosition;
+            gunRestRotation_ = gun->transform.localRotation;
+        }
+    if (EnemyAI* e = enemy_.get()) {
+        lastPosition_ = e->transform().position();
+        shots_ = e->shotsFired();
+        hitPoints_ = e->hitPoints;
+    }
+    started_ = true;
+}
+
+void SoldierAnimation::LateFrame() {
+    EnemyAI* e = enemy_.get();
+    const float dt = eng::Time::deltaTime();
+    if (!started_ || !e || dt <= 0) return;
+
+    // How fast it goes over the ground, smoothed over a few frames.
+    eng::Vec3 now = e->transform().position();
+    eng::Vec3 moved = now - lastPosition_;
+    lastPosition_ = now;
+    moved.y = 0;
+    const float measured = std::min(moved.Length() / dt, 12.0f);
+    speed_ += (measured - speed_) * std::min(1.0f, dt * 10);
+
+    if (e->dead()) {
+        slump_ = Approach(slump_, 1, 3, dt);
+    } else {
+        // Shots and hits since the last frame.
+        if (e->shotsFired() != shots_) kick_ = 1;
+        if (e->hitPoints < hitPoints_) hit_ = 1;
+        const bool aiming = e->state() == EnemyAI::State::Attack;
+        aim_ = Approach(aim_, aiming ? 1.0f : 0.0f, 4, dt);
+    }
+    shots_ = e->shotsFired();
+    hitPoints_ = e->hitPoints;
+    kick_ = std::max(0.0f, kick_ - dt / 0.12f);
+    hit_ = std::max(0.0f, hit_ - dt / 0.3f);
+
+    // Legs: one stride a strideLength, swinging more the faster it goes; they come to rest
+    // when it stands.
+    const float running = std::clamp((speed_ - 2.0f) / 2.0f, 0.0f, 1.0f);
+    const float amplitude =
+        std::min(speed_ / 1.5f, 1.0f) * (walkSwing + (runSwing - walkSwing) * running);
+    phase_ =
+        std::fmod(phase_ + speed_ / std::max(strideLength, 0.1f) * 6.2831853f * dt, 6.2831853f);
+    legSwing_ = std::sin(phase_) * amplitude * (1 - slump_);
+    const float knees = 25 * slump_;  // the legs give way as it falls
+    if (eng::GameObject* l = hipL_.get())
+        l->transform.localRotation = eng::Quat::Euler(-legSwing_ - knees, 0, 0);
+    if (eng::GameObject* r = hipR_.get())
+        r->transform.localRotation = eng::Quat::Euler(legSwing_ - knees * 0.6f, 0, 0);
+    // The body bobs at each step and leans into a run; a hit rocks it back.
+    const float bob = std::fabs(std::sin(phase_)) * 0.035f * std::min(speed_ / 2.0f, 1.0f);
+    transform().localPosition = bodyRest_ + eng::Vec3{0, bob * (1 - slump_), 0};
+    transform().localRotation = eng::Quat::Euler(8 * running * (1 - aim_) - flinch * hit_, 0, 0);
+
+    // Arms and gun: low while not aiming, up when aiming, kicked by a shot, dropped when dead.
+    armPitch_ = lowReady * (1 - aim_) - recoil * kick_ + 60 * slump_;
+    const eng::Quat turn = eng::Quat::Euler(armPitch_, 0, 0);
+    if (eng::GameObject* a = arms_.get()) a->transform.localRotation = turn;
+    if (eng::GameObject* g = gun_.get()) {
+        // About the same shoulders, carried with the body's lean and bob.
+        const eng::Quat body = transform().localRotation;
+        const eng::Vec3 pivot = transform().localPosition + body * kShoulders;
+        g->transform.localPosition = pivot + body * (turn * (gunRestPosition_ - kShoulders));
+        g->transform.localRotation = body * turn * gunRestRotation_;
+    }
+}
+
+}  // namespace plat

@@ -1,0 +1,101 @@
+// Navigation meshes: built from triangles, kept as Detour tile data and loaded again, as the
+// levels' baked meshes are.
+#include "engine/navmesh.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace navmesh_test {
+namespace {
+
+using eng::Vec3;
+
+// A 20 m square floor with a wall across the middle that leaves a gap at one end.
+void Yard(std::vector<Vec3>& v, std::vector<int>& t, float wallX = 0) {
+    auto box = [&](Vec3 lo, Vec3 hi) {
+        const int b = static_cast<int>(v.size());
+        for (int i = 0; i < 8; ++i)
+            v.push_back({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+        const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                                 {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+        for (const auto& f : faces)
+            t.insert(t.end(), {b + f[0], b + f[2], b + f[1], b + f[0], b + f[3], b + f[2]});
+    };
+    box({-10, -0.2f, -10}, {10, 0, 10});
+    box({wallX - 0.2f, 0, -10}, {wallX + 0.2f, 3, 6});
+}
+
+TEST(NavMesh, AKeptMeshLoadsAndAnswersAsTheBuiltOne) {
+    std::vector<Vec3> v;
+    std::vector<int> t;
+    Yard(v, t);
+    eng::NavMeshSettings s;
+    eng::NavMesh built;
+    std::string error;
+    ASSERT_TRUE(built.Build(v, t, s, &error)) << error;
+    ASSERT_FALSE(built.data().empty());
+    eng::NavMesh loaded;
+    ASSERT_TRUE(loaded.Load(built.data(), &error)) << error;
+    EXPECT_EQ(loaded.polygonCount(), built.polygonCount());
+    EXPECT_EQ(loaded.data(), built.data());
+    std::vector<Vec3> a, b;
+    ASSERT_TRUE(built.FindPath({-5, 0, -5}, {5, 0, -5}, a));
+    ASSERT_TRUE(loaded.FindPath({-5, 0, -5}, {5, 0, -5}, b));
+    ASSERT_GT(a.size(), 2u) << "the path goes round the wall";
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i], b[i]);
+}
+
+TEST(NavMesh, DataThatIsNotAWholeTileIsRefused) {
+    std::vector<Vec3> v;
+    std::vector<int> t;
+    Yard(v, t);
+    eng::NavMesh built;
+    ASSERT_TRUE(built.Build(v, t, {}));
+    const std::vector<unsigned char> good = built.data();
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> data;
+    };
+    std::vector<Case> cases = {{"empty", {}},
+                               {"cut short", {good.begin(), good.end() - 4}},
+                               {"with bytes after it", good}};
+    cases.back().data.push_back(0);
+    Case wrongMagic{"not a tile", good};
+    wrongMagic.data[0] ^= 0xff;
+    cases.push_back(wrongMagic);
+    Case huge{"claiming a huge count", good};
+    huge.data[24] = huge.data[25] = huge.data[26] = 0x7f;  // inside the header's counts
+    cases.push_back(huge);
+    for (const Case& k : cases) {
+        eng::NavMesh m;
+        std::string error;
+        EXPECT_FALSE(m.Load(k.data, &error)) << k.name;
+        EXPECT_FALSE(error.empty()) << k.name;
+        EXPECT_FALSE(m.ready()) << k.name;
+        std::vector<Vec3> path;
+        EXPECT_FALSE(m.FindPath({-5, 0, -5}, {5, 0, -5}, path)) << k.name;
+    }
+}
+
+TEST(NavMesh, TheKeyFollowsEveryChangeOfTheInput) {
+    std::vector<Vec3> v, moved;
+    std::vector<int> t, t2;
+    Yard(v, t);
+    Yard(moved, t2, 0.01f);
+    eng::NavMeshSettings s, wider;
+    wider.agentRadius += 0.05f;
+    const uint64_t key = eng::NavMesh::KeyOf(v, t, s);
+    EXPECT_EQ(key, eng::NavMesh::KeyOf(v, t, s));
+    EXPECT_NE(key, eng::NavMesh::KeyOf(moved, t2, s));
+    EXPECT_NE(key, eng::NavMesh::KeyOf(v, t, wider));
+    std::vector<int> flipped = t;
+    std::swap(flipped[1], flipped[2]);
+    EXPECT_NE(key, eng::NavMesh::KeyOf(v, flipped, s));
+}
+
+}  // namespace
+}  // namespace navmesh_test
