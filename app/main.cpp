@@ -45,6 +45,7 @@ struct Args {
     int fps = 60;
     bool openLinks = false;          // play: addresses the game opens go to the desktop browser
     bool touch = false;              // play: the mouse is one finger, as on a phone
+    bool gles = false;               // play: drawn on OpenGL ES 3.0, as on a phone
     int width = 1280, height = 720;  // play: the window's size
     std::string screenshot;          // play, for QA: a PNG of the window after `frames` frames
     int frames = 30;
@@ -197,6 +198,7 @@ int RunPlay(const Args& a) {
         w.seed = a.seed;
         w.openLinks = a.openLinks;
         w.touch = a.touch;
+        w.gles = a.gles;
         w.width = a.width;
         w.height = a.height;
         w.screenshot = a.screenshot;
@@ -276,6 +278,7 @@ int main(int argc, char** argv) {
     play->add_flag("--open-links", a.openLinks,
                    "the store and more-games buttons open their address in the browser");
     play->add_flag("--touch", a.touch, "the mouse is one finger, as on a phone");
+    play->add_flag("--gles", a.gles, "draw on OpenGL ES 3.0, as a phone does");
     std::string size;
     play->add_option("--size", size, "the window's size (default 1280x720)")
         ->type_name("WxH")

@@ -187,12 +187,22 @@ class Session:
         shutil.rmtree(self.data, ignore_errors=True)
 
 
-def walk_menus(s, shoot, touch=False):
+QUALITY_BUTTONS = ("QualityLowButton", "QualityMediumButton", "QualityHighButton")
+
+
+def walk_menus(s, shoot, touch=False, quality=None, arrival=False):
     """Walks from the main menu through the inventory and the briefing into the first mission,
     calling shoot(SCREEN) at "main_menu", "inventory", "briefing" and "mission". With `touch`
     (a game played with --touch: the mouse is one finger) the player walks in by the movement
-    stick instead of the W key."""
+    stick instead of the W key. With `quality` (0 low to 2 high) the settings menu sets the
+    graphics quality first. With `arrival`, "mission_arrival" is shot before the walk, from
+    where the player starts."""
     s.wait_for("PlayButton")
+    if quality is not None:
+        s.click("SettingsButton")
+        s.click(QUALITY_BUTTONS[quality])
+        s.click("CloseSettingsButton", wait=1.0)
+        s.wait_for("PlayButton")
     time.sleep(0.5)
     shoot("main_menu")
     s.click("PlayButton")
@@ -210,6 +220,8 @@ def walk_menus(s, shoot, touch=False):
     s.click("MissionPlayButton")
     s.wait_for("PauseButton", timeout=60)
     time.sleep(1)
+    if arrival:
+        shoot("mission_arrival")
     if touch:
         (x, y), _ = s.wait_for("StickBase")
         s.xdo("mousemove", str(x), str(y), "mousedown", "1")

@@ -1,15 +1,32 @@
-// Frame time of the 3D view: the heaviest mission level (level 20: the largest yard, the most
-// enemies, every kind of target) seen from the player's spawn, drawn offscreen at 1280 x 720 at
-// each quality level, with an explosion's fireball, smoke and flash playing in view. The time per
-// iteration is the time of one drawn frame ("ms per frame"; "fps" is its inverse). Needs a
-// display: `./run bench` runs it under xvfb-run, on Mesa's software renderer where there is no GPU.
+// Frame time of the window's drawing, on whatever OpenGL the display offers (Mesa's software
+// renderer where there is no GPU; `LP_NUM_THREADS` sets its rasteriser threads).
+//
+// - BM_HeaviestLevelFrame/quality: the 3D view alone of the heaviest mission level (level 20:
+//   the largest yard, the most enemies, every kind of target) seen from the player's spawn,
+//   drawn offscreen at 1280 x 720 at each quality level, with an explosion's fireball, smoke and
+//   flash playing in view. The same measure as earlier builds', for side-by-side runs.
+// - BM_WindowFrame/quality: the whole frame as the window draws it, in a 1280 x 720 window: the
+//   game's update (a frame of zero length, so that the explosion stays in view), the 3D view,
+//   the HUD and UI through ImGui, and the swap, each reported apart ("update_ms", "scene_ms",
+//   "ui_ms", "swap_ms"), with the 3D view's draw calls ("draw_calls") and shapes drawn.
+// - BM_MenuFrame/menu: the same whole frame with each full-screen menu open ("scene_drawn" is 0
+//   when the menu's opaque backdrop leaves the 3D view out).
+//
+// The time per iteration is one frame ("fps" is its inverse). Needs a display: `./run bench`
+// runs it under xvfb-run where there is none. BRASTION_GLES=1 draws on OpenGL ES 3.0.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <imgui.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/desktop/frame_view.h"
+#include "engine/desktop/gl.h"
 #include "engine/desktop/picture.h"
 #include "engine/desktop/scene_view.h"
 #include "engine/gameobject.h"
@@ -19,84 +36,281 @@
 #include "state/Constants.h"
 
 namespace fs = std::filesystem;
+using eng::desktop::FrameSplit;
 
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kHeaviestLevel = 20;
 
-// One GL context, runtime and loaded mission for every run of the benchmark.
-struct Mission {
+bool WantEs() {
+    const char* v = std::getenv("BRASTION_GLES");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+// A shown window with its own context and the window's frame drawing, for whole frames.
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<eng::desktop::FrameView> frame;
+    std::string error;
+
+    Window() {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return;
+        }
+        const auto api = WantEs() ? eng::desktop::gl::Api::Es : eng::desktop::gl::Api::Core;
+        eng::desktop::gl::RequestContext(api);
+        window =
+            SDL_CreateWindow("brastion render bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+        if (window) context = SDL_GL_CreateContext(window);
+        if (!context) {
+            error = std::string("no OpenGL context: ") + SDL_GetError();
+            return;
+        }
+        SDL_GL_MakeCurrent(window, context);
+        eng::desktop::gl::SetCurrentApi(api);
+        SDL_GL_SetSwapInterval(0);  // as fast as it draws, not the display's pace
+        ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;
+        frame = std::make_unique<eng::desktop::FrameView>();
+        frame->fonts().Load();
+        if (!frame->Start(api)) error = "the UI's OpenGL 3 backend did not start";
+    }
+    ~Window() {
+        if (context) SDL_GL_MakeCurrent(window, context);
+        frame.reset();
+        if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+    }
+    bool ready() const { return context && frame && error.empty(); }
+};
+
+double Now() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// One GL context, window, runtime and loaded mission for every run of the benchmarks.
+struct Bench {
     eng::desktop::Offscreen target;
     std::unique_ptr<eng::desktop::SceneView> view;
+    std::unique_ptr<Window> window;
     fs::path dataDir;
     std::string error;
     bool ready = false;
 
-    Mission() {
-        if (!target.Open(kWidth, kHeight, error)) return;
+    Bench() {
+        if (!target.Open(kWidth, kHeight, error, WantEs())) return;
+        window = std::make_unique<Window>();
+        if (!window->ready()) {
+            error = window->error;
+            return;
+        }
+        eng::World::Get().SetGui(&window->frame->gui());
         std::string tmpl = (fs::temp_directory_path() / "render-bench-XXXXXX").string();
         if (mkdtemp(tmpl.data())) dataDir = tmpl;
         eng::RuntimeOptions o;
         o.dataDir = dataDir;
         o.seed = 1;
         if (!eng::Runtime::Start(o, &error)) return;
+        ready = LoadMission();
+    }
+    ~Bench() {
+        target.MakeCurrent();
+        view.reset();
+        eng::World::Get().SetGui(nullptr);
+        eng::Runtime::Stop();
+        window.reset();
+        if (!dataDir.empty()) fs::remove_all(dataDir);
+    }
+
+    // Level 20 from its spawn, with an explosion in the middle of the yard, in view.
+    bool LoadMission() {
         Constants::selectedLevel = kHeaviestLevel;
         Constants::chapterToLoad = 4;
         Constants::sceneToLoad = 1;
         int chapters = eng::World::Get().SceneIndex("Chapters");
         if (chapters < 0 || !eng::World::Get().LoadSceneNow(chapters)) {
             error = "the Chapters scene did not load";
-            return;
+            return false;
         }
         for (int i = 0; i < 3; ++i)
             eng::World::Get().RunFrame(1.0f / 60);
-        // An explosion in the middle of the yard, in view of the spawn.
         eng::Vec3 ahead{0, 1, 0};
         for (const char* effect : {"Destructibles/Fireball", "Destructibles/Smoke",
                                    "Destructibles/FlashLight", "Effects/LargeExplosion"})
             eng::World::Get().Instantiate(eng::TemplateRef{effect}, ahead, eng::Quat::Identity());
         eng::World::Get().RunFrame(1.0f / 60);
-        view = std::make_unique<eng::desktop::SceneView>();
-        ready = view->ready() && eng::Camera::main();
-        if (!ready) error = "no camera in the mission, or the shaders did not build";
+        target.MakeCurrent();
+        if (!view) view = std::make_unique<eng::desktop::SceneView>();
+        if (!view->ready() || !eng::Camera::main()) {
+            error = "no camera in the mission, or the shaders did not build";
+            return false;
+        }
+        return true;
     }
-    ~Mission() {
-        view.reset();
-        eng::Runtime::Stop();
-        if (!dataDir.empty()) fs::remove_all(dataDir);
+
+    // One whole frame in the window.
+    void WindowFrame(FrameSplit& split) {
+        double t0 = Now();
+        eng::World::Get().RunFrame(0);
+        double t1 = Now();
+        window->frame->Draw(
+            kWidth, kHeight,
+            [] {
+                ImGuiIO& io = ImGui::GetIO();
+                io.DisplaySize = ImVec2(kWidth, kHeight);
+                io.DeltaTime = 1.0f / 60;
+            },
+            [](const eng::desktop::UiScale&) {
+                return eng::Vec2{-1e6f, -1e6f};
+            },
+            nullptr, true, split);
+        double t2 = Now();
+        SDL_GL_SwapWindow(window->window);
+        glFinish();
+        split.update = t1 - t0;
+        split.swap = Now() - t2;
     }
 };
 
-Mission& TheMission() {
-    static Mission m;
-    return m;
+Bench& TheBench() {
+    static Bench b;
+    return b;
+}
+
+const char* QualityName(int q) {
+    return q == 0 ? "low" : q == 1 ? "medium" : "high";
 }
 
 void BM_HeaviestLevelFrame(benchmark::State& state) {
-    Mission& m = TheMission();
-    if (!m.ready) {
-        state.SkipWithError(("no offscreen drawing here: " + m.error).c_str());
+    Bench& b = TheBench();
+    if (!b.ready) {
+        state.SkipWithError(("no offscreen drawing here: " + b.error).c_str());
         return;
     }
     const int quality = static_cast<int>(state.range(0));
     eng::QualitySettings::SetLevel(quality);
-    m.target.Bind();
-    m.view->Draw(kWidth, kHeight);  // warm: the shadow map of this level is made
-    m.target.Finish();
+    b.target.MakeCurrent();
+    b.target.Bind();
+    b.view->Draw(kWidth, kHeight);  // warm: the shadow map of this level is made
+    b.target.Finish();
     for (auto _ : state) {
-        m.target.Bind();
-        m.view->Draw(kWidth, kHeight);
-        m.target.Finish();
+        b.target.Bind();
+        b.view->Draw(kWidth, kHeight);
+        b.target.Finish();
     }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(quality == 0 ? "low" : quality == 1 ? "medium" : "high");
+    state.counters["draw_calls"] = b.view->stats().drawCalls;
+    state.SetLabel(QualityName(quality));
     eng::QualitySettings::SetLevel(eng::QualitySettings::kLevels - 1);
 }
 BENCHMARK(BM_HeaviestLevelFrame)
     ->ArgName("quality")
     ->DenseRange(0, eng::QualitySettings::kLevels - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Runs whole window frames and reports their split.
+void MeasureFrames(benchmark::State& state, Bench& b) {
+    SDL_GL_MakeCurrent(b.window->window, b.window->context);
+    FrameSplit split, sum;
+    b.WindowFrame(split);  // warm
+    int drawCalls = 0, shapes = 0;
+    bool drawn = false;
+    for (auto _ : state) {
+        b.WindowFrame(split);
+        sum.update += split.update;
+        sum.scene += split.scene;
+        sum.ui += split.ui;
+        sum.swap += split.swap;
+        drawCalls = split.stats.drawCalls;
+        shapes = split.stats.shapes;
+        drawn = split.sceneDrawn;
+    }
+    const double n =
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["update_ms"] = 1000 * sum.update / n;
+    state.counters["scene_ms"] = 1000 * sum.scene / n;
+    state.counters["ui_ms"] = 1000 * sum.ui / n;
+    state.counters["swap_ms"] = 1000 * sum.swap / n;
+    state.counters["draw_calls"] = drawCalls;
+    state.counters["shapes"] = shapes;
+    state.counters["scene_drawn"] = drawn ? 1 : 0;
+}
+
+void BM_WindowFrame(benchmark::State& state) {
+    Bench& b = TheBench();
+    if (!b.ready) {
+        state.SkipWithError(("no window here: " + b.error).c_str());
+        return;
+    }
+    const int quality = static_cast<int>(state.range(0));
+    eng::QualitySettings::SetLevel(quality);
+    MeasureFrames(state, b);
+    state.SetLabel(QualityName(quality));
+    eng::QualitySettings::SetLevel(eng::QualitySettings::kLevels - 1);
+}
+BENCHMARK(BM_WindowFrame)
+    ->ArgName("quality")
+    ->DenseRange(0, eng::QualitySettings::kLevels - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The full-screen menus: the main menu scene and what opens over it, and the mission's own.
+struct Menu {
+    const char* label;
+    bool mission;      // over level 20's mission, or over the main menu scene
+    const char* over;  // the template opened on top, or nullptr for the scene alone
+};
+const Menu kMenus[] = {
+    {"main menu", false, nullptr},
+    {"inventory", false, "Menus/Inventory"},
+    {"mode selection", false, "Menus/ModeSelectionMenu"},
+    {"level selection", false, "Menus/LevelSelection"},
+    {"store", false, "Menus/StoreMenu"},
+    {"settings", false, "Menus/SettingsMenu"},
+    {"pause menu", true, "Menus/GamePauseMenu"},
+    {"level clear", true, "Menus/LevelClearMenu"},
+    {"level failed", true, "Menus/LevelFailMenu"},
+};
+
+void BM_MenuFrame(benchmark::State& state) {
+    Bench& b = TheBench();
+    if (!b.ready) {
+        state.SkipWithError(("no window here: " + b.error).c_str());
+        return;
+    }
+    const Menu& m = kMenus[state.range(0)];
+    eng::World& w = eng::World::Get();
+    if (!m.mission) {
+        if (!w.LoadSceneNow(0)) {
+            state.SkipWithError("the main menu did not load");
+            return;
+        }
+        w.RunFrame(1.0f / 60);
+    }
+    eng::GameObject* menu = m.over ? eng::Instantiate(m.over) : nullptr;
+    // Let it slide in and settle.
+    for (int i = 0; i < 90; ++i)
+        w.RunFrame(1.0f / 60);
+    MeasureFrames(state, b);
+    state.SetLabel(m.label);
+    if (menu) w.Destroy(menu);
+    if (!m.mission)
+        b.LoadMission();
+    else
+        w.RunFrame(0);
+}
+BENCHMARK(BM_MenuFrame)
+    ->ArgName("menu")
+    ->DenseRange(0, static_cast<int>(std::size(kMenus)) - 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

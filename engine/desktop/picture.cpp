@@ -1,14 +1,12 @@
 #include "engine/desktop/picture.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <SDL.h>
 #include <stb_image_write.h>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "engine/desktop/gl.h"
 #include "engine/desktop/scene_view.h"
 #include "engine/detail/scene_loader.h"
 #include "engine/gameobject.h"
@@ -35,6 +33,7 @@ struct ScratchRuntime {
 
 Offscreen::~Offscreen() {
     if (gl_) {
+        MakeCurrent();
         if (fbo_) glDeleteFramebuffers(1, &fbo_);
         if (colour_) glDeleteTextures(1, &colour_);
         if (depth_) glDeleteRenderbuffers(1, &depth_);
@@ -44,7 +43,8 @@ Offscreen::~Offscreen() {
     if (window_ || gl_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Offscreen::Open(int w, int h, std::string& error) {
+bool Offscreen::Open(int w, int h, std::string& error, bool gles) {
+    const gl::Api api = gles ? gl::Api::Es : gl::Api::Core;
     // With no display at all, straight to SDL's offscreen driver: trying a display server first
     // only prints its complaints (SDL_VIDEODRIVER still chooses).
     const char* x11 = std::getenv("DISPLAY");
@@ -55,8 +55,7 @@ bool Offscreen::Open(int w, int h, std::string& error) {
         error = std::string("no display for OpenGL: ") + SDL_GetError();
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    gl::RequestContext(api);
     window_ =
         SDL_CreateWindow("brastion offscreen", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window_) gl_ = SDL_GL_CreateContext(window_);
@@ -65,6 +64,7 @@ bool Offscreen::Open(int w, int h, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, gl_);
+    gl::SetCurrentApi(api);
     glGenTextures(1, &colour_);
     glBindTexture(GL_TEXTURE_2D, colour_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -85,6 +85,10 @@ bool Offscreen::Open(int w, int h, std::string& error) {
     width_ = w;
     height_ = h;
     return true;
+}
+
+void Offscreen::MakeCurrent() const {
+    if (window_ && gl_) SDL_GL_MakeCurrent(window_, gl_);
 }
 
 void Offscreen::Bind() const {

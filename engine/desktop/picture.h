@@ -20,7 +20,10 @@ public:
     Offscreen(const Offscreen&) = delete;
     Offscreen& operator=(const Offscreen&) = delete;
     // False with a reason when there is no display, no OpenGL or no framebuffer of that size.
-    bool Open(int width, int height, std::string& error);
+    // The context is OpenGL 3.3 core, or OpenGL ES 3.0 with `gles`.
+    bool Open(int width, int height, std::string& error, bool gles = false);
+    // Makes this context current (after another one was).
+    void MakeCurrent() const;
     // Makes the framebuffer the target of drawing.
     void Bind() const;
     // Waits until every drawing command has run.

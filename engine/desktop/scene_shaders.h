@@ -1,35 +1,47 @@
-// The GLSL 1.20 programs of the 3D view: shapes, the shadow map, the sky and particle billboards.
+// The programs of the 3D view in GLSL ES 3.00 (gl.h puts the version line of the context in front):
+// shapes, the shadow map, the sky, particle billboards and the scaled-up copy of the view.
 #pragma once
 
 namespace eng::desktop::shaders {
 
-// Shapes: world position, normal and the shape-space position in metres for the surface
-// patterns, and the position in the sun's shadow map.
-inline constexpr const char* kShapeVertex = R"(#version 120
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+// Attribute slots, shared by the vertex arrays and the shaders.
+inline constexpr int kPosition = 0, kNormal = 1, kModel = 2, kNormalMatrix = 6, kPatternScale = 9,
+                     kColor = 10, kPattern = 11;
+inline constexpr int kCorner = 0, kParticleCentre = 1, kParticleColour = 2;
+
+// Shapes, one instance each: world position, normal and the shape-space position in metres for
+// the surface patterns, and the position in the sun's shadow map.
+inline constexpr const char* kShapeVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in mat3 aNormalMatrix;
+layout(location = 9) in vec3 aPatternScale;
+layout(location = 10) in vec4 aColor;
+layout(location = 11) in float aPattern;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
-uniform vec3 uPatternScale;
-varying vec3 vWorld;
-varying vec3 vNormal;
-varying vec3 vLocal;
-varying vec3 vLocalNormal;
-varying vec4 vShadow;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vLocal;
+out vec3 vLocalNormal;
+out vec4 vShadow;
+flat out vec4 vColor;
+flat out float vPattern;
 void main() {
-    vec4 world = uModel * gl_Vertex;
+    vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * gl_Normal;
-    vLocal = gl_Vertex.xyz * uPatternScale;
-    vLocalNormal = gl_Normal;
+    vNormal = aNormalMatrix * aNormal;
+    vLocal = aPosition * aPatternScale;
+    vLocalNormal = aNormal;
     vShadow = uLightViewProjection * world;
+    vColor = aColor;
+    vPattern = aPattern;
     gl_Position = uViewProjection * world;
 }
 )";
 
-inline constexpr const char* kShapeFragment = R"(#version 120
-uniform vec4 uColor;
-uniform int uPattern;        // 0 plain, 1 ground, 2 wall, 3 wood, 4 metal, 5 camo, 6 fabric
+inline constexpr const char* kShapeFragment = R"(
 uniform int uPatterns;       // 0: the quality level draws no patterns
 uniform vec3 uSunDirection;  // towards the sun
 uniform vec3 uSunColor;
@@ -45,11 +57,14 @@ uniform int uLightCount;
 uniform vec3 uLightPosition[8];
 uniform vec3 uLightColor[8];
 uniform float uLightRange[8];
-varying vec3 vWorld;
-varying vec3 vNormal;
-varying vec3 vLocal;
-varying vec3 vLocalNormal;
-varying vec4 vShadow;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vLocal;
+in vec3 vLocalNormal;
+in vec4 vShadow;
+flat in vec4 vColor;
+flat in float vPattern;  // 0 plain, 1 ground, 2 wall, 3 wood, 4 metal, 5 camo, 6 fabric
+out vec4 fragColor;
 
 float hash(vec3 p) {
     p = fract(p * 0.3183099 + 0.1);
@@ -76,9 +91,9 @@ vec2 faceCoordinates() {
     return vLocal.xy;
 }
 
-vec3 surface(vec3 base) {
-    if (uPatterns == 0 || uPattern == 0) return base;
-    if (uPattern == 1) {  // ground: dry patches, mottled earth and grain, in world space
+vec3 surface(vec3 base, int pattern) {
+    if (uPatterns == 0 || pattern == 0) return base;
+    if (pattern == 1) {  // ground: dry patches, mottled earth and grain, in world space
         vec3 p = vec3(vWorld.x, 0.0, vWorld.z);
         float patches = smoothstep(0.45, 0.7, fbm(p * 0.07));
         float mottle = noise(p * 0.9);
@@ -86,7 +101,7 @@ vec3 surface(vec3 base) {
         vec3 dry = base * vec3(1.18, 1.08, 0.86);
         return mix(base, dry, patches) * (0.84 + 0.14 * mottle + 0.1 * grain);
     }
-    if (uPattern == 2) {  // wall: concrete blocks with mortar joints
+    if (pattern == 2) {  // wall: concrete blocks with mortar joints
         vec2 uv = faceCoordinates();
         float row = floor(uv.y / 0.4);
         float u = uv.x / 0.8 + 0.5 * mod(row, 2.0);
@@ -97,7 +112,7 @@ vec3 surface(vec3 base) {
         vec3 block = base * (0.85 + 0.25 * stain) * (0.95 + 0.1 * hash(vec3(floor(u), row, 1.0)));
         return mix(block, base * 0.55, joint);
     }
-    if (uPattern == 3) {  // wood: planks with grain
+    if (pattern == 3) {  // wood: planks with grain
         vec2 uv = faceCoordinates();
         float plank = floor(uv.y / 0.2);
         float grain = sin((uv.x + 3.0 * noise(vec3(uv * vec2(0.6, 6.0), plank))) * 30.0);
@@ -105,13 +120,13 @@ vec3 surface(vec3 base) {
         vec3 wood = base * (0.88 + 0.12 * grain) * (0.9 + 0.2 * hash(vec3(plank, 2.0, 3.0)));
         return mix(wood, base * 0.45, seam);
     }
-    if (uPattern == 4) {  // metal: brushed, a little worn at the edges
+    if (pattern == 4) {  // metal: brushed, a little worn at the edges
         vec2 uv = faceCoordinates();
         float brushed = noise(vec3(uv.x * 2.0, uv.y * 120.0, 0.0));
         float wear = smoothstep(0.55, 0.8, fbm(vLocal * 12.0));
         return base * (0.92 + 0.14 * brushed) + vec3(0.08) * wear;
     }
-    if (uPattern == 5) {  // camouflage: three blotch colours over the base
+    if (pattern == 5) {  // camouflage: three blotch colours over the base
         float a = fbm(vLocal * 5.0 + vec3(1.7));
         float b = fbm(vLocal * 6.0 + vec3(9.1));
         vec3 c = base;
@@ -131,11 +146,11 @@ float sunShadow(vec3 n) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.002 * (1.0 - max(dot(n, uSunDirection), 0.0));
-    if (uShadowTaps == 1) return texture2D(uShadowMap, p.xy).r + bias < p.z ? 0.0 : 1.0;
+    if (uShadowTaps == 1) return texture(uShadowMap, p.xy).r + bias < p.z ? 0.0 : 1.0;
     float lit = 0.0;
     for (int x = -1; x <= 1; ++x)
         for (int y = -1; y <= 1; ++y)
-            lit += texture2D(uShadowMap, p.xy + vec2(x, y) * uShadowTexel).r + bias < p.z ? 0.0
+            lit += texture(uShadowMap, p.xy + vec2(x, y) * uShadowTexel).r + bias < p.z ? 0.0
                                                                                             : 1.0;
     return lit / 9.0;
 }
@@ -144,7 +159,8 @@ void main() {
     // Two-sided: a face seen from behind is lit as its other side.
     vec3 n = normalize(vNormal);
     if (dot(n, uEye - vWorld) < 0.0) n = -n;
-    vec3 albedo = surface(uColor.rgb);
+    int pattern = int(vPattern + 0.5);
+    vec3 albedo = surface(vColor.rgb, pattern);
     float sun = max(dot(n, uSunDirection), 0.0);
     if (sun > 0.0) sun *= sunShadow(n);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
@@ -157,35 +173,39 @@ void main() {
         light += uLightColor[i] * fall * fall * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-3)), 0.0));
     }
     vec3 colour = albedo * light;
-    if (uPattern == 4 && sun > 0.0) {
+    if (pattern == 4 && sun > 0.0) {
         vec3 view = normalize(uEye - vWorld);
         colour += uSunColor * 0.35 * pow(max(dot(reflect(-uSunDirection, n), view), 0.0), 24.0);
     }
     float fog = 1.0 - exp(-uFogDensity * length(vWorld - uEye));
-    gl_FragColor = vec4(mix(colour, uFogColor, clamp(fog, 0.0, 1.0)), uColor.a);
+    fragColor = vec4(mix(colour, uFogColor, clamp(fog, 0.0, 1.0)), vColor.a);
 }
 )";
 
 // The shadow map: depth only.
-inline constexpr const char* kDepthVertex = R"(#version 120
-uniform mat4 uModel;
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in mat4 aModel;
 uniform mat4 uLightViewProjection;
-void main() { gl_Position = uLightViewProjection * (uModel * gl_Vertex); }
+void main() { gl_Position = uLightViewProjection * (aModel * vec4(aPosition, 1.0)); }
 )";
-inline constexpr const char* kDepthFragment = R"(#version 120
-void main() { gl_FragColor = vec4(1.0); }
+inline constexpr const char* kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
 )";
 
 // The sky: a gradient from the horizon to the zenith, the ground's haze below the horizon and
 // the sun's disc and glow, from the direction under each pixel.
-inline constexpr const char* kSkyVertex = R"(#version 120
-varying vec2 vScreen;
+// Both draw one triangle that covers the whole viewport (its corners in slot 0).
+inline constexpr const char* kSkyVertex = R"(
+layout(location = 0) in vec2 aCorner;
+out vec2 vScreen;
 void main() {
-    vScreen = gl_Vertex.xy;
-    gl_Position = vec4(gl_Vertex.xy, 0.999999, 1.0);  // at the far plane
+    vScreen = aCorner;
+    gl_Position = vec4(vScreen, 0.999999, 1.0);  // at the far plane
 }
 )";
-inline constexpr const char* kSkyFragment = R"(#version 120
+inline constexpr const char* kSkyFragment = R"(
 uniform vec3 uRight;
 uniform vec3 uUp;
 uniform vec3 uForward;
@@ -194,49 +214,74 @@ uniform vec3 uSunDirection;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uHaze;
-varying vec2 vScreen;
+in vec2 vScreen;
+out vec4 fragColor;
 void main() {
     vec3 d = normalize(uForward + vScreen.x * uTanHalf.x * uRight + vScreen.y * uTanHalf.y * uUp);
     vec3 sky = mix(uHorizon, uZenith, pow(clamp(d.y, 0.0, 1.0), 0.45));
     if (d.y < 0.0) sky = mix(uHorizon, uHaze, clamp(-d.y * 6.0, 0.0, 1.0));
     float s = max(dot(d, uSunDirection), 0.0);
     sky += vec3(1.0, 0.9, 0.7) * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.18);
-    gl_FragColor = vec4(sky, 1.0);
+    fragColor = vec4(sky, 1.0);
 }
 )";
 
-// Particles: soft round billboards; the vertex colour carries tint and fade.
-inline constexpr const char* kParticleVertex = R"(#version 120
+// Particles: soft round billboards, one instance each (centre and radius, tint and fade).
+inline constexpr const char* kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aCentre;  // xyz, radius
+layout(location = 2) in vec4 aColour;
 uniform mat4 uViewProjection;
 uniform vec3 uEye;
+uniform vec3 uRight;
+uniform vec3 uUp;
 uniform float uFogDensity;
-varying vec2 vCorner;
-varying vec4 vColour;
-varying float vFog;
+out vec2 vCorner;
+out vec4 vColour;
+out float vFog;
 void main() {
-    vCorner = gl_MultiTexCoord0.xy;
-    vColour = gl_Color;
-    vFog = clamp(1.0 - exp(-uFogDensity * length(gl_Vertex.xyz - uEye)), 0.0, 1.0);
-    gl_Position = uViewProjection * gl_Vertex;
+    vec3 world = aCentre.xyz + (uRight * aCorner.x + uUp * aCorner.y) * aCentre.w;
+    vCorner = aCorner;
+    vColour = aColour;
+    vFog = clamp(1.0 - exp(-uFogDensity * length(world - uEye)), 0.0, 1.0);
+    gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
-inline constexpr const char* kParticleFragment = R"(#version 120
+inline constexpr const char* kParticleFragment = R"(
 uniform vec3 uFogColor;
 uniform int uAdditive;
-varying vec2 vCorner;
-varying vec4 vColour;
-varying float vFog;
+in vec2 vCorner;
+in vec4 vColour;
+in float vFog;
+out vec4 fragColor;
 void main() {
     float r2 = dot(vCorner, vCorner);
     if (r2 > 1.0) discard;
     float a = (1.0 - r2) * (1.0 - r2) * vColour.a;
     vec3 c = vColour.rgb;
     if (uAdditive == 1) {
-        gl_FragColor = vec4(c * a * (1.0 - vFog), 1.0);
+        fragColor = vec4(c * a * (1.0 - vFog), 1.0);
     } else {
-        gl_FragColor = vec4(mix(c, uFogColor, vFog), a);
+        fragColor = vec4(mix(c, uFogColor, vFog), a);
     }
 }
+)";
+
+// The view drawn at a smaller size, scaled up over the whole viewport.
+inline constexpr const char* kPresentVertex = R"(
+layout(location = 0) in vec2 aCorner;
+out vec2 vUv;
+void main() {
+    vec2 p = aCorner;
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+inline constexpr const char* kPresentFragment = R"(
+uniform sampler2D uImage;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uImage, vUv).rgb, 1.0); }
 )";
 
 }  // namespace eng::desktop::shaders

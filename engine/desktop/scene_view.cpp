@@ -1,15 +1,17 @@
 #include "engine/desktop/scene_view.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "engine/desktop/gl.h"
 #include "engine/desktop/scene_shaders.h"
 #include "engine/gameobject.h"
 #include "engine/log.h"
@@ -100,9 +102,45 @@ void ViewportRay(Vec3 eye, Quat q, float fov, float w, float h, Vec2 point, Vec3
 
 namespace {
 
-// --- unit meshes, as display lists -------------------------------------------------------------
+// --- unit meshes -------------------------------------------------------------------------------
 
-void EmitBox() {
+struct Vertex {
+    float position[3];
+    float normal[3];
+};
+
+// Triangles as the vertices of each and the indices that join them.
+struct MeshData {
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+
+    uint16_t Add(Vec3 p, Vec3 n) {
+        vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}});
+        return static_cast<uint16_t>(vertices.size() - 1);
+    }
+    void Quad(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+        indices.insert(indices.end(), {a, b, c, a, c, d});
+    }
+    // Turns every triangle to wind counter-clockwise seen from outside (the side its normals
+    // face), so that the faces turned away from the eye can be culled.
+    void Orient() {
+        auto pos = [this](uint16_t i) {
+            const float* p = vertices[i].position;
+            return Vec3{p[0], p[1], p[2]};
+        };
+        auto nrm = [this](uint16_t i) {
+            const float* n = vertices[i].normal;
+            return Vec3{n[0], n[1], n[2]};
+        };
+        for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+            uint16_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+            Vec3 face = Cross(pos(b) - pos(a), pos(c) - pos(a));
+            if (Dot(face, nrm(a) + nrm(b) + nrm(c)) < 0) std::swap(indices[t + 1], indices[t + 2]);
+        }
+    }
+};
+
+MeshData BoxMesh() {
     // Unit cube around the origin, one normal per face.
     static const float n[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                   {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
@@ -114,129 +152,94 @@ void EmitBox() {
         {{.5f, -.5f, .5f}, {.5f, .5f, .5f}, {-.5f, .5f, .5f}, {-.5f, -.5f, .5f}},
         {{-.5f, -.5f, -.5f}, {-.5f, .5f, -.5f}, {.5f, .5f, -.5f}, {.5f, -.5f, -.5f}},
     };
-    glBegin(GL_QUADS);
+    MeshData m;
     for (int f = 0; f < 6; ++f) {
-        glNormal3fv(n[f]);
-        for (int i = 0; i < 4; ++i)
-            glVertex3fv(v[f][i]);
+        Vec3 normal{n[f][0], n[f][1], n[f][2]};
+        uint16_t i[4];
+        for (int k = 0; k < 4; ++k)
+            i[k] = m.Add({v[f][k][0], v[f][k][1], v[f][k][2]}, normal);
+        m.Quad(i[0], i[1], i[2], i[3]);
     }
-    glEnd();
+    return m;
 }
 
 // A body of revolution about y: radius 0.5 in x and z; the upper and lower caps are half
 // ellipsoids of height `cap`, joined by a cylinder of half-height `half` (0 for a sphere).
-void EmitRounded(float cap, float half) {
-    constexpr int kSlices = 20, kStacks = 12;
-    auto point = [&](int stack, int slice, Vec3& pos, Vec3& nrm) {
-        float phi = kPi * static_cast<float>(stack) / kStacks - kPi / 2;  // -90..90 degrees
-        float theta = 2 * kPi * static_cast<float>(slice) / kSlices;
-        float c = std::cos(phi), s = std::sin(phi);
-        float yOff = stack >= kStacks / 2 ? half : -half;
-        pos = {0.5f * c * std::cos(theta), cap * s + yOff, 0.5f * c * std::sin(theta)};
-        // The normal of an ellipsoid: the position scaled by the inverse squared radii.
-        nrm = Vec3{c * std::cos(theta) / 0.5f, s / std::max(cap, 1e-3f), c * std::sin(theta) / 0.5f}
-                  .Normalized();
-    };
-    for (int st = 0; st < kStacks; ++st) {
-        glBegin(GL_QUAD_STRIP);
-        for (int sl = 0; sl <= kSlices; ++sl) {
-            Vec3 p, n;
-            for (int k : {st + 1, st}) {
-                point(k, sl, p, n);
-                glNormal3f(n.x, n.y, n.z);
-                glVertex3f(p.x, p.y, p.z);
-            }
+MeshData RoundedMesh(float cap, float half, int slices, int stacks) {
+    MeshData m;
+    // One vertex per stack and slice, shared by the quads around it.
+    for (int st = 0; st <= stacks; ++st)
+        for (int sl = 0; sl <= slices; ++sl) {
+            float phi = kPi * static_cast<float>(st) / static_cast<float>(stacks) - kPi / 2;
+            float theta = 2 * kPi * static_cast<float>(sl) / static_cast<float>(slices);
+            float c = std::cos(phi), s = std::sin(phi);
+            float yOff = st >= stacks / 2 ? half : -half;
+            // The normal of an ellipsoid: the position scaled by the inverse squared radii.
+            m.Add({0.5f * c * std::cos(theta), cap * s + yOff, 0.5f * c * std::sin(theta)},
+                  Vec3{c * std::cos(theta) / 0.5f, s / std::max(cap, 1e-3f),
+                       c * std::sin(theta) / 0.5f}
+                      .Normalized());
         }
-        glEnd();
-        if (st == kStacks / 2 - 1 && half > 0) {
-            // The cylinder between the caps.
-            glBegin(GL_QUAD_STRIP);
-            for (int sl = 0; sl <= kSlices; ++sl) {
-                float theta = 2 * kPi * static_cast<float>(sl) / kSlices;
-                float x = std::cos(theta), z = std::sin(theta);
-                glNormal3f(x, 0, z);
-                glVertex3f(0.5f * x, half, 0.5f * z);
-                glVertex3f(0.5f * x, -half, 0.5f * z);
-            }
-            glEnd();
+    auto at = [slices](int st, int sl) { return static_cast<uint16_t>(st * (slices + 1) + sl); };
+    for (int st = 0; st < stacks; ++st)
+        for (int sl = 0; sl < slices; ++sl)
+            m.Quad(at(st + 1, sl), at(st, sl), at(st, sl + 1), at(st + 1, sl + 1));
+    if (half > 0) {
+        // The cylinder between the caps.
+        uint16_t first = static_cast<uint16_t>(m.vertices.size());
+        for (int sl = 0; sl <= slices; ++sl) {
+            float theta = 2 * kPi * static_cast<float>(sl) / static_cast<float>(slices);
+            float x = std::cos(theta), z = std::sin(theta);
+            m.Add({0.5f * x, half, 0.5f * z}, {x, 0, z});
+            m.Add({0.5f * x, -half, 0.5f * z}, {x, 0, z});
+        }
+        for (int sl = 0; sl < slices; ++sl) {
+            auto top = [&](int k) { return static_cast<uint16_t>(first + 2 * k); };
+            m.Quad(top(sl), top(sl) + 1, top(sl + 1) + 1, top(sl + 1));
         }
     }
+    return m;
 }
 
 // A cylinder of diameter 1 and height 1 along y, with flat ends.
-void EmitCylinder() {
-    constexpr int kSlices = 20;
-    glBegin(GL_QUAD_STRIP);
-    for (int sl = 0; sl <= kSlices; ++sl) {
-        float theta = 2 * kPi * static_cast<float>(sl) / kSlices;
-        float x = std::cos(theta), z = std::sin(theta);
-        glNormal3f(x, 0, z);
-        glVertex3f(0.5f * x, 0.5f, 0.5f * z);
-        glVertex3f(0.5f * x, -0.5f, 0.5f * z);
+MeshData CylinderMesh(int kSlices) {
+    MeshData m;
+    for (int sl = 0; sl < kSlices; ++sl) {
+        uint16_t q[4];
+        for (int k = 0; k < 4; ++k) {
+            int at = sl + (k == 1 || k == 2 ? 1 : 0);
+            float theta = 2 * kPi * static_cast<float>(at) / kSlices;
+            float x = std::cos(theta), z = std::sin(theta);
+            q[k] = m.Add({0.5f * x, k < 2 ? 0.5f : -0.5f, 0.5f * z}, {x, 0, z});
+        }
+        m.Quad(q[0], q[3], q[2], q[1]);
     }
-    glEnd();
     for (float y : {0.5f, -0.5f}) {
-        glBegin(GL_TRIANGLE_FAN);
-        glNormal3f(0, y > 0 ? 1.0f : -1.0f, 0);
-        glVertex3f(0, y, 0);
+        Vec3 normal{0, y > 0 ? 1.0f : -1.0f, 0};
+        uint16_t centre = m.Add({0, y, 0}, normal);
+        uint16_t previous = 0;
         for (int sl = 0; sl <= kSlices; ++sl) {
             float theta = 2 * kPi * static_cast<float>(y > 0 ? kSlices - sl : sl) / kSlices;
-            glVertex3f(0.5f * std::cos(theta), y, 0.5f * std::sin(theta));
+            uint16_t i = m.Add({0.5f * std::cos(theta), y, 0.5f * std::sin(theta)}, normal);
+            if (sl > 0) m.indices.insert(m.indices.end(), {centre, previous, i});
+            previous = i;
         }
-        glEnd();
     }
+    return m;
 }
 
-template <class F>
-GLuint Record(F emit) {
-    GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    emit();
-    glEndList();
-    return list;
+// The ground: a unit square in x and z, facing up.
+MeshData PlaneMesh() {
+    MeshData m;
+    Vec3 up = Vec3::Up();
+    m.Quad(m.Add({-.5f, 0, -.5f}, up), m.Add({-.5f, 0, .5f}, up), m.Add({.5f, 0, .5f}, up),
+           m.Add({.5f, 0, -.5f}, up));
+    return m;
 }
 
-// Whether a shader compiled or a program linked; when not, the compiler's or linker's words.
-template <class Status, class InfoLog>
-bool Built(GLuint object, GLenum what, Status status, InfoLog info_log, std::string& error) {
-    GLint ok = 0;
-    status(object, what, &ok);
-    if (ok) return true;
-    char log[2048] = {};
-    info_log(object, sizeof log, nullptr, log);
-    error = log;
-    return false;
-}
-
-GLuint CompileShader(GLenum type, const char* source, std::string& error) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    if (!Built(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, error)) {
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-// A linked program, or 0 with the compiler's words in the log.
-GLuint BuildProgram(const char* name, const char* vertex, const char* fragment) {
+GLuint ProgramOrLog(const char* name, const char* vertex, const char* fragment) {
     std::string error;
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, error);
-    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragment, error) : 0;
-    GLuint p = 0;
-    if (vs && fs) {
-        p = glCreateProgram();
-        glAttachShader(p, vs);
-        glAttachShader(p, fs);
-        glLinkProgram(p);
-        if (!Built(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, error)) {
-            glDeleteProgram(p);
-            p = 0;
-        }
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
+    GLuint p = gl::BuildProgram(vertex, fragment, error);
     if (!p) Log::Error(std::string("3D view: the ") + name + " shader did not build: " + error);
     return p;
 }
@@ -248,18 +251,20 @@ int PatternIndex(const std::string& name) {
     return 0;
 }
 
-// What each quality level draws.
+// What each quality level draws. The 3D view is fill-bound on a phone-class GPU: it is drawn at
+// `renderScale` of the viewport in each direction and scaled up under the UI.
 struct Quality {
-    int shadowSize;   // 0: no shadows
-    int shadowTaps;   // 1 sample or a 3 x 3 filter
-    bool patterns;    // surface patterns
-    int particles;    // billboards per particle system
-    int pointLights;  // scene lights that light the shapes
+    int shadowSize;     // 0: no shadows
+    int shadowTaps;     // 1 sample or a 3 x 3 filter
+    bool patterns;      // surface patterns
+    int particles;      // billboards per particle system
+    int pointLights;    // scene lights that light the shapes
+    float renderScale;  // of the viewport's width and height
 };
 constexpr Quality kQualities[QualitySettings::kLevels] = {
-    {0, 0, false, 10, 4},
-    {1024, 1, true, 24, 8},
-    {2048, 2, true, 40, 8},
+    {0, 0, false, 10, 4, 0.5f},
+    {1024, 1, true, 24, 8, 0.6f},
+    {2048, 2, true, 40, 8, 0.7f},
 };
 
 const Vec3 kSunDirection = Vec3{-0.6f, 0.8f, -0.25f}.Normalized();  // towards the sun
@@ -304,36 +309,182 @@ float SafeInverse(float v) {
     return 1 / v;
 }
 
+// What one shape instance carries to the shaders (the per-instance attributes).
+struct Instance {
+    float model[16];
+    float normal[9];
+    float patternScale[3];
+    float color[4];
+    float pattern;
+};
+
+// A mesh: its vertex array, vertices and indices, in buffers made once.
+struct Mesh {
+    GLuint vao = 0, vertices = 0, indices = 0;
+    GLsizei count = 0;
+};
+
+// What a run of instances draws: the kind of shape, its detail, how its faces are culled, and
+// for a capsule its caps and middle in half centimetres.
+using MeshKey = uint64_t;
+constexpr int kPlaneKind = 4;
+constexpr MeshKey kKindBits = 0xf;
+constexpr MeshKey kCoarse = 1 << 4;    // fewer slices: a rounded shape seen small
+constexpr MeshKey kMirrored = 1 << 5;  // scaled inside out: its faces wind the other way
+constexpr MeshKey kTwoSided = 1 << 6;  // both sides drawn (the eye inside it, or see-through)
+MeshKey KeyOf(const ShapeDraw& d, MeshKey flags) {
+    if (d.kind == 0) flags &= ~kCoarse;
+    if (d.kind != 3) return static_cast<MeshKey>(d.kind) | flags;
+    auto cm = [](float v) { return static_cast<uint64_t>(std::max(0L, std::lround(v * 200))); };
+    return 3 | flags | cm(d.cap) << 8 | cm(d.half) << 36;
+}
+// The key of the mesh buffers a run draws with (culling does not change them).
+MeshKey MeshOf(MeshKey key) {
+    return key & ~(kMirrored | kTwoSided);
+}
+
+Instance InstanceOf(const Renderer& r, const ShapeDraw& d) {
+    Instance in;
+    Transform& t = r.transform();
+    Quat q = t.rotation();
+    Mat4 model = TransformMatrix(t.position(), q, d.scale);
+    std::copy(model.m, model.m + 16, in.model);
+    // Normals go through the rotation and the inverse scale.
+    Vec3 cx = q * Vec3{SafeInverse(d.scale.x), 0, 0}, cy = q * Vec3{0, SafeInverse(d.scale.y), 0},
+         cz = q * Vec3{0, 0, SafeInverse(d.scale.z)};
+    const float normal[9] = {cx.x, cx.y, cx.z, cy.x, cy.y, cy.z, cz.x, cz.y, cz.z};
+    std::copy(normal, normal + 9, in.normal);
+    Vec3 pattern = d.kind == 3 ? Vec3{d.scale.x, 1, d.scale.z} : d.scale;
+    in.patternScale[0] = std::fabs(pattern.x);
+    in.patternScale[1] = std::fabs(pattern.y);
+    in.patternScale[2] = std::fabs(pattern.z);
+    in.color[0] = r.color.r;
+    in.color[1] = r.color.g;
+    in.color[2] = r.color.b;
+    in.color[3] = std::clamp(r.color.a, 0.0f, 1.0f);
+    in.pattern = static_cast<float>(PatternIndex(r.texture));
+    return in;
+}
+
+// The radius of the sphere around a shape's centre that holds all of it.
+float BoundingRadius(const ShapeDraw& d) {
+    Vec3 half = d.kind == 3
+                    ? Vec3{std::fabs(d.scale.x), 2 * (d.cap + d.half), std::fabs(d.scale.z)}
+                    : Vec3{std::fabs(d.scale.x), std::fabs(d.scale.y), std::fabs(d.scale.z)};
+    return half.Length() * 0.5f;
+}
+
+// A camera's view volume as planes that face inwards: a point is inside when it is on the
+// positive side of each.
+struct Frustum {
+    Vec3 normal[6];
+    float offset[6];
+    bool Sees(Vec3 centre, float radius) const {
+        for (int i = 0; i < 6; ++i)
+            if (Dot(normal[i], centre) + offset[i] < -radius) return false;
+        return true;
+    }
+};
+
+Frustum PerspectiveFrustum(const ViewSetup& v, float nearClip) {
+    Vec3 f = v.rotation * Vec3::Forward(), r = v.rotation * Vec3::Right(),
+         u = v.rotation * Vec3::Up();
+    Frustum fr;
+    auto plane = [&](int i, Vec3 n, Vec3 through) {
+        n = n.Normalized();
+        fr.normal[i] = n;
+        fr.offset[i] = -Dot(n, through);
+    };
+    plane(0, f, v.eye + f * nearClip);
+    plane(1, -f, v.eye + f * v.farClip);
+    plane(2, f * v.tanHalfX + r, v.eye);  // left side: the normal points right-forwards
+    plane(3, f * v.tanHalfX - r, v.eye);  // right side
+    plane(4, f * v.tanHalfY + u, v.eye);  // bottom
+    plane(5, f * v.tanHalfY - u, v.eye);  // top
+    return fr;
+}
+
+// The box the sun's shadow map covers, as the four planes across the light (near and far are
+// left open: whatever stands above or below casts into the map as well).
+Frustum OrthoFrustum(Vec3 eye, Quat rotation, float reach) {
+    Vec3 r = rotation * Vec3::Right(), u = rotation * Vec3::Up(), f = rotation * Vec3::Forward();
+    Frustum fr;
+    Vec3 normals[6] = {r, -r, u, -u, f, -f};
+    for (int i = 0; i < 6; ++i) {
+        fr.normal[i] = normals[i];
+        fr.offset[i] = i < 4 ? reach - Dot(normals[i], eye) : 1e9f;
+    }
+    return fr;
+}
+
 }  // namespace
 
 struct SceneView::Gpu {
     bool ready = false;
-    GLuint shape = 0, depth = 0, sky = 0, particle = 0;
-    GLuint box = 0, sphere = 0, cylinder = 0;
-    std::map<std::pair<int, int>, GLuint> capsules;
+    GLuint shape = 0, depth = 0, sky = 0, particle = 0, present = 0;
+    std::unordered_map<MeshKey, Mesh> meshes;
+    GLuint instanceBuffer = 0, particleBuffer = 0, cornerBuffer = 0, screenBuffer = 0;
+    GLuint particleVao = 0, screenVao = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;
+    // The view drawn smaller: its framebuffer, colour texture and depth.
+    GLuint sceneFbo = 0, sceneColour = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
     // Uniform locations by program and name; a name is found without a copy of it.
     std::map<GLuint, std::map<std::string, GLint, std::less<>>> locations;
+    SceneStats stats;
+    // Whether the faces turned away from the eye are left out (closed opaque shapes).
+    bool cullFaces = false;
 
     Gpu() {
-        shape = BuildProgram("shape", shaders::kShapeVertex, shaders::kShapeFragment);
-        depth = BuildProgram("shadow", shaders::kDepthVertex, shaders::kDepthFragment);
-        sky = BuildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
-        particle = BuildProgram("particle", shaders::kParticleVertex, shaders::kParticleFragment);
-        ready = shape && depth && sky && particle;
-        box = Record(EmitBox);
-        sphere = Record([] { EmitRounded(0.5f, 0); });
-        cylinder = Record(EmitCylinder);
+        shape = ProgramOrLog("shape", shaders::kShapeVertex, shaders::kShapeFragment);
+        depth = ProgramOrLog("shadow", shaders::kDepthVertex, shaders::kDepthFragment);
+        sky = ProgramOrLog("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+        particle = ProgramOrLog("particle", shaders::kParticleVertex, shaders::kParticleFragment);
+        present = ProgramOrLog("present", shaders::kPresentVertex, shaders::kPresentFragment);
+        ready = shape && depth && sky && particle && present;
+        glGenBuffers(1, &instanceBuffer);
+        glGenBuffers(1, &particleBuffer);
+        // One triangle over the whole viewport, for the sky and the scaled-up view.
+        const float screen[6] = {-1, -1, 3, -1, -1, 3};
+        glGenVertexArrays(1, &screenVao);
+        glBindVertexArray(screenVao);
+        glGenBuffers(1, &screenBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, screenBuffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof screen, screen, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(shaders::kCorner);
+        glVertexAttribPointer(shaders::kCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        // Particles: a square of corners, and the billboards as instances.
+        const float corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
+        glGenVertexArrays(1, &particleVao);
+        glBindVertexArray(particleVao);
+        glGenBuffers(1, &cornerBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(shaders::kCorner);
+        glVertexAttribPointer(shaders::kCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+        for (int a : {shaders::kParticleCentre, shaders::kParticleColour}) {
+            glEnableVertexAttribArray(static_cast<GLuint>(a));
+            glVertexAttribDivisor(static_cast<GLuint>(a), 1);
+        }
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
     ~Gpu() {
-        for (GLuint p : {shape, depth, sky, particle})
+        for (GLuint p : {shape, depth, sky, particle, present})
             if (p) glDeleteProgram(p);
-        for (GLuint l : {box, sphere, cylinder})
-            if (l) glDeleteLists(l, 1);
-        for (auto& [key, l] : capsules)
-            glDeleteLists(l, 1);
+        for (auto& [key, m] : meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vertices);
+            glDeleteBuffers(1, &m.indices);
+        }
+        for (GLuint b : {instanceBuffer, particleBuffer, cornerBuffer, screenBuffer})
+            glDeleteBuffers(1, &b);
+        for (GLuint a : {particleVao, screenVao})
+            glDeleteVertexArrays(1, &a);
         FreeShadowMap();
+        FreeSceneTarget();
     }
     void FreeShadowMap() {
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
@@ -341,7 +492,8 @@ struct SceneView::Gpu {
         shadowFbo = shadowTexture = 0;
         shadowSize = 0;
     }
-    // The shadow map of `size` texels a side, made or remade when the size changes.
+    // The shadow map of `size` texels a side, a depth texture, made or remade when the size
+    // changes.
     bool EnsureShadowMap(int size) {
         if (size == shadowSize && shadowFbo) return true;
         FreeShadowMap();
@@ -357,7 +509,8 @@ struct SceneView::Gpu {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture,
                                0);
-        glDrawBuffer(GL_NONE);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -367,6 +520,42 @@ struct SceneView::Gpu {
             return false;
         }
         shadowSize = size;
+        return true;
+    }
+    void FreeSceneTarget() {
+        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+        if (sceneColour) glDeleteTextures(1, &sceneColour);
+        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+        sceneFbo = sceneColour = sceneDepth = 0;
+        sceneWidth = sceneHeight = 0;
+    }
+    // The framebuffer the view is drawn into before it is scaled up.
+    bool EnsureSceneTarget(int w, int h) {
+        if (sceneFbo && w == sceneWidth && h == sceneHeight) return true;
+        FreeSceneTarget();
+        glGenTextures(1, &sceneColour);
+        glBindTexture(GL_TEXTURE_2D, sceneColour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &sceneDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &sceneFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColour, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            Log::Warning("3D view: no framebuffer to draw the view smaller; drawing it whole");
+            FreeSceneTarget();
+            return false;
+        }
+        sceneWidth = w;
+        sceneHeight = h;
         return true;
     }
 
@@ -383,65 +572,177 @@ struct SceneView::Gpu {
         glUniformMatrix4fv(At(p, n), 1, GL_FALSE, m.m);
     }
 
-    GLuint MeshOf(const ShapeDraw& d) {
-        switch (d.kind) {
+    // The mesh of a shape, built on first use and kept.
+    const Mesh& MeshFor(MeshKey key) {
+        key = MeshOf(key);
+        auto it = meshes.find(key);
+        if (it != meshes.end()) return it->second;
+        MeshData data;
+        const bool coarse = key & kCoarse;
+        const int slices = coarse ? 10 : 20, stacks = coarse ? 6 : 12;
+        switch (key & kKindBits) {
             case 1:
-                return sphere;
+                data = RoundedMesh(0.5f, 0, slices, stacks);
+                break;
             case 2:
-                return cylinder;
-            case 3: {
-                std::pair<int, int> key{static_cast<int>(std::lround(d.cap * 200)),
-                                        static_cast<int>(std::lround(d.half * 200))};
-                auto it = capsules.find(key);
-                if (it != capsules.end()) return it->second;
-                float cap = static_cast<float>(key.first) / 200,
-                      half = static_cast<float>(key.second) / 200;
-                return capsules[key] = Record([&] { EmitRounded(cap, half); });
-            }
+                data = CylinderMesh(slices);
+                break;
+            case 3:
+                data = RoundedMesh(static_cast<float>((key >> 8) & 0xfffffff) / 200,
+                                   static_cast<float>(key >> 36) / 200, slices, stacks);
+                break;
+            case kPlaneKind:
+                data = PlaneMesh();
+                break;
             default:
-                return box;
+                data = BoxMesh();
         }
+        data.Orient();
+        Mesh m;
+        m.count = static_cast<GLsizei>(data.indices.size());
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &m.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(shaders::kPosition);
+        glVertexAttribPointer(shaders::kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(shaders::kNormal);
+        glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        for (int a = shaders::kModel; a <= shaders::kPattern; ++a) {
+            glEnableVertexAttribArray(static_cast<GLuint>(a));
+            glVertexAttribDivisor(static_cast<GLuint>(a), 1);
+        }
+        glBindVertexArray(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return meshes.emplace(key, m).first->second;
     }
 
-    // Draws one shape with `program`, which has uModel (and, for the shape program, the rest).
-    void DrawShape(GLuint program, const Renderer& r, bool full) {
-        ShapeDraw d = ShapeOf(r);
-        Transform& t = r.transform();
-        Quat q = t.rotation();
-        Mat4 model = TransformMatrix(t.position(), q, d.scale);
-        Set(program, "uModel", model);
-        if (full) {
-            // Normals go through the rotation and the inverse scale.
-            Vec3 cx = q * Vec3{SafeInverse(d.scale.x), 0, 0},
-                 cy = q * Vec3{0, SafeInverse(d.scale.y), 0},
-                 cz = q * Vec3{0, 0, SafeInverse(d.scale.z)};
-            const float normal[9] = {cx.x, cx.y, cx.z, cy.x, cy.y, cy.z, cz.x, cz.y, cz.z};
-            glUniformMatrix3fv(At(program, "uNormalMatrix"), 1, GL_FALSE, normal);
-            Vec3 pattern = d.kind == 3 ? Vec3{d.scale.x, 1, d.scale.z} : d.scale;
-            Set(program, "uPatternScale",
-                Vec3{std::fabs(pattern.x), std::fabs(pattern.y), std::fabs(pattern.z)});
-            Set(program, "uPattern", PatternIndex(r.texture));
-            glUniform4f(At(program, "uColor"), r.color.r, r.color.g, r.color.b,
-                        std::clamp(r.color.a, 0.0f, 1.0f));
+    // Draws `count` instances of a mesh, from the instance `first` of the instance buffer on.
+    void DrawInstances(MeshKey key, size_t first, size_t count) {
+        if (count == 0) return;
+        const Mesh& m = MeshFor(key);
+        if (cullFaces && !(key & kTwoSided)) {
+            // The view turns the game's axes (z forwards) into OpenGL's (z backwards): a face
+            // wound counter-clockwise from outside is clockwise on the screen.
+            glEnable(GL_CULL_FACE);
+            glFrontFace(key & kMirrored ? GL_CCW : GL_CW);
+        } else {
+            glDisable(GL_CULL_FACE);
         }
-        glCallList(MeshOf(d));
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const size_t base = first * sizeof(Instance);
+        auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+        constexpr GLsizei stride = sizeof(Instance);
+        for (int c = 0; c < 4; ++c)
+            glVertexAttribPointer(static_cast<GLuint>(shaders::kModel + c), 4, GL_FLOAT, GL_FALSE,
+                                  stride,
+                                  at(offsetof(Instance, model) + 16 * static_cast<size_t>(c)));
+        for (int c = 0; c < 3; ++c)
+            glVertexAttribPointer(static_cast<GLuint>(shaders::kNormalMatrix + c), 3, GL_FLOAT,
+                                  GL_FALSE, stride,
+                                  at(offsetof(Instance, normal) + 12 * static_cast<size_t>(c)));
+        glVertexAttribPointer(shaders::kPatternScale, 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, patternScale)));
+        glVertexAttribPointer(shaders::kColor, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, color)));
+        glVertexAttribPointer(shaders::kPattern, 1, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, pattern)));
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(count));
+        ++stats.drawCalls;
+        stats.shapes += static_cast<int>(count);
+    }
+
+    void FullScreenTriangle() {
+        glBindVertexArray(screenVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
     }
 };
 
 namespace {
 
+// One drawing's shapes, grouped by mesh: consecutive runs of the instance buffer.
+struct Batch {
+    MeshKey mesh;
+    size_t first, count;
+};
+
+// A list of shapes to draw, turned into instance runs: opaque shapes by mesh, nearest first
+// within each mesh (and meshes by their nearest shape), so that what lies behind is not shaded;
+// see-through shapes one at a time, in the order given.
+class DrawList {
+public:
+    void Add(const Renderer& r, const ShapeDraw& d, float distance, MeshKey flags) {
+        items_.push_back({KeyOf(d, flags), distance, InstanceOf(r, d)});
+    }
+    void AddInstance(MeshKey key, const Instance& in) { items_.push_back({key, 0, in}); }
+    // Appends the instances to `out` in drawing order and returns the runs.
+    std::vector<Batch> Build(std::vector<Instance>& out, bool grouped) {
+        std::vector<Batch> batches;
+        if (grouped) {
+            std::unordered_map<MeshKey, float> nearest;
+            for (const Item& it : items_) {
+                auto [at, fresh] = nearest.emplace(it.mesh, it.distance);
+                if (!fresh) at->second = std::min(at->second, it.distance);
+            }
+            std::stable_sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
+                if (a.mesh != b.mesh) {
+                    float na = nearest[a.mesh], nb = nearest[b.mesh];
+                    return na != nb ? na < nb : a.mesh < b.mesh;
+                }
+                return a.distance < b.distance;
+            });
+        }
+        for (const Item& it : items_) {
+            if (!batches.empty() && batches.back().mesh == it.mesh)
+                ++batches.back().count;
+            else
+                batches.push_back({it.mesh, out.size(), 1});
+            out.push_back(it.instance);
+        }
+        return batches;
+    }
+    bool empty() const { return items_.empty(); }
+
+private:
+    struct Item {
+        MeshKey mesh;
+        float distance;
+        Instance instance;
+    };
+    std::vector<Item> items_;
+};
+
 struct Scene {
     std::vector<Renderer*> opaque, clear;
     std::vector<Renderer*> shadowOnly;  // cast shadows, never seen
     std::vector<ParticleSystem*> particles;
+    // The shapes under the camera (the gun in the player's hands): drawn in front of the world
+    // so that they never enter a wall the player stands against.
+    std::unordered_set<const Renderer*> held;
 };
 
-Scene Gather() {
+Scene Gather(const Camera* cam) {
     Scene s;
     for (Renderer* r : World::Get().FindObjectsOfType<Renderer>())
         (r->shadowOnly ? s.shadowOnly : r->color.a < 0.999f ? s.clear : s.opaque).push_back(r);
     for (ParticleSystem* p : World::Get().FindObjectsOfType<ParticleSystem>())
         if (p->isPlaying()) s.particles.push_back(p);
+    if (cam)
+        for (Renderer* r : cam->gameObject().GetComponentsInChildren<Renderer>())
+            if (!r->shadowOnly) s.held.insert(r);
     return s;
 }
 
@@ -451,15 +752,20 @@ float Hash(int i) {
     return static_cast<float>((x >> 22) ^ x) / 4294967295.0f;
 }
 
-// The billboards of one particle system now: position, radius and colour with alpha.
-void EmitParticles(const ParticleSystem& p, int count, Vec3 right, Vec3 up) {
+// One billboard: centre and radius, colour with alpha.
+struct ParticleInstance {
+    float centre[4];
+    float colour[4];
+};
+
+// The billboards of one particle system now.
+void AddParticles(const ParticleSystem& p, int count, std::vector<ParticleInstance>& out) {
     const float duration = std::max(p.duration, 0.05f);
     float age = static_cast<float>(Time::time() - p.startedAt());
     if (p.loop) age = std::fmod(age, duration);
     const Vec3 centre = p.transform().position();
     const float size = std::max(p.size, 0.01f);
     const bool smoke = p.rise > 0;
-    glBegin(GL_QUADS);
     for (int i = 0; i < count; ++i) {
         // Fixed directions spread over the sphere (golden-angle spiral).
         float k = (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
@@ -498,15 +804,9 @@ void EmitParticles(const ParticleSystem& p, int count, Vec3 right, Vec3 up) {
             c.b *= 1 - 0.7f * phase;
             alpha = (1 - phase) * (1 - phase);
         }
-        glColor4f(c.r, c.g, c.b, std::clamp(alpha * p.color.a, 0.0f, 1.0f));
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& cr : corners) {
-            Vec3 v = pos + right * (cr[0] * radius) + up * (cr[1] * radius);
-            glTexCoord2f(cr[0], cr[1]);
-            glVertex3f(v.x, v.y, v.z);
-        }
+        out.push_back({{pos.x, pos.y, pos.z, radius},
+                       {c.r, c.g, c.b, std::clamp(alpha * p.color.a, 0.0f, 1.0f)}});
     }
-    glEnd();
 }
 
 ViewSetup CameraView(const Camera& cam, int width, int height) {
@@ -563,11 +863,16 @@ namespace {
 // The state ImGui and the caller expect after the 3D view: no program, no depth, plain blending.
 void RestoreState(GLint framebuffer, int width, int height) {
     glUseProgram(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     glViewport(0, 0, width, height);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDepthMask(GL_TRUE);
+    gl::DepthRange(0, 1);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_BLEND);
@@ -575,10 +880,41 @@ void RestoreState(GLint framebuffer, int width, int height) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
+// Where the held gun's depth ends and the world's begins.
+constexpr float kHeldDepth = 0.02f;
+// A rounded shape whose radius spans fewer pixels than this is drawn with fewer slices.
+constexpr float kCoarsePixels = 10;
+
+void Upload(GLuint buffer, const void* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    // A fresh store each frame: the driver need not wait for the last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+}
+
+Instance GroundInstance(Vec3 eye, float size) {
+    Instance in{};
+    Mat4 model = TransformMatrix({eye.x, -0.05f, eye.z}, Quat::Identity(), {2 * size, 1, 2 * size});
+    std::copy(model.m, model.m + 16, in.model);
+    in.normal[0] = in.normal[4] = in.normal[8] = 1;
+    in.patternScale[0] = in.patternScale[1] = in.patternScale[2] = 1;
+    in.color[0] = 0.4f, in.color[1] = 0.4f, in.color[2] = 0.3f, in.color[3] = 1;
+    in.pattern = 1;
+    return in;
+}
+
 }  // namespace
+
+const SceneStats& SceneView::stats() const {
+    return gpu_->stats;
+}
+
+float SceneView::RenderScale(int quality) {
+    return kQualities[std::clamp(quality, 0, QualitySettings::kLevels - 1)].renderScale;
+}
 
 bool SceneView::Draw(int width, int height) {
     Gpu& g = *gpu_;
+    g.stats = {};
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     glViewport(0, 0, width, height);
@@ -592,23 +928,84 @@ bool SceneView::Draw(int width, int height) {
     }
     const Quality& quality =
         kQualities[std::clamp(QualitySettings::level(), 0, QualitySettings::kLevels - 1)];
+    // The view drawn smaller, then scaled up over the viewport.
+    const int sw = std::max(1, static_cast<int>(std::lround(width * quality.renderScale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(height * quality.renderScale)));
+    const bool scaled = (sw < width || sh < height) && g.EnsureSceneTarget(sw, sh);
+    const GLuint drawTarget = scaled ? g.sceneFbo : static_cast<GLuint>(target);
+    const int vw = scaled ? sw : width, vh = scaled ? sh : height;
+
     ViewSetup view = CameraView(*cam, width, height);
-    Scene scene = Gather();
+    Scene scene = Gather(cam);
     Vec3 fwd = view.rotation * Vec3::Forward(), right = view.rotation * Vec3::Right(),
          up = view.rotation * Vec3::Up();
     Mat4 viewProjection = view.projection * ViewMatrix(view.eye, view.rotation);
+    const Frustum frustum = PerspectiveFrustum(view, std::max(cam->nearClip, 0.01f));
 
     // The sun's shadow map over the ground ahead of the eye.
     Mat4 lightViewProjection;
     bool shadows = quality.shadowSize > 0 && g.EnsureShadowMap(quality.shadowSize);
+    DrawList casters, held, world, clear;
     if (shadows) {
         Vec3 flat{fwd.x, 0, fwd.z};
         flat = flat.Length() > 1e-3f ? flat.Normalized() : Vec3::Forward();
         Vec3 focus = Vec3{view.eye.x, 0, view.eye.z} + flat * (kShadowReach * 0.45f);
         Quat sunLook = Quat::LookRotation(-kSunDirection, Vec3::Forward());
+        Vec3 sunEye = focus + kSunDirection * 200;
         lightViewProjection =
             OrthoMatrix(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1, 400) *
-            ViewMatrix(focus + kSunDirection * 200, sunLook);
+            ViewMatrix(sunEye, sunLook);
+        const Frustum sunBox = OrthoFrustum(sunEye, sunLook, kShadowReach);
+        for (const auto* list : {&scene.opaque, &scene.shadowOnly})
+            for (Renderer* r : *list) {
+                ShapeDraw d = ShapeOf(*r);
+                if (sunBox.Sees(r->transform().position(), BoundingRadius(d)))
+                    casters.Add(*r, d, 0, kCoarse | kTwoSided);
+            }
+    }
+    // Pixels a metre spans at a distance of one metre, in the drawn view.
+    const float pixelsPerMetre = static_cast<float>(vh) / (2 * view.tanHalfY);
+    auto flagsOf = [&](const ShapeDraw& d, float radius, float distance) {
+        MeshKey flags = 0;
+        if (d.scale.x * (d.kind == 3 ? 1 : d.scale.y) * d.scale.z < 0) flags |= kMirrored;
+        if (distance <= radius) flags |= kTwoSided;
+        if (radius * pixelsPerMetre < kCoarsePixels * distance) flags |= kCoarse;
+        return flags;
+    };
+    for (Renderer* r : scene.opaque) {
+        ShapeDraw d = ShapeOf(*r);
+        Vec3 p = r->transform().position();
+        const float radius = BoundingRadius(d), distance = (p - view.eye).Length();
+        if (scene.held.count(r))
+            held.Add(*r, d, distance, flagsOf(d, radius, distance) & ~kCoarse);
+        else if (frustum.Sees(p, radius))
+            world.Add(*r, d, distance, flagsOf(d, radius, distance));
+    }
+    for (Renderer* r : scene.clear) {
+        ShapeDraw d = ShapeOf(*r);
+        const float radius = BoundingRadius(d);
+        if (scene.held.count(r) || frustum.Sees(r->transform().position(), radius))
+            clear.Add(*r, d, 0, kTwoSided);
+    }
+    // The ground out to the horizon, just below y = 0, after the shapes: what they cover is not
+    // shaded twice.
+    DrawList ground;
+    if (view.eye.y > 0)
+        ground.AddInstance(kPlaneKind, GroundInstance(view.eye, view.farClip * 0.7f));
+
+    std::vector<Instance> instances;
+    const std::vector<Batch> casterRuns = casters.Build(instances, true);
+    const std::vector<Batch> heldRuns = held.Build(instances, true);
+    const std::vector<Batch> worldRuns = world.Build(instances, true);
+    const std::vector<Batch> groundRuns = ground.Build(instances, false);
+    const std::vector<Batch> clearRuns = clear.Build(instances, false);
+    Upload(g.instanceBuffer, instances.data(), instances.size() * sizeof(Instance));
+    auto drawRuns = [&g](const std::vector<Batch>& runs) {
+        for (const Batch& b : runs)
+            g.DrawInstances(b.mesh, b.first, b.count);
+    };
+
+    if (shadows) {
         glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
         glViewport(0, 0, g.shadowSize, g.shadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -620,16 +1017,13 @@ bool SceneView::Draw(int width, int height) {
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(g.depth);
         g.Set(g.depth, "uLightViewProjection", lightViewProjection);
-        for (Renderer* r : scene.opaque)
-            g.DrawShape(g.depth, *r, false);
-        for (Renderer* r : scene.shadowOnly)
-            g.DrawShape(g.depth, *r, false);
+        drawRuns(casterRuns);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-        glViewport(0, 0, width, height);
     }
 
+    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
+    glViewport(0, 0, vw, vh);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -689,31 +1083,16 @@ bool SceneView::Draw(int width, int height) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    // Nearest first, so that what lies behind is not shaded.
-    std::sort(scene.opaque.begin(), scene.opaque.end(), [&](Renderer* x, Renderer* y) {
-        return (x->transform().position() - view.eye).SqrLength() <
-               (y->transform().position() - view.eye).SqrLength();
-    });
-    for (Renderer* r : scene.opaque)
-        g.DrawShape(g.shape, *r, true);
-    // The ground out to the horizon, just below y = 0, after the shapes: what they cover is not
-    // shaded twice.
-    if (view.eye.y > 0) {
-        float size = view.farClip * 0.7f;
-        g.Set(g.shape, "uModel", Mat4{});
-        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        glUniformMatrix3fv(g.At(g.shape, "uNormalMatrix"), 1, GL_FALSE, identity);
-        g.Set(g.shape, "uPatternScale", Vec3::One());
-        g.Set(g.shape, "uPattern", 1);
-        glUniform4f(g.At(g.shape, "uColor"), 0.4f, 0.4f, 0.3f, 1);
-        glBegin(GL_QUADS);
-        glNormal3f(0, 1, 0);
-        glVertex3f(view.eye.x - size, -0.05f, view.eye.z - size);
-        glVertex3f(view.eye.x - size, -0.05f, view.eye.z + size);
-        glVertex3f(view.eye.x + size, -0.05f, view.eye.z + size);
-        glVertex3f(view.eye.x + size, -0.05f, view.eye.z - size);
-        glEnd();
-    }
+    // The held gun first, in a depth range of its own in front of the world's: it covers what
+    // it stands before, and no wall ever reaches into it.
+    g.cullFaces = true;
+    gl::DepthRange(0, kHeldDepth);
+    drawRuns(heldRuns);
+    gl::DepthRange(kHeldDepth, 1);
+    drawRuns(worldRuns);
+    drawRuns(groundRuns);
+    g.cullFaces = false;
+    glDisable(GL_CULL_FACE);
 
     // The sky last among the opaque things, at the far plane: only where nothing was drawn.
     glDepthMask(GL_FALSE);
@@ -726,38 +1105,82 @@ bool SceneView::Draw(int width, int height) {
     g.Set(g.sky, "uZenith", zenith);
     g.Set(g.sky, "uHorizon", horizon);
     g.Set(g.sky, "uHaze", haze);
-    glBegin(GL_QUADS);
-    glVertex2f(-1, -1);
-    glVertex2f(1, -1);
-    glVertex2f(1, 1);
-    glVertex2f(-1, 1);
-    glEnd();
+    g.FullScreenTriangle();
 
     glUseProgram(g.shape);
     // See-through shapes, then particles, without writing depth.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (Renderer* r : scene.clear)
-        g.DrawShape(g.shape, *r, true);
+    drawRuns(clearRuns);
 
     if (!scene.particles.empty()) {
-        glUseProgram(g.particle);
-        g.Set(g.particle, "uViewProjection", viewProjection);
-        g.Set(g.particle, "uEye", view.eye);
-        g.Set(g.particle, "uFogDensity", fogDensity);
-        g.Set(g.particle, "uFogColor", horizon);
+        // Every system's billboards in one buffer; a run of systems that blend alike is one draw.
+        struct Run {
+            size_t first, count;
+            bool additive;
+        };
+        std::vector<ParticleInstance> billboards;
+        std::vector<Run> runs;
         for (ParticleSystem* p : scene.particles) {
+            if (!frustum.Sees(p->transform().position(),
+                              std::max(p->size, 0.01f) * 2 + p->rise * 5))
+                continue;
             // Fire glows (added light); smoke and dust cover what is behind them.
             const float luminance = 0.3f * p->color.r + 0.6f * p->color.g + 0.1f * p->color.b;
             const bool additive = p->rise <= 0 && luminance > 0.45f;
-            g.Set(g.particle, "uAdditive", additive ? 1 : 0);
-            if (additive)
-                glBlendFunc(GL_ONE, GL_ONE);
+            size_t before = billboards.size();
+            AddParticles(*p, quality.particles, billboards);
+            size_t added = billboards.size() - before;
+            if (added == 0) continue;
+            if (!runs.empty() && runs.back().additive == additive)
+                runs.back().count += added;
             else
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            EmitParticles(*p, quality.particles, right, up);
+                runs.push_back({before, added, additive});
         }
+        if (!runs.empty()) {
+            Upload(g.particleBuffer, billboards.data(),
+                   billboards.size() * sizeof(ParticleInstance));
+            glUseProgram(g.particle);
+            g.Set(g.particle, "uViewProjection", viewProjection);
+            g.Set(g.particle, "uEye", view.eye);
+            g.Set(g.particle, "uRight", right);
+            g.Set(g.particle, "uUp", up);
+            g.Set(g.particle, "uFogDensity", fogDensity);
+            g.Set(g.particle, "uFogColor", horizon);
+            glBindVertexArray(g.particleVao);
+            for (const Run& run : runs) {
+                g.Set(g.particle, "uAdditive", run.additive ? 1 : 0);
+                if (run.additive)
+                    glBlendFunc(GL_ONE, GL_ONE);
+                else
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                const size_t base = run.first * sizeof(ParticleInstance);
+                glVertexAttribPointer(
+                    shaders::kParticleCentre, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                    reinterpret_cast<void*>(base + offsetof(ParticleInstance, centre)));
+                glVertexAttribPointer(
+                    shaders::kParticleColour, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                    reinterpret_cast<void*>(base + offsetof(ParticleInstance, colour)));
+                glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(run.count));
+                ++g.stats.drawCalls;
+            }
+        }
+    }
+
+    if (scaled) {
+        // The smaller view over the whole viewport, smoothed.
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, width, height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(g.present);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, g.sceneColour);
+        g.Set(g.present, "uImage", 0);
+        g.FullScreenTriangle();
+        // What the UI draws next lands on a clean depth buffer.
+        glClear(GL_DEPTH_BUFFER_BIT);
     }
     RestoreState(target, width, height);
     return true;
@@ -765,6 +1188,7 @@ bool SceneView::Draw(int width, int height) {
 
 void SceneView::DrawPicture(int width, int height, const ViewSetup& view) {
     Gpu& g = *gpu_;
+    g.stats = {};
     GLint target = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     glViewport(0, 0, width, height);
@@ -773,7 +1197,17 @@ void SceneView::DrawPicture(int width, int height, const ViewSetup& view) {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!g.ready) return;
-    Scene scene = Gather();
+    Scene scene = Gather(nullptr);
+    DrawList opaque, clear;
+    for (Renderer* r : scene.opaque)
+        opaque.Add(*r, ShapeOf(*r), 0, kTwoSided);
+    for (Renderer* r : scene.clear)
+        clear.Add(*r, ShapeOf(*r), 0, kTwoSided);
+    std::vector<Instance> instances;
+    const std::vector<Batch> opaqueRuns = opaque.Build(instances, true);
+    const std::vector<Batch> clearRuns = clear.Build(instances, false);
+    Upload(g.instanceBuffer, instances.data(), instances.size() * sizeof(Instance));
+
     Vec3 toViewer = -(view.rotation * Vec3::Forward());
     // Light from above and over the viewer's shoulder, so that the side shown is lit.
     Vec3 key = (toViewer + Vec3::Up() * 1.2f + view.rotation * Vec3::Right() * -0.5f).Normalized();
@@ -790,15 +1224,16 @@ void SceneView::DrawPicture(int width, int height, const ViewSetup& view) {
     g.Set(g.shape, "uPatterns", 1);
     g.Set(g.shape, "uShadowTaps", 0);
     g.Set(g.shape, "uLightCount", 0);
+    g.Set(g.shape, "uShadowMap", 1);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    for (Renderer* r : scene.opaque)
-        g.DrawShape(g.shape, *r, true);
+    for (const Batch& b : opaqueRuns)
+        g.DrawInstances(b.mesh, b.first, b.count);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (Renderer* r : scene.clear)
-        g.DrawShape(g.shape, *r, true);
+    for (const Batch& b : clearRuns)
+        g.DrawInstances(b.mesh, b.first, b.count);
     RestoreState(target, width, height);
 }
 

@@ -1,9 +1,12 @@
 // The 3D view: every active Renderer as a shaded box, sphere, capsule or cylinder with its
 // procedural surface pattern, seen from the main camera under a sky gradient. A sun casts shadows
 // through a shadow map, the scene's lights are point lights, distance fog blends into the horizon,
-// and playing particle systems are camera-facing billboards. The quality level chooses the shadow
-// resolution and filtering, the surface patterns and the particle counts. OpenGL 2.1 with GLSL
-// 1.20 shaders, so that it runs on Mesa's software renderer as on a phone-class GPU.
+// and playing particle systems are camera-facing billboards. The gun in the player's hands is drawn
+// in front of the world, so that it never enters a wall. The quality level chooses the shadow
+// resolution and filtering, the surface patterns, the particle counts and the size the view is
+// drawn at before it is scaled up. Written against what OpenGL ES 3.0, WebGL 2 and OpenGL 3.3
+// core share (gl.h): each shape's mesh is in buffers made once, shapes of one mesh are one
+// instanced draw, and what the camera cannot see is not drawn.
 #pragma once
 
 #include <memory>
@@ -51,6 +54,12 @@ struct ViewSetup {
     float farClip = 500;
 };
 
+// What the last drawing took.
+struct SceneStats {
+    int drawCalls = 0;
+    int shapes = 0;  // shape instances drawn, in every pass
+};
+
 class SceneView {
 public:
     SceneView();
@@ -67,6 +76,9 @@ public:
     void DrawPicture(int width, int height, const ViewSetup& view);
     // False when the shaders did not build (the view then draws nothing but its background).
     bool ready() const;
+    const SceneStats& stats() const;
+    // The share of the viewport's width and height the view is drawn at, at a quality level.
+    static float RenderScale(int quality);
 
 private:
     struct Gpu;

@@ -1,7 +1,8 @@
 #include "engine/desktop/sprites.h"
 
-#include <GL/gl.h>
 #include <stb_image.h>
+
+#include "engine/desktop/gl.h"
 
 #include "engine/assets.h"
 #include "engine/log.h"
@@ -25,12 +26,16 @@ const SpriteTexture& SpriteCache::Get(const std::string& name) {
         glBindTexture(GL_TEXTURE_2D, id);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        bool opaque = true;
+        for (size_t i = 3; opaque && i < static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+             i += 4)
+            opaque = pixels[i] == 255;
         stbi_image_free(pixels);
-        t = {id, w, h};
+        t = {id, w, h, opaque};
     } else {
         Log::Warning("sprite '" + name + "' has no picture: " + file + " (" +
                      stbi_failure_reason() + ")");

@@ -11,6 +11,7 @@ namespace eng::desktop {
 struct SpriteTexture {
     unsigned texture = 0;  // 0: no picture for this name
     int width = 0, height = 0;
+    bool opaque = false;  // every pixel of the picture is opaque
     bool missing() const { return texture == 0; }
 };
 

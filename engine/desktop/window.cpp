@@ -1,8 +1,6 @@
 #include "engine/desktop/window.h"
 
-#include <GL/gl.h>
 #include <SDL.h>
-#include <backends/imgui_impl_opengl2.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 #include <stb_image_write.h>
@@ -14,7 +12,8 @@
 #include "engine/desktop/audio_output.h"
 #include "engine/desktop/browser.h"
 #include "engine/desktop/desktop_gui.h"
-#include "engine/desktop/fonts.h"
+#include "engine/desktop/frame_view.h"
+#include "engine/desktop/gl.h"
 #include "engine/desktop/input_map.h"
 #include "engine/desktop/layout_dump.h"
 #ifdef __EMSCRIPTEN__
@@ -22,8 +21,6 @@
 #endif
 #include "engine/desktop/record.h"
 #include "engine/desktop/scene_view.h"
-#include "engine/desktop/sprites.h"
-#include "engine/desktop/ui_view.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/render.h"
@@ -70,9 +67,8 @@ bool WriteScreenshot(const std::filesystem::path& file, int w, int h, std::strin
 struct Session {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
-    bool imgui = false, imguiSdl = false, imguiGl = false;
+    bool imgui = false, imguiSdl = false;
     bool runtime = false;
-    SpriteCache sprites;
     AudioOutput audio;
 
     ~Session() {
@@ -82,8 +78,6 @@ struct Session {
             Runtime::Stop();
         }
         audio.Close();
-        if (gl) sprites.Clear();
-        if (imguiGl) ImGui_ImplOpenGL2_Shutdown();
         if (imguiSdl) ImGui_ImplSDL2_Shutdown();
         if (imgui) ImGui::DestroyContext();
         if (gl) SDL_GL_DeleteContext(gl);
@@ -163,10 +157,8 @@ int RunWindow(const WindowOptions& o) {
         std::cerr << "error: cannot open a window: " << SDL_GetError() << "\n";
         return 1;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const gl::Api api = o.gles ? gl::Api::Es : gl::Api::Core;
+    gl::RequestContext(api);
     s.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                 o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!s.window) {
@@ -175,21 +167,27 @@ int RunWindow(const WindowOptions& o) {
     }
     s.gl = SDL_GL_CreateContext(s.window);
     if (!s.gl) {
-        std::cerr << "error: no OpenGL for the window: " << SDL_GetError() << "\n";
+        std::cerr << "error: no " << (o.gles ? "OpenGL ES 3.0" : "OpenGL 3.3")
+                  << " for the window: " << SDL_GetError() << "\n";
         return 1;
     }
     SDL_GL_MakeCurrent(s.window, s.gl);
+    gl::SetCurrentApi(api);
     SDL_GL_SetSwapInterval(1);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     s.imgui = true;
     ImGui::GetIO().IniFilename = nullptr;  // no settings file left in the working folder
-    Fonts fonts;
-    if (std::string warning = fonts.Load(); !warning.empty())
+    // Declared after the session: its GL objects go before the context does.
+    FrameView frame;
+    if (std::string warning = frame.fonts().Load(); !warning.empty())
         std::cerr << "brastion: " << warning << "\n";
     s.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(s.window, s.gl);
-    s.imguiGl = ImGui_ImplOpenGL2_Init();
+    if (!frame.Start(api)) {
+        std::cerr << "error: the UI cannot draw on " << gl::Describe() << "\n";
+        return 1;
+    }
 
     std::string audioError;
     if (!s.audio.Open(audioError)) std::cerr << "brastion: no sound (" << audioError << ")\n";
@@ -223,7 +221,7 @@ int RunWindow(const WindowOptions& o) {
     }
     s.runtime = true;
 
-    DesktopGui gui;
+    DesktopGui& gui = frame.gui();
     World::Get().SetGui(&gui);
     bool running = true;
     Application::SetQuitHandler([&running] { running = false; });
@@ -239,14 +237,13 @@ int RunWindow(const WindowOptions& o) {
         return 1;
     }
 
-    UiView ui;
+    UiView& ui = frame.ui();
     int ww = o.width, wh = o.height;  // the window's size in the units of its events
     ui.SetPicker([&ww, &wh](Vec2 point) {
         UiScale scale = UiScale::ForWindow(static_cast<float>(ww), static_cast<float>(wh));
         return PickSceneObject(scale.ToWindow(point), ww, wh);
     });
     FrameInput input(ui, o.touch, menuOpened);
-    SceneView scene;
     const Uint64 ticksPerSecond = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     int frames = 0;
@@ -282,32 +279,25 @@ int RunWindow(const WindowOptions& o) {
         if (!running || Application::quitRequested()) break;
         input.AfterFrame();
 
-        scene.Draw(dw, dh);
-
-        ImGui_ImplOpenGL2_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        ImGui::NewFrame();
-        UiScale drawScale =
-            UiScale::ForWindow(ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
-        ui.Layout();
-        ImDrawList& dl = *ImGui::GetBackgroundDrawList();
-        Vec2 mouse{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
-        bool mouseKnown = ImGui::IsMousePosValid() && !input.mapper().mouseLook();
-        // The immediate-mode overlays (crosshair, hit arcs, minimap, readout) belong to the view:
-        // the UI draws over them, so a menu or a cover panel hides them.
-        gui.Draw(dl, drawScale, fonts);
-        ui.Draw(dl, drawScale, fonts, s.sprites,
-                mouseKnown ? drawScale.ToReference(mouse) : Vec2{-1e6f, -1e6f});
-        if (!o.layout.empty() && frames % kLayoutFrames == 0) {
-            std::string error;
-            if (!WriteLayout(o.layout, DescribeLayout(ui, gui, drawScale, fonts, dw, dh, frames),
-                             error)) {
-                std::cerr << "error: " << error << "\n";
-                return 1;
-            }
+        FrameSplit split;
+        std::string layoutError;
+        frame.Draw(
+            dw, dh, [] { ImGui_ImplSDL2_NewFrame(); },
+            [&](const UiScale& scale) {
+                Vec2 mouse{ImGui::GetIO().MousePos.x, ImGui::GetIO().MousePos.y};
+                bool known = ImGui::IsMousePosValid() && !input.mapper().mouseLook();
+                return known ? scale.ToReference(mouse) : Vec2{-1e6f, -1e6f};
+            },
+            [&](const UiScale& scale) {
+                if (o.layout.empty() || frames % kLayoutFrames != 0) return;
+                WriteLayout(o.layout, DescribeLayout(ui, gui, scale, frame.fonts(), dw, dh, frames),
+                            layoutError);
+            },
+            false, split);
+        if (!layoutError.empty()) {
+            std::cerr << "error: " << layoutError << "\n";
+            return 1;
         }
-        ImGui::Render();
-        ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
 
         ++frames;
         if (!o.screenshot.empty() && frames >= o.screenshotFrames) {

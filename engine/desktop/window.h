@@ -33,6 +33,8 @@ struct WindowOptions {
     bool touch = false;
     // The window's size in pixels, for a phone's screen shape.
     int width = 1280, height = 720;
+    // Draw on an OpenGL ES 3.0 context, as a phone does, instead of desktop OpenGL 3.3 core.
+    bool gles = false;
     // For QA: when set, the window writes a PNG of what it shows after `screenshotFrames`
     // frames and closes.
     std::filesystem::path screenshot;

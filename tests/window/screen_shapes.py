@@ -12,9 +12,16 @@ each of those screens
   pain or heal flash) spans the whole window, and the strips beyond the 16:9 area are neither
   black beside a screen that is not nor cut off from it by a seam along the area's edge;
 - no picture is missing (its magenta marker) and no image that waits for a picture is drawn as a
-  plain white box.
+  plain white box;
+- with --references DIR, the screenshot looks like DIR/<W>x<H>-q<QUALITY>/<screen>.png (see
+  `compare`; the mission is compared as the player arrives, "mission_arrival", before the walk);
+  --retake writes those references instead.
 
-    screen_shapes.py BRASTION OUT_DIR [WxH ...]
+    screen_shapes.py BRASTION OUT_DIR [--gles] [--quality 0|1|2] [--references DIR [--retake]]
+                     [WxH ...]
+
+--quality sets the graphics quality in the settings menu first (the game starts at 2, high);
+--gles plays on OpenGL ES 3.0 (`brastion play --gles`).
 
 Exits 77 (skipped) when Xvfb, xdotool or ImageMagick is missing; 1 naming every fault found.
 """
@@ -218,16 +225,73 @@ def strip_faults(path, screen):
     return faults
 
 
-def play_shape(brastion, out, size, results):
+# Pictures are compared at this width, so that an edge a pixel away or a different antialiasing
+# is no difference, while a missing object, a wrong colour or wrong light is.
+COMPARE_WIDTH = 320
+# A screenshot looks like its reference when the mean difference of the channels is at most
+# MEAN_LIMIT (of 255) and at most CHANGED_LIMIT of the pixels differ by more than CHANGED_LEVEL
+# in some channel. Two runs of the same build already differ a little: enemies move, menus
+# animate, the frame-rate readout shows another figure.
+MEAN_LIMIT = 1.0
+CHANGED_LEVEL = 48
+CHANGED_LIMIT = 0.02
+
+
+def small_pixels(path):
+    """The picture reduced to COMPARE_WIDTH wide: (width, height, RGB bytes)."""
+    small = ["-alpha", "off", "-filter", "Box", "-resize", f"{COMPARE_WIDTH}x"]
+    size = subprocess.run([imagemagick("convert"), path, *small, "-format", "%w %h", "info:"],
+                          capture_output=True, text=True, check=True).stdout.split()
+    raw = subprocess.run([imagemagick("convert"), path, *small, "-depth", "8", "rgb:-"],
+                         capture_output=True, check=True).stdout
+    return int(size[0]), int(size[1]), raw
+
+
+def compare(shot, reference):
+    """(mean channel difference, share of pixels changed) of two pictures at COMPARE_WIDTH."""
+    w1, h1, a = small_pixels(shot)
+    w2, h2, b = small_pixels(reference)
+    if (w1, h1) != (w2, h2):
+        return 255.0, 1.0
+    total, changed = 0, 0
+    for i in range(0, len(a), 3):
+        d = max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2]))
+        total += abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2])
+        changed += d > CHANGED_LEVEL
+    pixels_count = w1 * h1
+    return total / (3 * pixels_count), changed / pixels_count
+
+
+def reference_faults(png, reference, screen):
+    if not os.path.exists(reference):
+        return [f"{screen}: no reference picture {reference} (retake: ./run references)"]
+    mean, changed = compare(png, reference)
+    print(f"screen_shapes: {screen} against {os.path.relpath(reference, ROOT)}: mean difference "
+          f"{mean:.2f}, {100 * changed:.2f}% of pixels changed")
+    if mean > MEAN_LIMIT or changed > CHANGED_LIMIT:
+        return [f"{screen}: looks unlike {reference} (mean difference {mean:.2f} > {MEAN_LIMIT} "
+                f"or {100 * changed:.2f}% > {100 * CHANGED_LIMIT:.0f}% of pixels changed)"]
+    return []
+
+
+def keep_reference(png, reference):
+    os.makedirs(os.path.dirname(reference), exist_ok=True)
+    subprocess.run([imagemagick("convert"), png, "-alpha", "off", "-filter", "Box", "-resize",
+                    f"{COMPARE_WIDTH}x", "-depth", "8", "-strip", reference], check=True)
+
+
+def play_shape(brastion, out, size, results, quality=None, references=None, retake=False,
+               gles=False):
     from screenshots import Session, read_layout, walk_menus
     name = f"{size[0]}x{size[1]}"
-    folder = os.path.join(out, name)
+    folder = os.path.join(out, name if quality is None else f"{name}-q{quality}")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     faults = []
     # Played the phone's way: the mouse is one finger.
     s = Session(brastion, os.path.join(folder, "layout-live.json"), size=size,
-                log=os.path.join(folder, "play.log"), args=("--touch",))
+                log=os.path.join(folder, "play.log"),
+                args=("--touch", "--gles") if gles else ("--touch",))
 
     def shoot(screen):
         png = os.path.join(folder, f"{screen}.png")
@@ -239,9 +303,18 @@ def play_shape(brastion, out, size, results):
             faults.append(f"{screen}: the window is {layout['window']}, not {list(size)}")
         faults.extend(f"{screen}: {x}" for x in layout_faults(layout, screen))
         faults.extend(f"{screen}: {x}" for x in strip_faults(png, screen))
+        # The walked mission is played live (how far the player gets differs from run to run);
+        # the mission as the player arrives is compared instead.
+        if references and screen != "mission":
+            reference = os.path.join(references, f"{name}-q{2 if quality is None else quality}",
+                                     f"{screen}.png")
+            if retake:
+                keep_reference(png, reference)
+            else:
+                faults.extend(reference_faults(png, reference, screen))
 
     try:
-        walk_menus(s, shoot, touch=True)
+        walk_menus(s, shoot, touch=True, quality=quality, arrival=True)
         # On from the mission: the pause menu, and the grenade shop from it.
         s.click("PauseButton")
         s.wait_for("ResumeButton")
@@ -265,9 +338,23 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     brastion, out = sys.argv[1], os.path.abspath(sys.argv[2])
-    shapes = SHAPES
-    if len(sys.argv) > 3:
-        shapes = [tuple(int(v) for v in a.split("x")) for a in sys.argv[3:]]
+    args = sys.argv[3:]
+    quality, references, retake, gles = None, None, False, False
+    if "--gles" in args:
+        args.remove("--gles")
+        gles = True
+    if "--retake" in args:
+        args.remove("--retake")
+        retake = True
+    if "--quality" in args:
+        i = args.index("--quality")
+        quality = int(args[i + 1])
+        del args[i:i + 2]
+    if "--references" in args:
+        i = args.index("--references")
+        references = os.path.abspath(args[i + 1])
+        del args[i:i + 2]
+    shapes = [tuple(int(v) for v in a.split("x")) for a in args] or SHAPES
     for tool in ("Xvfb", "xdotool", "import", "convert", "identify"):
         if not shutil.which(tool):
             print(f"screen_shapes: {tool} is missing; skipped")
@@ -275,7 +362,9 @@ def main():
     results = {}
     # Two games at a time: each on its own virtual display.
     for first in range(0, len(shapes), 2):
-        threads = [threading.Thread(target=play_shape, args=(brastion, out, size, results))
+        threads = [threading.Thread(target=play_shape,
+                                    args=(brastion, out, size, results, quality, references, retake,
+                                          gles))
                    for size in shapes[first:first + 2]]
         for t in threads:
             t.start()

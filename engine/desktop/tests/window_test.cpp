@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <stb_image.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -81,12 +82,17 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(WindowTest, DrawsTheSceneAndTheUiInAWindow) {
+// The window's two kinds of context: desktop OpenGL 3.3 core, and OpenGL ES 3.0 as on a phone.
+class WindowContextTest : public WindowTest, public ::testing::WithParamInterface<const char*> {};
+INSTANTIATE_TEST_SUITE_P(Contexts, WindowContextTest, ::testing::Values("", "--gles"),
+                         [](const auto& info) { return *info.param ? "Es3" : "Core"; });
+
+TEST_P(WindowContextTest, DrawsTheSceneAndTheUiInAWindow) {
     std::string out;
     if (RunCommand("command -v xvfb-run", out) != 0) GTEST_SKIP() << "xvfb-run is not installed";
     fs::path shot = dir_ / "shot.png";
-    int code = RunCommand(Play("xvfb-run -a -s '-screen 0 1280x720x24'") + " --screenshot " +
-                              Quote(shot.string()) + " --frames 5",
+    int code = RunCommand(Play("xvfb-run -a -s '-screen 0 1280x720x24'") + " " + GetParam() +
+                              " --screenshot " + Quote(shot.string()) + " --frames 5",
                           out);
     ASSERT_EQ(code, 0) << out;
     EXPECT_NE(out.find("scene: 0 Shot"), std::string::npos) << out;
@@ -132,6 +138,90 @@ TEST_F(WindowTest, DrawsTheSceneAndTheUiInAWindow) {
     // Above the box: the sky, bluish.
     EXPECT_GT(sky[2], sky[0]);
     EXPECT_GT(sky[2], 100);
+}
+
+// The gun in the player's hands reaches through a wall the player stands against: it is drawn
+// whole in front of the wall, and the wall still hides the crate behind it.
+TEST_P(WindowContextTest, TheHeldGunNeverEntersAWall) {
+    std::string out;
+    if (RunCommand("command -v xvfb-run", out) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    // The camera looks along +z from z = -6; the gun, a blue bar under the camera, runs from 0.3
+    // to 1.3 m ahead of it, and a red wall stands 0.8 m ahead, across the gun's far half.
+    std::ofstream(dir_ / "assets/scenes/Shot.json") << R"({"objects": [
+  {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 1, -6]},
+   "components": [{"type": "Camera", "fieldOfView": 60}],
+   "children": [{"name": "Gun", "transform": {"position": [0.3, -0.2, 0.8]},
+     "components": [{"type": "Renderer", "shape": "box", "size": [0.1, 0.1, 1],
+                     "color": [0, 0, 1, 1]}]}]},
+  {"name": "Wall", "transform": {"position": [0, 1, -5.2]},
+   "components": [{"type": "Renderer", "shape": "box", "size": [8, 8, 0.1],
+                   "color": [1, 0, 0, 1]}]},
+  {"name": "Crate", "transform": {"position": [0, 1, 0]},
+   "components": [{"type": "Renderer", "shape": "box", "size": [2, 2, 2],
+                   "color": [0, 1, 0, 1]}]}
+]})";
+    fs::path shot = dir_ / "gun.png";
+    ASSERT_EQ(RunCommand(Play("xvfb-run -a -s '-screen 0 1280x720x24'") + " " + GetParam() +
+                             " --screenshot " + Quote(shot.string()) + " --frames 5",
+                         out),
+              0)
+        << out;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << "no screenshot";
+    auto at = [&](int x, int y) {
+        const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // Where the gun's far end lands (1.2 m ahead): x = 640 + 640 * (0.3 / 1.2) / (tan 30 * 16 / 9),
+    // y = 360 + 360 * (0.2 / 1.2) / tan 30. The wall is behind it there, in front of it as depth
+    // goes; the gun shows all the same.
+    auto farEnd = at(796, 464), nearEnd = at(1014, 609), wall = at(300, 200), centre = at(640, 360);
+    stbi_image_free(px);
+    for (auto c : {farEnd, nearEnd}) {
+        EXPECT_GT(c[2], 2 * std::max(c[0], c[1]) + 10) << c[0] << " " << c[1] << " " << c[2];
+    }
+    EXPECT_GT(wall[0], 2 * std::max(wall[1], wall[2]) + 10);
+    EXPECT_GT(centre[0], 2 * std::max(centre[1], centre[2]) + 10) << "the crate shows through";
+}
+
+// A closed shape hides what is inside it, whether it is scaled as it is or mirrored: the faces
+// left out are the ones turned away from the eye.
+TEST_P(WindowContextTest, ASolidShapeHidesWhatIsInsideIt) {
+    std::string out;
+    if (RunCommand("command -v xvfb-run", out) != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    std::ofstream(dir_ / "assets/scenes/Shot.json") << R"({"objects": [
+  {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 1, -6]},
+   "components": [{"type": "Camera", "fieldOfView": 60}]},
+  {"name": "Plain", "transform": {"position": [-1.2, 1, 0]},
+   "components": [{"type": "Renderer", "shape": "box", "size": [1.4, 1.4, 1.4],
+                   "color": [1, 0, 0, 1]}]},
+  {"name": "Mirrored", "transform": {"position": [1.2, 1, 0]},
+   "components": [{"type": "Renderer", "shape": "box", "size": [-1.4, 1.4, 1.4],
+                   "color": [1, 0, 0, 1]}]},
+  {"name": "InsidePlain", "transform": {"position": [-1.2, 1, 0]},
+   "components": [{"type": "Renderer", "shape": "sphere", "size": [0.8, 0.8, 0.8],
+                   "color": [0, 1, 0, 1]}]},
+  {"name": "InsideMirrored", "transform": {"position": [1.2, 1, 0]},
+   "components": [{"type": "Renderer", "shape": "sphere", "size": [0.8, 0.8, 0.8],
+                   "color": [0, 1, 0, 1]}]}
+]})";
+    fs::path shot = dir_ / "solid.png";
+    ASSERT_EQ(RunCommand(Play("xvfb-run -a -s '-screen 0 1280x720x24'") + " " + GetParam() +
+                             " --screenshot " + Quote(shot.string()) + " --frames 5",
+                         out),
+              0)
+        << out;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << "no screenshot";
+    // The boxes' centres: x = 640 -+ 640 * (1.2 / 6) / (tan 30 * 16 / 9), at the eye's height.
+    for (int x : {515, 765}) {
+        const unsigned char* c = px + (static_cast<size_t>(360) * w + x) * 3;
+        EXPECT_GT(c[0], 2 * std::max(c[1], c[2]) + 10)
+            << "at x " << x << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    }
+    stbi_image_free(px);
 }
 
 TEST_F(WindowTest, PicturesOfModelsAreDrawnOffscreenOnAClearBackground) {

@@ -1,0 +1,109 @@
+#include "engine/desktop/gl.h"
+
+#include <SDL.h>
+
+namespace eng::desktop::gl {
+
+namespace {
+
+Api current = Api::Core;
+
+// Whether a shader compiled or a program linked; when not, the compiler's or linker's words.
+template <class Status, class InfoLog>
+bool Built(GLuint object, GLenum what, Status status, InfoLog info_log, std::string& error) {
+    GLint ok = 0;
+    status(object, what, &ok);
+    if (ok) return true;
+    char log[2048] = {};
+    info_log(object, sizeof log, nullptr, log);
+    error = log;
+    return false;
+}
+
+GLuint CompileShader(GLenum type, const char* body, std::string& error) {
+    GLuint s = glCreateShader(type);
+    const char* parts[2] = {ShaderHeader(), body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    if (!Built(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, error)) {
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+void RequestContext(Api api) {
+    SDL_GL_ResetAttributes();
+    if (api == Api::Es) {
+        // Mesa offers ES on X through EGL only.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    } else {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    }
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+}
+
+void SetCurrentApi(Api api) {
+    current = api;
+}
+
+Api CurrentApi() {
+    return current;
+}
+
+const char* ShaderHeader() {
+    if (current == Api::Es)
+        return "#version 300 es\n"
+               "precision highp float;\n"
+               "precision highp int;\n"
+               "precision highp sampler2D;\n";
+    return "#version 330 core\n";
+}
+
+void DepthRange(float nearValue, float farValue) {
+#if defined(__EMSCRIPTEN__)
+    glDepthRangef(nearValue, farValue);
+#else
+    if (current == Api::Es)
+        glDepthRangef(nearValue, farValue);
+    else
+        glDepthRange(nearValue, farValue);
+#endif
+}
+
+GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error) {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, error);
+    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragment, error) : 0;
+    GLuint p = 0;
+    if (vs && fs) {
+        p = glCreateProgram();
+        glAttachShader(p, vs);
+        glAttachShader(p, fs);
+        glLinkProgram(p);
+        if (!Built(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, error)) {
+            glDeleteProgram(p);
+            p = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return p;
+}
+
+std::string Describe() {
+    const GLubyte* v = glGetString(GL_VERSION);
+    const GLubyte* r = glGetString(GL_RENDERER);
+    return std::string(v ? reinterpret_cast<const char*>(v) : "?") + " on " +
+           (r ? reinterpret_cast<const char*>(r) : "?");
+}
+
+}  // namespace eng::desktop::gl

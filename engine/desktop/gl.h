@@ -1,0 +1,42 @@
+// The one place the window's OpenGL functions come from. Everything in engine/desktop/ draws
+// with what OpenGL ES 3.0, WebGL 2 and desktop OpenGL 3.3 core have in common, through this
+// header: libepoxy loads the functions of whichever context is current (a desktop core context
+// or an ES one), and the browser build takes them from its own GLES 3 header.
+#pragma once
+
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>
+#else
+#include <epoxy/gl.h>
+#endif
+
+#include <string>
+
+namespace eng::desktop::gl {
+
+// Which kind of context the window draws on.
+enum class Api { Core, Es };
+
+// Asks SDL (its video started) for a context of `api` for the windows made after this call:
+// OpenGL 3.3 core, or OpenGL ES 3.0 (through EGL, which is how Mesa serves ES under X).
+void RequestContext(Api api);
+// Records the kind of the context just made current, for the shaders' header and the few calls
+// that are spelled differently.
+void SetCurrentApi(Api api);
+Api CurrentApi();
+
+// The first lines of every shader for the current context: the GLSL version (3.30 core, or
+// GLSL ES 3.00) and, for ES, the default precisions. The shaders themselves are GLSL ES 3.00.
+const char* ShaderHeader();
+
+// The share of the depth range later drawing writes to (ES and core name it differently).
+void DepthRange(float nearValue, float farValue);
+
+// A linked program from the shaders' bodies (the header goes first), or 0 with the compiler's
+// or linker's words in `error`.
+GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error);
+
+// The version string of the current context, for the log.
+std::string Describe();
+
+}  // namespace eng::desktop::gl

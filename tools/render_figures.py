@@ -1,0 +1,177 @@
+#!/usr/bin/python3
+"""Runs the render benchmark and keeps its figures: a table in docs/render-figures.md and a plot
+beside it, docs/render-figures.svg (README links them).
+
+    /usr/bin/python3 tools/render_figures.py --bench build/bench/render_bench
+        [--baseline OTHER_RENDER_BENCH] [--rounds N] [--out docs/render-figures.md]
+
+Each round runs the benchmark with two rasteriser threads of Mesa's software renderer
+(LP_NUM_THREADS=2, a weak phone's budget) and with all of them; with --baseline, another build's
+render benchmark (an earlier renderer) runs in turn with it, A B A B, so that both meet the
+same load. A figure is the median over the rounds. The load average is written with them: on
+a shared machine it says how far the figures can be trusted.
+"""
+
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, ".."))
+
+
+def run(bench, threads, rounds_filter):
+    env = dict(os.environ)
+    if threads:
+        env["LP_NUM_THREADS"] = str(threads)
+    else:
+        env.pop("LP_NUM_THREADS", None)
+    command = [bench, "--benchmark_format=json", "--benchmark_min_time=0.5",
+               f"--benchmark_filter={rounds_filter}"]
+    if not env.get("DISPLAY") and shutil.which("xvfb-run"):
+        command = ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24", *command]
+    out = subprocess.run(command, env=env, capture_output=True, text=True)
+    if out.returncode != 0:
+        sys.exit(f"render_figures: {bench} failed:\n{out.stderr[-2000:]}")
+    return json.loads(out.stdout)["benchmarks"]
+
+
+def median_rows(runs):
+    """{name: {"label", "ms", counters...}} with each figure the median over the runs."""
+    by_name = {}
+    for benchmarks in runs:
+        for b in benchmarks:
+            if b.get("error_occurred"):
+                continue
+            by_name.setdefault(b["name"], []).append(b)
+    rows = {}
+    for name, seen in by_name.items():
+        row = {"label": seen[0].get("label", ""), "ms": statistics.median(b["real_time"] for b in seen)}
+        for key in ("fps", "update_ms", "scene_ms", "ui_ms", "swap_ms", "draw_calls", "shapes",
+                    "scene_drawn"):
+            if key in seen[0]:
+                row[key] = statistics.median(b[key] for b in seen)
+        rows[name] = row
+    return rows
+
+
+def short(name):
+    return name.replace("/real_time", "").replace("BM_", "")
+
+
+def svg(cases, path):
+    """Bars of frames per second for each case: this build (and the baseline), by threads."""
+    width, bar, gap, height = 900, 16, 14, 260
+    top = max([60] + [v for c in cases for v in c[1:] if v]) * 1.1
+    x = 60
+    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height + 120}" '
+             'font-family="sans-serif" font-size="11">',
+             f'<text x="10" y="16" font-size="13">Frames per second (higher is better); '
+             f'lines: the goals of 60 and 30</text>']
+    for goal in (60, 30):
+        y = 30 + height - goal / top * height
+        parts.append(f'<line x1="50" x2="{width - 10}" y1="{y:.1f}" y2="{y:.1f}" '
+                     f'stroke="#c33" stroke-dasharray="4 3"/><text x="20" y="{y + 4:.1f}">{goal}</text>')
+    colours = ["#3a6ea5", "#9cc3e6", "#888", "#ccc"]
+    for label, *values in cases:
+        for i, v in enumerate(values):
+            if v is None:
+                continue
+            h = v / top * height
+            parts.append(f'<rect x="{x + i * bar}" y="{30 + height - h:.1f}" width="{bar - 2}" '
+                         f'height="{h:.1f}" fill="{colours[i]}"/>')
+        parts.append(f'<text transform="translate({x + bar},{height + 40}) rotate(40)">{label}</text>')
+        x += bar * len(values) + gap
+    legend = ["this build, 2 threads", "this build, all threads", "baseline, 2 threads",
+              "baseline, all threads"]
+    for i, name in enumerate(legend):
+        parts.append(f'<rect x="{60 + i * 200}" y="{height + 100}" width="10" height="10" '
+                     f'fill="{colours[i]}"/><text x="{75 + i * 200}" y="{height + 109}">{name}</text>')
+    parts.append("</svg>")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(parts) + "\n")
+
+
+def main():
+    args = sys.argv[1:]
+
+    def option(name, default=None):
+        if name in args:
+            i = args.index(name)
+            value = args[i + 1]
+            del args[i:i + 2]
+            return value
+        return default
+
+    bench = option("--bench", os.path.join(ROOT, "build", "bench", "render_bench"))
+    baseline = option("--baseline")
+    rounds = int(option("--rounds", "3"))
+    out = option("--out", os.path.join(ROOT, "docs", "render-figures.md"))
+    load_before = os.getloadavg()
+    new = {2: [], 0: []}
+    old = {2: [], 0: []}
+    for _ in range(rounds):
+        for threads in (2, 0):
+            new[threads].append(run(bench, threads, "."))
+            if baseline:
+                old[threads].append(run(baseline, threads, "BM_HeaviestLevelFrame"))
+    load_after = os.getloadavg()
+    new_rows = {t: median_rows(r) for t, r in new.items()}
+    old_rows = {t: median_rows(r) for t, r in old.items()} if baseline else None
+
+    lines = ["# Render benchmark figures", "",
+             f"Written by `./run bench` (tools/render_figures.py) on {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, "
+             f"{os.cpu_count()} processors, load average {load_before[0]:.1f} before and "
+             f"{load_after[0]:.1f} after; medians of {rounds} rounds. "
+             "2 threads: `LP_NUM_THREADS=2` (Mesa's software renderer with two rasteriser threads); "
+             "all: every processor.", "",
+             "![frames per second](render-figures.svg)", ""]
+    if baseline:
+        lines += ["## The 3D view of level 20 with an explosion, 1280 x 720, against the baseline", "",
+                  "| quality | this build, 2 threads | baseline, 2 threads | this build, all | baseline, all | draw calls |",
+                  "| --- | --- | --- | --- | --- | --- |"]
+        for name, row in new_rows[2].items():
+            if not name.startswith("BM_HeaviestLevelFrame"):
+                continue
+            o2, oa = old_rows[2].get(name), old_rows[0].get(name)
+            na = new_rows[0].get(name)
+            cell = lambda r: f"{r['ms']:.1f} ms ({r['fps']:.1f} fps)" if r else "-"
+            lines.append(f"| {row['label']} | {cell(row)} | {cell(o2)} | {cell(na)} | {cell(oa)} | "
+                         f"{row.get('draw_calls', 0):.0f} |")
+        lines.append("")
+    lines += ["## Whole frames: level 20 with an explosion, and every full-screen menu", "",
+              "| frame | threads | ms | fps | update | 3-D | UI | swap | draw calls | shapes | 3-D drawn |",
+              "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"]
+    cases = []
+    for name, row in new_rows[2].items():
+        if name.startswith("BM_HeaviestLevelFrame"):
+            label = f"3-D {row['label']}"
+        else:
+            label = row["label"] if name.startswith("BM_MenuFrame") else f"frame {row['label']}"
+            for threads, rows in ((2, new_rows[2]), ("all", new_rows[0])):
+                r = rows.get(name)
+                if not r:
+                    continue
+                lines.append(f"| {label} | {threads} | {r['ms']:.1f} | {r['fps']:.1f} | "
+                             f"{r['update_ms']:.2f} | {r['scene_ms']:.2f} | {r['ui_ms']:.2f} | "
+                             f"{r['swap_ms']:.2f} | {r['draw_calls']:.0f} | {r['shapes']:.0f} | "
+                             f"{'yes' if r['scene_drawn'] else 'no'} |")
+        values = [row["fps"], new_rows[0].get(name, {}).get("fps")]
+        if baseline:
+            values += [old_rows[2].get(name, {}).get("fps"), old_rows[0].get(name, {}).get("fps")]
+        cases.append((label, *values))
+    lines += ["", "Update is the game's frame at zero length (the explosion stays in view); 3-D "
+              "and UI each wait for the GPU to finish their part.", ""]
+    with open(out, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+    svg(cases, os.path.splitext(out)[0] + ".svg")
+    print(f"render_figures: {out}")
+    print("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()
