@@ -14,8 +14,8 @@ work="$2"
 jobs="${3:-$(nproc)}"
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
-# Source package, then the name of the folder dpkg-source unpacks it into (without version).
-sources=(libsdl2 bullet recastnavigation imgui nlohmann-json3 fmtlib libstb)
+# The Debian source packages built.
+sources=(libsdl2 bullet recastnavigation imgui nlohmann-json3 fmtlib cli11 libstb)
 
 stamp_text() {
     echo "emscripten $(cat /usr/share/emscripten/emscripten-version.txt 2>/dev/null)"
@@ -103,6 +103,11 @@ targets=(--target fmt)
 cmake_library fmt "$fmt" -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_INSTALL=ON
 targets=()
 cmake_install fmt
+
+cli11="$(unpack cli11)"
+cmake_library CLI11 "$cli11" -DCLI11_BUILD_TESTS=OFF -DCLI11_BUILD_EXAMPLES=OFF \
+    -DCLI11_BUILD_DOCS=OFF -DCLI11_INSTALL=ON
+cmake_install CLI11
 
 # Dear ImGui: the core with the SDL2 and OpenGL ES 3 / WebGL 2 back ends, laid out as Debian's
 # package lays out its headers (imgui/, imgui/backends/).
