@@ -120,6 +120,11 @@ bool StartRuntime(const eng::RuntimeOptions& o) {
 // The --script file, when one is given; false (said on standard error) when it cannot be read.
 bool OpenScript(const Args& a, std::ifstream& file) {
     if (a.script.empty()) return true;
+    std::error_code ec;
+    if (std::filesystem::is_directory(a.script, ec)) {
+        std::cerr << "error: cannot read script " << a.script << ": it is a folder\n";
+        return false;
+    }
     file.open(a.script);
     if (file) return true;
     std::cerr << "error: cannot read script " << a.script << "\n";

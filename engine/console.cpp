@@ -9,8 +9,10 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/number_text.h"
+#include "engine/physics.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
+#include "engine/text_lines.h"
 #include "engine/time.h"
 #include "engine/ui_layout.h"
 #include "engine/world.h"
@@ -18,6 +20,11 @@
 namespace eng {
 
 namespace {
+
+// A script line no command comes near; longer is refused (a file with no newline, /dev/zero).
+constexpr size_t kMaxLineBytes = 64 * 1024;
+// An error quotes at most this much of what it refuses.
+constexpr size_t kMaxErrorBytes = 300;
 
 struct Tables {
     std::map<std::string, Console::Command> commands;
@@ -77,12 +84,21 @@ const FieldInfo* FindField(const FieldTable& table, const std::string& cls,
 
 // Sets a field of a component (or, `self` null, of a record) from text; false with the reason
 // when it has no such field or the text does not fit.
+// `component` is the component `self` is, when it is one (a record is not).
 bool SetField(const FieldTable& table, void* self, const std::string& cls, const std::string& field,
-              const std::string& value, std::string& error) {
+              const std::string& value, std::string& error, const Component* component = nullptr) {
     const FieldInfo* f = FindField(table, cls, field, error);
     if (!f) return false;
+    const std::string before = f->Print(self);
     if (!f->Parse(self, value)) {
         error = "'" + value + "' does not fit " + cls + "." + field;
+        return false;
+    }
+    // A number the physics cannot take is refused, and the field keeps what it had.
+    std::string why;
+    if (component && !Physics::NumbersInRange(*component, &why)) {
+        f->Parse(self, before);
+        error = cls + "." + why;
         return false;
     }
     return true;
@@ -281,11 +297,11 @@ bool CmdSet(Console::Context& ctx, const std::vector<std::string>& a, std::strin
         // Nothing to act on; the field must still exist and the value fit.
         DetachedInstance probe(*type);
         Component* self = &probe.component();
-        if (!SetField(type->tables->fields, self, cls, field, value, error)) return false;
+        if (!SetField(type->tables->fields, self, cls, field, value, error, self)) return false;
         ctx.Note("set", "no live " + cls);
         return true;
     }
-    return SetField(c->fieldTable(), c, cls, field, value, error);
+    return SetField(c->fieldTable(), c, cls, field, value, error, c);
 }
 
 // ---- print forms ----
@@ -666,15 +682,25 @@ int Console::Run(std::istream& script, std::ostream& out, std::ostream& err, int
     // A scene or template refused while the script runs (its error is in the log) fails the run.
     const size_t refusedBefore = SceneBuilder::RefusedBuilds();
     std::string line;
-    while (std::getline(script, line)) {
+    for (;;) {
+        LineRead read = ReadLine(script, line, kMaxLineBytes);
+        if (read == LineRead::kEnd) break;
         ++ctx.line;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string error;
-        if (!RunLine(line, ctx, error)) {
-            out.flush();
-            err << "error: line " << ctx.line << ": " << error << '\n';
-            return 2;
+        if (read == LineRead::kTooLong) {
+            error = "a line longer than " + std::to_string(kMaxLineBytes) + " bytes";
+        } else {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (RunLine(line, ctx, error)) continue;
         }
+        out.flush();
+        // A reason quotes the line's words: a huge one is cut short.
+        err << "error: line " << ctx.line << ": " << Excerpt(error, kMaxErrorBytes) << '\n';
+        return 2;
+    }
+    if (script.bad()) {
+        err << "error: the script could not be read to its end\n";
+        return 2;
     }
     return SceneBuilder::RefusedBuilds() > refusedBefore ? 1 : 0;
 }

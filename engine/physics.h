@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/component.h"
@@ -215,6 +216,17 @@ public:
     // Reads the poses of colliders moved by game code since the last step, for queries that
     // follow such a move in the same frame.
     static void SyncTransforms();
+
+    // How far from the origin anything may stand, and how large a size may be, in metres: far
+    // beyond any level, well inside what the physics handles.
+    static constexpr float kWorldBound = 10000;
+    // Whether the numbers of a physics component (a collider's centre and size, a body's mass
+    // and drag, a character's dimensions) are ones the physics can take: finite, within the
+    // world's bounds, radii and extents positive. False with "field: reason"; true for a
+    // component of any other class.
+    static bool NumbersInRange(const Component& c, std::string* why);
+    // The same for a transform's local position, rotation (degrees) or scale.
+    static bool TransformInRange(const char* field, Vec3 v, std::string* why);
 };
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 
 #include "engine/assets.h"
 #include "engine/log.h"
+#include "engine/physics.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 
@@ -243,6 +244,8 @@ public:
             for (auto& [key, value] : t.items()) {
                 Vec3 v;
                 if (!fields::Load(value, v, *this, e)) return fail("transform." + key + ": " + e);
+                // What reaches the physics is refused here, with its file and path.
+                if (!Physics::TransformInRange(key.c_str(), v, &e)) return fail("transform." + e);
                 if (key == "position")
                     o->transform.localPosition = v;
                 else if (key == "rotation")
@@ -304,6 +307,11 @@ public:
                     err = label_ + ": " + p.where + ": " + type + "." + key + ": " + e;
                     return false;
                 }
+            }
+            std::string e;
+            if (!Physics::NumbersInRange(*p.component, &e)) {
+                err = label_ + ": " + p.where + ": " + type + "." + e;
+                return false;
             }
         }
         return true;

@@ -51,15 +51,32 @@ void InputMapper::ReleaseAll() {
     UpdateMoveAxes();
 }
 
+int InputMapper::TakeTouchId() {
+    if (freeTouchIds_.empty()) return nextTouchId_++;
+    int id = *freeTouchIds_.begin();
+    freeTouchIds_.erase(freeTouchIds_.begin());
+    return id;
+}
+
+void InputMapper::GiveBackTouchId(int id) {
+    if (id != nextTouchId_ - 1) {
+        freeTouchIds_.insert(id);
+        return;
+    }
+    // The highest one: the free ones just below it go back with it.
+    --nextTouchId_;
+    while (!freeTouchIds_.empty() && *freeTouchIds_.rbegin() == nextTouchId_ - 1) {
+        freeTouchIds_.erase(std::prev(freeTouchIds_.end()));
+        --nextTouchId_;
+    }
+}
+
 void InputMapper::AddFinger(SDL_FingerID id, Vec2 p) {
-    std::set<int> used;
-    for (auto& [key, f] : fingers_)
-        used.insert(f.touch.fingerId);
-    int free = 0;
-    while (used.count(free))
-        ++free;
     Finger f;
-    f.touch = {free, TouchPhase::Began, p, {}};
+    f.touch = {TakeTouchId(), TouchPhase::Began, p, {}};
+    // A finger that comes down again before the frame saw it lift gives its old id back after.
+    if (auto known = fingers_.find(id); known != fingers_.end())
+        GiveBackTouchId(known->second.touch.fingerId);
     fingers_[id] = f;
 }
 
@@ -317,6 +334,7 @@ void InputMapper::BeginFrame() {
     // What the frame saw is over: moves settle, ended fingers go.
     for (auto it = fingers_.begin(); it != fingers_.end();) {
         if (it->second.ended) {
+            GiveBackTouchId(it->second.touch.fingerId);
             it = fingers_.erase(it);
             continue;
         }

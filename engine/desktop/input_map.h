@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <map>
+#include <set>
 
 #include "engine/desktop/ui_scale.h"
 #include "engine/input.h"
@@ -67,6 +68,13 @@ private:
         bool ended = false;
     };
     std::map<SDL_FingerID, Finger> fingers_;
+    // Touch ids as the phone gives them, the lowest free one first: every id below nextTouchId_
+    // is held by a finger or listed in freeTouchIds_, so that taking and giving back one costs a
+    // logarithm however many fingers are down.
+    int nextTouchId_ = 0;
+    std::set<int> freeTouchIds_;
+    int TakeTouchId();
+    void GiveBackTouchId(int id);
 };
 
 }  // namespace eng::desktop

@@ -16,6 +16,7 @@
 #include "engine/number_text.h"
 #include "engine/progress_store.h"
 #include "engine/runtime.h"
+#include "engine/text_lines.h"
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "engine/world.h"
@@ -23,6 +24,9 @@
 namespace eng::desktop {
 
 namespace {
+
+// Longer than any line the recorder writes; a longer one is refused unread.
+constexpr size_t kMaxRecordLine = 64 * 1024;
 
 constexpr const char* kMagic = "brastion-record";
 
@@ -260,7 +264,7 @@ bool ReadRecord(const std::filesystem::path& file, Record& record, std::string& 
         return false;
     }
     std::string line;
-    std::getline(in, line);
+    ReadLine(in, line, kMaxRecordLine);
     auto head = Words(line);
     int version = 0;
     if (head.size() != 2 || head[0] != kMagic || !Parse(head[1], version)) {
@@ -276,8 +280,13 @@ bool ReadRecord(const std::filesystem::path& file, Record& record, std::string& 
     RecordedFrame pending;
     int number = 1;
     bool seedSeen = false;
-    while (std::getline(in, line)) {
+    for (LineRead read; (read = ReadLine(in, line, kMaxRecordLine)) != LineRead::kEnd;) {
         ++number;
+        if (read == LineRead::kTooLong) {
+            error = file.string() + ":" + std::to_string(number) + ": a line longer than " +
+                    std::to_string(kMaxRecordLine) + " bytes";
+            return false;
+        }
         auto w = Words(line);
         if (w.empty()) continue;
         bool ok = false;
@@ -304,7 +313,8 @@ bool ReadRecord(const std::filesystem::path& file, Record& record, std::string& 
             pending.events.push_back(e);
         }
         if (!ok) {
-            error = file.string() + ":" + std::to_string(number) + ": not a record line: " + line;
+            error = file.string() + ":" + std::to_string(number) +
+                    ": not a record line: " + Excerpt(line);
             return false;
         }
     }

@@ -1,8 +1,12 @@
 // The collider and rigid body components: they join and leave the physics world with their
 // enabled state and forward their operations to it.
+#include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 
 #include "engine/detail/physics_world.h"
+#include "engine/log.h"
 #include "engine/registry.h"
 
 namespace eng {
@@ -146,6 +150,87 @@ void Rigidbody::AddExplosionForce(float force, Vec3 centre, float radius, float 
 bool Rigidbody::isSleeping() const {
     return state_ && state_->inWorld && !state_->kinematic &&
            state_->body->getActivationState() == ISLAND_SLEEPING;
+}
+
+}  // namespace eng
+
+namespace eng {
+
+namespace {
+
+std::string Show(float v) {
+    return FormatNumber(v);
+}
+
+// One number's checks, in the order a reader would give the reason.
+struct Checker {
+    std::string* why;
+    bool ok = true;
+
+    bool Fail(const char* field, const std::string& reason) {
+        if (ok && why) *why = std::string(field) + ": " + reason;
+        ok = false;
+        return false;
+    }
+    bool Finite(const char* field, float v) {
+        return std::isfinite(v) || Fail(field, "not a finite number");
+    }
+    // Finite and at most `bound` either way.
+    bool Within(const char* field, float v, float bound) {
+        if (!Finite(field, v)) return false;
+        return std::abs(v) <= bound ||
+               Fail(field, Show(v) + " is beyond " + Show(bound) + " either way");
+    }
+    // Finite, above 0 (or at least 0) and at most `bound`.
+    bool Positive(const char* field, float v, float bound, bool zeroToo = false) {
+        if (!Finite(field, v)) return false;
+        if (v < 0 || (v == 0 && !zeroToo))
+            return Fail(field, Show(v) + (zeroToo ? " is below 0" : " is not above 0"));
+        return v <= bound || Fail(field, Show(v) + " is above " + Show(bound));
+    }
+    bool Within(const char* field, Vec3 v, float bound) {
+        return Within(field, v.x, bound) && Within(field, v.y, bound) && Within(field, v.z, bound);
+    }
+    bool Positive(const char* field, Vec3 v, float bound) {
+        return Positive(field, v.x, bound) && Positive(field, v.y, bound) &&
+               Positive(field, v.z, bound);
+    }
+};
+
+// A mass or a drag no game object comes near.
+constexpr float kMostMass = 1e6f, kMostDrag = 1e4f;
+
+}  // namespace
+
+bool Physics::NumbersInRange(const Component& c, std::string* why) {
+    Checker k{why};
+    const float bound = kWorldBound;
+    if (auto* col = dynamic_cast<const Collider*>(&c)) k.Within("center", col->center, bound);
+    if (auto* box = dynamic_cast<const BoxCollider*>(&c)) k.Positive("size", box->size, bound);
+    if (auto* sphere = dynamic_cast<const SphereCollider*>(&c))
+        k.Positive("radius", sphere->radius, bound);
+    if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
+        k.Positive("radius", capsule->radius, bound);
+        k.Positive("height", capsule->height, bound);
+    }
+    if (auto* body = dynamic_cast<const CharacterBody*>(&c)) {
+        k.Positive("height", body->height, bound);
+        k.Positive("radius", body->radius, bound);
+        k.Positive("stepOffset", body->stepOffset, bound, true);
+        k.Positive("slopeLimit", body->slopeLimit, 90, true);
+    }
+    if (auto* rb = dynamic_cast<const Rigidbody*>(&c)) {
+        k.Positive("mass", rb->mass, kMostMass, true);
+        k.Positive("drag", rb->drag, kMostDrag, true);
+    }
+    return k.ok;
+}
+
+bool Physics::TransformInRange(const char* field, Vec3 v, std::string* why) {
+    Checker k{why};
+    // Rotations are degrees: any number of whole turns, but not so many that a float loses
+    // the degree.
+    return k.Within(field, v, std::string_view(field) == "rotation" ? 1e6f : kWorldBound);
 }
 
 }  // namespace eng

@@ -519,6 +519,37 @@ TEST_F(ConsoleBinary, AMissingOrBrokenSoundIsSilenceNotAMissingMenu) {
     }
 }
 
+// What a script cannot be (a folder, an endless line) is refused with exit 2, and a refusal
+// quotes a huge line only in part.
+TEST_F(ConsoleBinary, ScriptsThatAreNoScriptsAreRefusedBriefly) {
+    const std::string data = " --data '" + (dir_ / "data").string() + "'";
+    RunResult r = Run("", "run --script '" + dir_.string() + "'" + data);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("it is a folder"), std::string::npos) << r.err;
+    r = Run("", "run --script /dev/zero" + data);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("error: line 1: a line longer than 65536 bytes"), std::string::npos)
+        << r.err.substr(0, 300);
+    const std::string huge(1 << 20, 'x');
+    for (const std::string& script :
+         {huge + "\n", "print " + huge + "\n", "frames 1" + huge + "\n"}) {
+        r = Run(script);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.starts_with("error: line 1: ")) << r.err.substr(0, 300);
+        EXPECT_LT(r.err.size(), 1000u) << r.err.substr(0, 300);
+    }
+    // A record line is refused with a piece of it; one past any the recorder writes, unread.
+    std::ofstream(dir_ / "bad.record") << "brastion-record 1\nseed 1\n"
+                                       << huge.substr(0, 50000) << "\n";
+    r = Run("", "run --replay '" + (dir_ / "bad.record").string() + "'" + data);
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("not a record line"), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 1000u) << r.err.substr(0, 300);
+    std::ofstream(dir_ / "bad.record") << "brastion-record 1\nseed 1\n" << huge << "\n";
+    r = Run("", "run --replay '" + (dir_ / "bad.record").string() + "'" + data);
+    EXPECT_NE(r.err.find(":3: a line longer than 65536 bytes"), std::string::npos) << r.err;
+}
+
 TEST_F(ConsoleBinary, ABadLineStopsTheRunWithItsNumberAndExitTwo) {
     const std::pair<const char*, const char*> cases[] = {
         {"print scene\n# fine\njump\nprint store\n", "error: line 3: unknown command 'jump'\n"},

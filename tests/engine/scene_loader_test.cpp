@@ -295,6 +295,57 @@ void SceneLoader::CheckRefused(const BadFile& c) {
     EXPECT_EQ(TestProbeLoader::created, 0) << "no hook ran";
 }
 
+// A number the physics cannot take is refused with the file, the object's path and why: a
+// position or size beyond the world, a radius or extent that is not positive.
+TEST_F(SceneLoader, NumbersThatReachThePhysicsAreRangeChecked) {
+    auto scene = [](const std::string& transform, const std::string& component) {
+        return R"({"objects": [{"name": "Yard", "children": [{"name": "Crate", "transform": {)" +
+               transform + R"(}, "components": [)" + component + "]}]}]}";
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {scene(R"("position": [1.8e19, 0, 0])", ""),
+         "test scene: Yard/Crate: transform.position: 1.8e+19 is beyond 10000 either way"},
+        {scene(R"("scale": [1, -20000, 1])", ""),
+         "test scene: Yard/Crate: transform.scale: -20000 is beyond 10000 either way"},
+        {scene(R"("rotation": [0, 1e30, 0])", ""),
+         "test scene: Yard/Crate: transform.rotation: 1e+30 is beyond 1e+06 either way"},
+        {scene("", R"({"type": "SphereCollider", "radius": 1.8e19})"),
+         "test scene: Yard/Crate: SphereCollider.radius: 1.8e+19 is above 10000"},
+        {scene("", R"({"type": "SphereCollider", "radius": 0})"),
+         "test scene: Yard/Crate: SphereCollider.radius: 0 is not above 0"},
+        {scene("", R"({"type": "BoxCollider", "size": [1, -2, 1]})"),
+         "test scene: Yard/Crate: BoxCollider.size: -2 is not above 0"},
+        {scene("", R"({"type": "BoxCollider", "center": [0, 0, -3e38]})"),
+         "test scene: Yard/Crate: BoxCollider.center: -3e+38 is beyond 10000 either way"},
+        {scene("", R"({"type": "CapsuleCollider", "height": -1})"),
+         "test scene: Yard/Crate: CapsuleCollider.height: -1 is not above 0"},
+        {scene("", R"({"type": "CharacterBody", "radius": 0.4, "slopeLimit": 120})"),
+         "test scene: Yard/Crate: CharacterBody.slopeLimit: 120 is above 90"},
+        {scene("", R"({"type": "Rigidbody", "mass": -1})"),
+         "test scene: Yard/Crate: Rigidbody.mass: -1 is below 0"},
+    };
+    for (auto& [json, reason] : cases) {
+        SCOPED_TRACE(json);
+        std::string error;
+        EXPECT_FALSE(SceneBuilder::BuildSceneText(json, "test scene", &error));
+        EXPECT_EQ(error, reason);
+        EXPECT_EQ(world().objectCount(), 0u);
+    }
+    // The console refuses the same numbers, and the field keeps its value.
+    std::string error;
+    ASSERT_TRUE(SceneBuilder::BuildSceneText(
+        scene(R"("position": [1, 2, 3])", R"({"type": "SphereCollider", "radius": 0.5})"),
+        "test scene", &error))
+        << error;
+    eng::Console::Context ctx;
+    ctx.fps = kFps;
+    ctx.out = [](std::string_view) {};
+    EXPECT_FALSE(eng::Console::RunLine("set SphereCollider.radius 1.8e19", ctx, error));
+    EXPECT_EQ(error, "SphereCollider.radius: 1.8e+19 is above 10000");
+    EXPECT_EQ(Console("print field SphereCollider.radius"),
+              (std::vector<std::string>{"field SphereCollider.radius = 0.5"}));
+}
+
 TEST_F(SceneLoader, AFailedInstantiateLogsAndReturnsNull) {
     SceneBuilder::DefineTemplate("TestBad/NotAnObject", "[1]");
     EXPECT_EQ(world().Instantiate(eng::TemplateRef{"TestBad/Missing"}), nullptr);

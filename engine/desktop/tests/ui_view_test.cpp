@@ -463,6 +463,43 @@ TEST_F(InputMapperTest, FingersBecomeTouchesWithTheirPhases) {
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
+// A new finger takes the lowest touch id no finger holds, as on the phone.
+TEST_F(InputMapperTest, ANewFingerTakesTheLowestFreeTouchId) {
+    auto finger = [&](Uint32 type, SDL_FingerID id) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = e.tfinger.y = 0.5f;
+        input.Handle(e);
+    };
+    auto ids = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < Input::touchCount(); ++i)
+            if (Input::GetTouch(i).phase != TouchPhase::Ended)
+                out.push_back(Input::GetTouch(i).fingerId);
+        return out;
+    };
+    for (SDL_FingerID id : {10, 11, 12})
+        finger(SDL_FINGERDOWN, id);
+    Frame();
+    EXPECT_EQ(ids(), (std::vector<int>{0, 1, 2}));
+    finger(SDL_FINGERUP, 11);
+    Frame();
+    Frame();
+    finger(SDL_FINGERDOWN, 13);  // takes 1, the gap
+    Frame();
+    EXPECT_EQ(ids(), (std::vector<int>{0, 1, 2}));
+    finger(SDL_FINGERUP, 12);
+    finger(SDL_FINGERUP, 10);
+    Frame();
+    Frame();
+    finger(SDL_FINGERDOWN, 14);  // 0 again; 1 is still held
+    finger(SDL_FINGERDOWN, 15);  // then 2
+    Frame();
+    EXPECT_EQ(ids(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Input::touchCount(), 3);
+}
+
 // The on-screen touch controls show on a touch screen only: the window's touch mode, or a real
 // finger; a mouse-and-keys window is none.
 TEST_F(InputMapperTest, TheScreenTakesFingersInTouchModeOrOnceAFingerCame) {
