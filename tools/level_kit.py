@@ -141,34 +141,8 @@ class Site:
         from the wall out to the climber. The climber faces the wall; the volume runs from the
         foot to a little above the top, so that a climber leaves it with the feet above the top
         and steps on."""
-        x, y, z = foot
         gname = self._current[0]
-        color = list(color)
-        rungs = [{"name": f"Rung{k}", "transform": {"position": vec(0, 0.3 + 0.4 * k, 0)},
-                  "components": [{"type": "Renderer", "shape": "box", "size": [0.7, 0.05, 0.05],
-                                  "color": color}]}
-                 for k in range(int((height - 0.1) / 0.4))]
-        rail = lambda side: {  # noqa: E731
-            "name": side, "transform": {"position": vec(-0.38 if side == "Left" else 0.38,
-                                                         height / 2, 0)},
-            "components": [{"type": "Renderer", "shape": "box", "size": vec(0.07, height, 0.07),
-                            "color": color}]}
-        base = f"@{gname}/{name}"
-        self._add({
-            "name": name,
-            "transform": {"position": self._local(x, y, z), "rotation": vec(0, facing, 0)},
-            "components": [
-                {"type": "BoxCollider", "isTrigger": True, "size": vec(1.2, height + LADDER_REACH, 1.0),
-                 "center": vec(0, (height + LADDER_REACH) / 2, 0)},
-                {"type": "LadderFps", "ladderTop": f"{base}/Top", "ladderBottom": f"{base}/Bottom"},
-            ],
-            "children": [
-                {"name": "Bottom", "transform": {"position": [0, 0, 0]}},
-                {"name": "Top", "transform": {"position": vec(0, height, 0)}},
-                {"name": "Rails", "transform": {"position": vec(0, 0, -(LADDER_OUT - 0.1))},
-                 "children": [rail("Left"), rail("Right")] + rungs},
-            ],
-        })
+        self._add(ladder_object(name, f"@{gname}/{name}", self._local(*foot), facing, height, color))
         self.ladders.append((gname, name))
 
     def item(self, o):
@@ -247,6 +221,36 @@ class Site:
     def objects(self):
         return [{"name": name, "transform": {"position": vec(ox, 0, oz)}, "children": children}
                 for name, (ox, oz), children in self.groups if children]
+
+
+def ladder_object(name, path, position, facing, height, color=(0.25, 0.25, 0.27, 1)):
+    """A ladder's object: its climbing volume from the foot to a little above `height`, the
+    foot and top points the climber moves between, and its rails and rungs against the wall
+    behind it (the ladder's -z). `path` is its own reference path in its file."""
+    color = list(color)
+    rungs = [{"name": f"Rung{k}", "transform": {"position": vec(0, 0.3 + 0.4 * k, 0)},
+              "components": [{"type": "Renderer", "shape": "box", "size": [0.7, 0.05, 0.05],
+                              "color": color}]}
+             for k in range(int((height - 0.1) / 0.4))]
+    rails = [{"name": side, "transform": {"position": vec(x, height / 2, 0)},
+              "components": [{"type": "Renderer", "shape": "box", "size": vec(0.07, height, 0.07),
+                              "color": color}]}
+             for side, x in (("Left", -0.38), ("Right", 0.38))]
+    return {
+        "name": name,
+        "transform": {"position": list(position), "rotation": vec(0, facing, 0)},
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": vec(1.2, height + LADDER_REACH, 1.0),
+             "center": vec(0, (height + LADDER_REACH) / 2, 0)},
+            {"type": "LadderFps", "ladderTop": f"{path}/Top", "ladderBottom": f"{path}/Bottom"},
+        ],
+        "children": [
+            {"name": "Bottom", "transform": {"position": [0, 0, 0]}},
+            {"name": "Top", "transform": {"position": vec(0, height, 0)}},
+            {"name": "Rails", "transform": {"position": vec(0, 0, -(LADDER_OUT - 0.1))},
+             "children": rails + rungs},
+        ],
+    }
 
 
 # ---- walls, rooms and buildings ---------------------------------------------------------------

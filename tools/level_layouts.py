@@ -425,6 +425,27 @@ def plan_kinds(n, lot, rng, theme, pads_needed, spawn_col):
     return plan
 
 
+# What a merged pair of plots becomes, per chapter.
+MERGED_KINDS = {1: "hangar", 2: "court", 3: "yard", 4: "warehouse"}
+
+
+def merge_plots(n, lot, plan, rng, theme, spawn_col):
+    """Joins two neighbouring plots of a row behind the spawn's into one, in levels whose lot is
+    three plots wide or more; returns the two cells (the west one keeps the plot) or None."""
+    if lot.cols < 3 or lot.rows < 2:
+        return None
+    # A pair of which at most one plot was a pad: the joined plot has one pad of its own.
+    pairs = [(c, row) for row in range(1, lot.rows) for c in range(lot.cols - 1)
+             if (plan[(c, row)] in PAD_KINDS) + (plan[(c + 1, row)] in PAD_KINDS) <= 1]
+    if not pairs:
+        return None
+    c, row = rng.choice(pairs)
+    chapter = next(k for k, t in THEMES.items() if t is theme)
+    plan[(c, row)] = MERGED_KINDS[chapter]
+    plan[(c + 1, row)] = plan[(c, row)]
+    return (c, row), (c + 1, row)
+
+
 def street_cover(site, lot, rng, theme, spawn):
     """Cover along the streets: parked vehicles, sandbag barricades and crates at the street
     sides, so that a middle lane stays open and long views down a street are broken."""

@@ -15,20 +15,23 @@ targets' explosives) are added to them by hand; `--all` rewrites them too. `--ch
 nothing and exits 1 when a committed level file differs from what the script would write (the
 test suite runs it that way; with `--all` the targets and gun items are checked too).
 
-Every level is a walled yard with a floor, cover, the player's spawn point ("PlayerSpawner") and
-enemies tagged "Flesh" that patrol routes of Patrol_Node objects and drop their gun when they die.
-Levels grow from 3 enemies at level 1 to 12 at level 20, and the enemies get tougher, sharper and
-quicker. Chapter 2 and 4 levels (6-10, 16-20) hold two or three hostages ("npcMove") on one rescue
-route: freeing a hostage arms the trigger of the next one, and every hostage runs to the
-extraction point beside the spawn. From chapter 2 on the spawn stands in a walled pocket open to
-the sides ("SpawnBunker"), out of sight of the enemies ahead. Chapter 3 and 4 levels (11-20) hold the spawner markers at
-which the mission controller spawns the explosive targets, and the intel items of the pickup
-table. An intel item is recognised by its object name ("File(Clone)" ...), so the items carry
+Every level is a place of its chapter's theme (level_layouts.py): plots of buildings, courts
+and yards between streets inside an outer wall, built from the parts of level_kit.py, with the
+player's spawn point ("PlayerSpawner") in the south street behind something solid. The buildings
+offer spots (rooms, upper windows, roofs reached by stairs, yards, street crossings); enemies
+tagged "Flesh" are posted on those out of the spawn's sight, each patrolling a route of
+Patrol_Node objects through its building, and drop their gun when they die. A level lists up to
+20 enemy posts in order; level_difficulty.py says how many it uses and how strong they are.
+Hostages ("npcMove") are held in rooms where the briefing names captives, on one rescue route:
+freeing a hostage arms the trigger of the next one, and every hostage runs to the extraction
+point beside the spawn. The spawner markers at which the mission controller spawns the explosive
+targets stand on open pads (yards, courts, hangar floors, a hill top) where the briefing names
+targets or assets, and the intel items of the pickup table lie up the stairs, on roofs and in
+rooms. An intel item is recognised by its object name ("File(Clone)" ...), so the items carry
 those names.
 
 Every level also holds explosive drums ("Props/ExplosiveDrum"): one beside each target, so that a
-shot drum sets the target off, and a few among the enemies. Many levels hold a watchtower: a block
-with a parapet on its deck, a ladder up its face towards the spawn, and a gun cache on top. A target carries its explosive with a
+shot drum sets the target off, and a few along the streets. A target carries its explosive with a
 health bar and the show of its explosion (camera shake, fireball, flash, sound, wreck, shrapnel,
 smoke).
 
@@ -359,6 +362,15 @@ def hostage_count(n):
 
 
 def level(n):
+    """Level n's template. A level whose joined plot leaves too little room for what it must
+    hold (rooms for its hostages, pads for its targets) is laid out without joining."""
+    try:
+        return build_level(n, join=True)
+    except RuntimeError:
+        return build_level(n, join=False)
+
+
+def build_level(n, join):
     rng = random.Random(1000 + n)
     theme = layouts.THEMES[chapter(n)]
     lot = layouts.Lot(n, rng, theme)
@@ -367,10 +379,18 @@ def level(n):
     hostages_wanted, target_kinds = CONTENT[n]
     plan = layouts.plan_kinds(n, lot, rng, theme, len(target_kinds), spawn_col)
 
+    # One pair of neighbouring plots becomes one large plot (a big hangar or warehouse, a walled
+    # square, a parade ground) where the lot is wide enough: the street between them ends there.
+    merged = join and layouts.merge_plots(n, lot, plan, random.Random(3000 + n), theme, spawn_col)
+
     layouts.perimeter(site, lot, theme)
     for (c, row), kind in sorted(plan.items(), key=lambda kv: (kv[0][1], kv[0][0])):
-        layouts.build_plot(site, kind, f"{kind.capitalize()}{row + 1}{c + 1}",
-                           lot.plot(c, row), rng, theme)
+        rect = lot.plot(c, row)
+        if merged and (c, row) == merged[0]:
+            rect = (rect[0], rect[1], lot.plot(c + 1, row)[2], rect[3])
+        elif merged and (c, row) == merged[1]:
+            continue
+        layouts.build_plot(site, kind, f"{kind.capitalize()}{row + 1}{c + 1}", rect, rng, theme)
     spawn, extraction = spawn_corner(site, lot, rng, theme, spawn_col)
     layouts.street_cover(site, lot, rng, theme, spawn)
 
@@ -729,8 +749,6 @@ def target_extras(height):
 # The watchtower of the survival arena.
 TOWER_SIZE = 3.0      # side of the block
 TOWER_HEIGHT = 4.0    # its deck
-LADDER_OUT = 0.45     # the ladder's line in front of the face: more than the player's radius
-LADDER_REACH = 1.0    # how far the ladder's volume reaches above the deck
 
 
 def tower(name, p, yaw, gun, path="@Towers"):
@@ -740,37 +758,10 @@ def tower(name, p, yaw, gun, path="@Towers"):
     ladder object is turned to face away from the block: the climber faces the block. `path` is
     the reference path of the tower's parent in its file."""
     h, half = TOWER_HEIGHT, TOWER_SIZE / 2
-    line = -half - LADDER_OUT
+    line = -half - kit.LADDER_OUT
     wall = [0.42, 0.41, 0.38, 1]
     metal = [0.25, 0.25, 0.27, 1]
-    base = f"{path}/{name}/Ladder"
-    rungs = [{"name": f"Rung{k}", "transform": {"position": vec(0, 0.3 + 0.4 * k, 0)},
-              "components": [{"type": "Renderer", "shape": "box", "size": [0.7, 0.05, 0.05],
-                              "color": metal}]}
-             for k in range(int((h - 0.1) / 0.4))]
-    ladder = {
-        "name": "Ladder",
-        "transform": {"position": vec(0, 0, line), "rotation": [0, 180, 0]},
-        "components": [
-            {"type": "BoxCollider", "isTrigger": True, "size": vec(1.2, h + LADDER_REACH, 1.0),
-             "center": vec(0, (h + LADDER_REACH) / 2, 0)},
-            {"type": "LadderFps", "ladderTop": f"{base}/Top", "ladderBottom": f"{base}/Bottom"},
-        ],
-        "children": [
-            {"name": "Bottom", "transform": {"position": [0, 0, 0]}},
-            {"name": "Top", "transform": {"position": vec(0, h, 0)}},
-            # Rails and rungs against the face (the ladder's -z is towards the block's +z).
-            {"name": "Rails", "transform": {"position": vec(0, 0, -(LADDER_OUT - 0.1))},
-             "children": [
-                 {"name": "Left", "transform": {"position": vec(-0.38, h / 2, 0)},
-                  "components": [{"type": "Renderer", "shape": "box", "size": vec(0.07, h, 0.07),
-                                  "color": metal}]},
-                 {"name": "Right", "transform": {"position": vec(0.38, h / 2, 0)},
-                  "components": [{"type": "Renderer", "shape": "box", "size": vec(0.07, h, 0.07),
-                                  "color": metal}]},
-             ] + rungs},
-        ],
-    }
+    ladder = kit.ladder_object("Ladder", f"{path}/{name}/Ladder", vec(0, 0, line), 180, h, metal)
     parapet = [
         box("ParapetBack", (0, h + 0.5, half - 0.1), (TOWER_SIZE, 1, 0.2), wall, texture="wall"),
         box("ParapetLeft", (-half + 0.1, h + 0.5, 0), (0.2, 1, TOWER_SIZE), wall, texture="wall"),

@@ -104,6 +104,43 @@ TEST_F(TowerTest, EveryLadderOfEveryLevelIsClimbedAndDescended) {
     EXPECT_GE(ladders, 20);
 }
 
+// Every outside stair of every level is walked up from its foot to its top, as a player would.
+TEST_F(TowerTest, EveryStairOfEveryLevelIsWalkedUp) {
+    store().SetInt("PrimaryWeaponIndex", 1);
+    int stairs = 0;
+    for (int level = 1; level <= 20; ++level) {
+        StartMission(level, (level - 1) / 5 + 1);
+        if (eng::GameObject* enemies = world().Find("Enemies")) enemies->SetActive(false);
+        std::vector<eng::BoxCollider*> ramps;
+        for (eng::BoxCollider* box : world().FindObjectsOfType<eng::BoxCollider>()) {
+            const std::string& name = box->gameObject().name;
+            if (name == "Stair" || name == "Ramp") ramps.push_back(box);
+        }
+        for (eng::BoxCollider* ramp : ramps) {
+            SCOPED_TRACE("level " + std::to_string(level) + " " +
+                         ramp->transform().parent()->gameObject().name + " " +
+                         ramp->gameObject().name);
+            ++stairs;
+            // Up the slope: the ramp's forward, flattened; its top end half its length ahead.
+            const eng::Vec3 up = ramp->transform().forward();
+            eng::Vec3 flat{up.x, 0, up.z};
+            flat = flat.Normalized();
+            const float half = ramp->size.z / 2;
+            const eng::Vec3 low = ramp->transform().position() - up * half;
+            const eng::Vec3 high = ramp->transform().position() + up * half;
+            const eng::Vec3 foot{low.x - flat.x * 1.2f, 0.05f, low.z - flat.z * 1.2f};
+            Player().transform.SetPosition(foot);
+            Player().transform.SetEulerAngles({0, std::atan2(flat.x, flat.z) * eng::kRad2Deg, 0});
+            Step(30);
+            Hold(1);
+            EXPECT_TRUE(RunUntil([&] { return Grounded() && Feet() > high.y - 0.1f; }, 8))
+                << "the walk up ends at height " << Feet();
+            Hold(0);
+        }
+    }
+    EXPECT_GE(stairs, 20);
+}
+
 TEST_F(TowerTest, TheSurvivalArenasTowersToo) {
     store().SetInt("PrimaryWeaponIndex", 1);
     LoadScene("MainMenu");  // the sound registry that survives into play
