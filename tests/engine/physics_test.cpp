@@ -918,10 +918,10 @@ TEST_F(PhysicsCharacterTest, CharactersStopAtEachOtherButNotAtWhatTheyCarry) {
     body().transform().SetPosition({0.2f, 0, -2.5f});
     body().Move({0, -0.1f, 0});
     const Vec3 apart = feet() - other->transform.position();
-    const float flat = Vec3{apart.x, 0, apart.z}.Length();
-    EXPECT_GE(flat, 0.7f - 1e-3f);
+    EXPECT_GE((Vec3{apart.x, 0, apart.z}).Length(), 0.7f - 1e-3f);
     body().Move({1, -0.1f, 0});
-    EXPECT_NEAR(feet().x - other->transform.position().x, flat + 1, 0.05f);
+    EXPECT_NEAR(feet().x - other->transform.position().x, (Vec3{apart.x, 0, apart.z}).Length() + 1,
+                0.05f);
 }
 
 TEST_F(PhysicsCharacterTest, IsSeenByRaysAndSphereQueriesOnItsLayer) {
