@@ -52,19 +52,15 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
 }
 
 GameObject* World::Instantiate(const TemplateRef& t, Transform* parent) {
-    std::string error;
-    GameObject* root = SceneBuilder::BuildTemplate(t.path, parent, &error);
-    if (!root) {
-        Log::Error(error);
-        return nullptr;
-    }
-    root->name += "(Clone)";
-    Trace::Emit("open: " + t.path);
-    FinishBuilding(*root);
-    return root;
+    return Instantiate(t, nullptr, nullptr, parent);
 }
 
 GameObject* World::Instantiate(const TemplateRef& t, Vec3 position, Quat rotation,
+                               Transform* parent) {
+    return Instantiate(t, &position, &rotation, parent);
+}
+
+GameObject* World::Instantiate(const TemplateRef& t, const Vec3* position, const Quat* rotation,
                                Transform* parent) {
     std::string error;
     GameObject* root = SceneBuilder::BuildTemplate(t.path, parent, &error);
@@ -73,8 +69,8 @@ GameObject* World::Instantiate(const TemplateRef& t, Vec3 position, Quat rotatio
         return nullptr;
     }
     root->name += "(Clone)";
-    root->transform.SetPosition(position);
-    root->transform.SetRotation(rotation);
+    if (position) root->transform.SetPosition(*position);
+    if (rotation) root->transform.SetRotation(*rotation);
     Trace::Emit("open: " + t.path);
     FinishBuilding(*root);
     return root;

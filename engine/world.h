@@ -125,6 +125,9 @@ private:
     };
 
     GameObject* Adopt(std::unique_ptr<GameObject> o, Transform* parent);
+    // Builds a template, placed where given, and runs its hooks.
+    GameObject* Instantiate(const TemplateRef& t, const Vec3* position, const Quat* rotation,
+                            Transform* parent);
     void RunCreatedAndEnabled(GameObject& o);
     void SetListed(Component& c, bool listed);
     void Started(Component& c);

@@ -186,15 +186,6 @@ eng::Sequence GameManager::Clear() {
     eng::Instantiate("Menus/LevelClearMenu");
 }
 
-void GameManager::FailMenu() {
-    // The player dies once; a hostage lost at the same time does not open a second fail screen.
-    if (failStarted_) return;
-    failStarted_ = true;
-    PlayerRig::RemoveGunAndModels();
-    if (Player) Player->SetActive(false);
-    StartSequence(Fail());
-}
-
 eng::Sequence GameManager::Fail() {
     HideEveryThing();
     co_await eng::Seconds(kLeadIn);
@@ -212,11 +203,3 @@ void GameManager::ShowAdUnderCover() {
 }
 
 // ---- the HUD root ----
-
-void GameManager::HideEveryThing() {
-    if (hudMenu && hudMenu->activeSelf()) hudMenu->SetActive(false);
-}
-
-void GameManager::ShowEveryThing() {
-    if (hudMenu && !hudMenu->activeSelf()) hudMenu->SetActive(true);
-}

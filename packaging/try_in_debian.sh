@@ -99,7 +99,7 @@ check "brastion --version" "brastion $version" "$(as_player 'brastion --version'
 check "brastion --help exits 0" 0 "$(as_player 'brastion --help >/dev/null; echo $?')"
 check "brastion run --fps 0 names the flag" \
     "brastion: --fps: expected a whole number from 1 to 1000, got '0' 2" \
-    "$(as_player 'brastion run --fps 0 2>&1 </dev/null | head -1; echo ${PIPESTATUS[0]}' | tr '\n' ' ' | sed 's/ $//')"
+    "$(as_player 'out=$(brastion run --fps 0 2>&1 </dev/null); code=$?; echo "${out%%$'"'"'\n'"'"'*} $code"')"
 
 # A console script from a folder of the player's own, far from where the game is installed.
 as_player 'mkdir -p ~/elsewhere && cd ~/elsewhere && printf "%s\n" "print scene" \

@@ -83,15 +83,6 @@ void GameManagerSurvival::UpdateGunStatus() {
 
 // ---- the end of the run ----
 
-void GameManagerSurvival::FailMenu() {
-    // The player dies once; a second report must not open a second fail screen.
-    if (failStarted_) return;
-    failStarted_ = true;
-    PlayerRig::RemoveGunAndModels();
-    if (Player) Player->SetActive(false);
-    StartSequence(Fail());
-}
-
 eng::Sequence GameManagerSurvival::Fail() {
     HideEveryThing();
     PlayerRig::RemoveCameraRig();
@@ -113,11 +104,3 @@ void GameManagerSurvival::ShowHowFarTheRunGot(eng::GameObject* screen) {
 }
 
 // ---- the HUD root ----
-
-void GameManagerSurvival::HideEveryThing() {
-    if (hudMenu && hudMenu->activeSelf()) hudMenu->SetActive(false);
-}
-
-void GameManagerSurvival::ShowEveryThing() {
-    if (hudMenu && !hudMenu->activeSelf()) hudMenu->SetActive(true);
-}

@@ -71,9 +71,10 @@ def rename(o, old, new):
             c["name"] = new + c["name"][len(old):]
 
 
-def sync_list(parent, prefix, count, make, update):
-    """Keeps <prefix>1..<prefix>count among `parent`'s children (made from the last one when
-    missing, dropped beyond count), in place of the old ones, other children after them."""
+def sync_list(parent, prefix, count, update):
+    """Keeps <prefix>1..<prefix>count among `parent`'s children (a missing one copied from the
+    one before it, those beyond count dropped), in place of the old ones, other children after
+    them; `update` sets what the table says on each."""
     children = parent.setdefault("children", [])
     have = numbered(children, prefix)
     keep = [c for c in children if c not in have.values()]
@@ -81,7 +82,8 @@ def sync_list(parent, prefix, count, make, update):
     for i in range(1, count + 1):
         o = have.get(i)
         if o is None:
-            o = make(made[-1] if made else None, i)
+            o = copy.deepcopy(made[-1])
+            rename(o, o["name"], f"{prefix}{i}")
         update(o, i)
         made.append(o)
     parent["children"] = made + keep
@@ -98,18 +100,8 @@ def inventory(doc, guns):
     content_rect = component(content, "RectTransform")
     margin = content_rect["sizeDelta"][0] - step * len(tiles)
 
-    def make_display(last, i):
-        o = copy.deepcopy(last)
-        rename(o, o["name"], f"Display{i}")
-        return o
-
     def update_display(o, i):
         component(o, "Image")["sprite"] = guns[i - 1]["picture"]
-
-    def make_tile(last, i):
-        o = copy.deepcopy(last)
-        rename(o, o["name"], f"GunTile{i}")
-        return o
 
     def update_tile(o, i):
         component(o, "Image")["sprite"] = guns[i - 1]["icon"]
@@ -121,8 +113,8 @@ def inventory(doc, guns):
         if label:
             component(label, "Text")["text"] = guns[i - 1]["name"]
 
-    sync_list(displays, "Display", len(guns), make_display, update_display)
-    sync_list(content, "GunTile", len(guns), make_tile, update_tile)
+    sync_list(displays, "Display", len(guns), update_display)
+    sync_list(content, "GunTile", len(guns), update_tile)
     content_rect["sizeDelta"][0] = margin + step * len(guns)
 
     elements = manager["StoreElements"]

@@ -253,7 +253,11 @@ TEST_F(WindowTest, PicturesOfModelsAreDrawnOffscreenOnAClearBackground) {
     EXPECT_GT(at(180, 50)[3], 0);
     stbi_image_free(px);
 
-    EXPECT_EQ(RunCommand(env + " picture NoSuchModel " + Quote(pic.string()), out), 1);
+    // Without xvfb-run, whose own exit code (a temporary folder it fails to clean up under
+    // load) would stand in for the program's: a picture needs no display.
+    const std::string bare = "env -u DISPLAY -u WAYLAND_DISPLAY BRASTION_ASSETS=" +
+                             Quote((dir_ / "assets").string()) + " " + Quote(BRASTION_BINARY);
+    EXPECT_EQ(RunCommand(bare + " picture NoSuchModel " + Quote(pic.string()), out), 1);
     EXPECT_NE(out.find("error: "), std::string::npos) << out;
 }
 
