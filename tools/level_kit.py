@@ -13,6 +13,8 @@ windows and on its roofs, each with the way out to the street that a patrol walk
 
 import math
 
+import shapes  # rounded numbers, drawn parts
+
 WALL = 0.3         # wall thickness
 STOREY = 3.2       # floor to floor
 SLAB = 0.25        # floor and roof thickness
@@ -29,13 +31,7 @@ LADDER_OUT = 0.45  # a ladder's line in front of its wall: more than the player'
 LADDER_REACH = 1.0  # how far a ladder's volume reaches above its top
 
 
-def r(v, digits=2):
-    v = round(v, digits)
-    return int(v) if v == int(v) else v
-
-
-def vec(*xs):
-    return [r(x) for x in xs]
+r, vec = shapes.r, shapes.vec
 
 
 class Spot:
@@ -95,13 +91,8 @@ class Site:
 
     def shape(self, name, kind, x, y, z, size, color, rotation=None, texture=None):
         """A part that is only drawn."""
-        o = {"name": name, "transform": {"position": self._local(x, y, z)}}
-        if rotation:
-            o["transform"]["rotation"] = vec(*rotation)
-        renderer = {"type": "Renderer", "shape": kind, "size": vec(*size), "color": color}
-        if texture:
-            renderer["texture"] = texture
-        o["components"] = [renderer]
+        o = shapes.part(name, kind, (0, 0, 0), size, color, rotation, texture)
+        o["transform"]["position"] = self._local(x, y, z)
         self._add(o)
 
     def ramp(self, name, start, end, y0, y1, color, texture="wall", width=RAMP_W):

@@ -51,6 +51,7 @@ import asset_json  # noqa: E402  (the layout of the JSON assets)
 import level_difficulty  # noqa: E402  (how many enemies each level uses, and how strong)
 import level_kit as kit  # noqa: E402  (the building kit)
 import level_layouts as layouts  # noqa: E402  (the chapter themes and the lot plans)
+import shapes  # noqa: E402  (rounded numbers, drawn parts)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -94,14 +95,7 @@ LAYER_CHARACTERS = 13
 MIN_GAP = 3.0  # metres between placed things
 
 
-def r(v, digits=2):
-    """Rounds for compact, stable output."""
-    v = round(v, digits)
-    return int(v) if v == int(v) else v
-
-
-def vec(*xs):
-    return [r(x) for x in xs]
+r, vec = shapes.r, shapes.vec
 
 
 def chapter(n):
@@ -143,14 +137,7 @@ def yard(h, height, ground_color):
 
 def shape(name, kind, position, size, color, rotation=None, texture=None):
     """A part that is only drawn: no collider of its own."""
-    o = {"name": name, "transform": {"position": vec(*position)}}
-    if rotation:
-        o["transform"]["rotation"] = vec(*rotation)
-    renderer = {"type": "Renderer", "shape": kind, "size": vec(*size), "color": color}
-    if texture:
-        renderer["texture"] = texture
-    o["components"] = [renderer]
-    return o
+    return shapes.part(name, kind, position, size, color, rotation, texture)
 
 
 class Layout:

@@ -27,6 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import asset_json  # noqa: E402  (the layout of the JSON assets)
+import shapes  # noqa: E402  (rounded numbers, drawn parts)
 
 # Colours and surface patterns (Renderer.texture) of the materials parts are made of.
 STEEL = [0.24, 0.24, 0.26, 1]
@@ -40,23 +41,15 @@ LENS = [0.25, 0.45, 0.7, 1]
 
 
 def r(v, digits=3):
-    v = round(v, digits)
-    return int(v) if v == int(v) else v
+    return shapes.r(v, digits)
 
 
 def vec(*xs):
-    return [r(x) for x in xs]
+    return shapes.vec(*xs, digits=3)
 
 
 def part(name, shape, position, size, color, rotation=None, texture=None):
-    o = {"name": name, "transform": {"position": vec(*position)}}
-    if rotation:
-        o["transform"]["rotation"] = vec(*rotation)
-    renderer = {"type": "Renderer", "shape": shape, "size": vec(*size), "color": color}
-    if texture:
-        renderer["texture"] = texture
-    o["components"] = [renderer]
-    return o
+    return shapes.part(name, shape, position, size, color, rotation, texture, digits=3)
 
 
 def box(name, position, size, color, rotation=None, texture=None):
