@@ -3,12 +3,15 @@
 beside it, docs/render-figures.svg (README links them).
 
     /usr/bin/python3 tools/render_figures.py --bench build/bench/render_bench
-        [--baseline OTHER_RENDER_BENCH] [--rounds N] [--out docs/render-figures.md]
+        [--baseline OTHER_RENDER_BENCH [--baseline-assets ITS_ASSETS]] [--rounds N]
+        [--out docs/render-figures.md]
 
 Each round runs the benchmark with two rasteriser threads of Mesa's software renderer
 (LP_NUM_THREADS=2, a weak phone's budget) and with all of them; with --baseline, another build's
 render benchmark (an earlier renderer) runs in turn with it, A B A B, so that both meet the
-same load. A figure is the median over the rounds. The load average is written with them: on
+same load; with --baseline-assets (the baseline's own assets folder) this build draws that
+build's level 20 for the side-by-side table, so both draw the same place. A figure is the median
+over the rounds. The load average is written with them: on
 a shared machine it says how far the figures can be trusted.
 """
 
@@ -24,8 +27,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
 
 
-def run(bench, threads, rounds_filter):
+def run(bench, threads, rounds_filter, assets=None):
     env = dict(os.environ)
+    if assets:
+        env["BRASTION_ASSETS"] = assets
     if threads:
         env["LP_NUM_THREADS"] = str(threads)
     else:
@@ -109,19 +114,27 @@ def main():
 
     bench = option("--bench", os.path.join(ROOT, "build", "bench", "render_bench"))
     baseline = option("--baseline")
+    baseline_assets = option("--baseline-assets")
     rounds = int(option("--rounds", "3"))
     out = option("--out", os.path.join(ROOT, "docs", "render-figures.md"))
     load_before = os.getloadavg()
     new = {2: [], 0: []}
     old = {2: [], 0: []}
+    same = {2: [], 0: []}  # this build on the baseline's assets
     for _ in range(rounds):
         for threads in (2, 0):
             new[threads].append(run(bench, threads, "."))
             if baseline:
-                old[threads].append(run(baseline, threads, "BM_HeaviestLevelFrame"))
+                old[threads].append(run(baseline, threads, "BM_HeaviestLevelFrame", baseline_assets))
+                if baseline_assets:
+                    same[threads].append(run(bench, threads, "BM_HeaviestLevelFrame",
+                                             baseline_assets))
     load_after = os.getloadavg()
     new_rows = {t: median_rows(r) for t, r in new.items()}
     old_rows = {t: median_rows(r) for t, r in old.items()} if baseline else None
+    # The side-by-side table compares like with like: this build on the baseline's level 20 when
+    # it was given, else on its own.
+    side_rows = {t: median_rows(r) for t, r in same.items()} if baseline_assets else new_rows
 
     lines = ["# Render benchmark figures", "",
              f"Written by `./run bench` (tools/render_figures.py) on {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, "
@@ -131,14 +144,17 @@ def main():
              "all: every processor.", "",
              "![frames per second](render-figures.svg)", ""]
     if baseline:
+        where = ("both on the baseline's level 20" if baseline_assets else
+                 "each on its own build's level 20")
         lines += ["## The 3D view of level 20 with an explosion, 1280 x 720, against the baseline", "",
+                  f"Baseline: {os.path.relpath(baseline, ROOT) if baseline.startswith(ROOT) else baseline}; {where}.", "",
                   "| quality | this build, 2 threads | baseline, 2 threads | this build, all | baseline, all | draw calls |",
                   "| --- | --- | --- | --- | --- | --- |"]
-        for name, row in new_rows[2].items():
+        for name, row in side_rows[2].items():
             if not name.startswith("BM_HeaviestLevelFrame"):
                 continue
             o2, oa = old_rows[2].get(name), old_rows[0].get(name)
-            na = new_rows[0].get(name)
+            na = side_rows[0].get(name)
             cell = lambda r: f"{r['ms']:.1f} ms ({r['fps']:.1f} fps)" if r else "-"
             lines.append(f"| {row['label']} | {cell(row)} | {cell(o2)} | {cell(na)} | {cell(oa)} | "
                          f"{row.get('draw_calls', 0):.0f} |")
@@ -161,6 +177,8 @@ def main():
                              f"{r['swap_ms']:.2f} | {r['draw_calls']:.0f} | {r['shapes']:.0f} | "
                              f"{'yes' if r['scene_drawn'] else 'no'} |")
         values = [row["fps"], new_rows[0].get(name, {}).get("fps")]
+        if name.startswith("BM_HeaviestLevelFrame"):
+            values = [side_rows[t].get(name, {}).get("fps") for t in (2, 0)]
         if baseline:
             values += [old_rows[2].get(name, {}).get("fps"), old_rows[0].get(name, {}).get("fps")]
         cases.append((label, *values))

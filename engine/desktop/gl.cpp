@@ -65,7 +65,8 @@ const char* ShaderHeader() {
         return "#version 300 es\n"
                "precision highp float;\n"
                "precision highp int;\n"
-               "precision highp sampler2D;\n";
+               "precision highp sampler2D;\n"
+               "precision highp sampler2DShadow;\n";
     return "#version 330 core\n";
 }
 
@@ -104,6 +105,42 @@ std::string Describe() {
     const GLubyte* r = glGetString(GL_RENDERER);
     return std::string(v ? reinterpret_cast<const char*>(v) : "?") + " on " +
            (r ? reinterpret_cast<const char*>(r) : "?");
+}
+
+bool RenderTarget::Make(int w, int h, GLint filter) {
+    Free();
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        Free();
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+void RenderTarget::Free() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (colour) glDeleteTextures(1, &colour);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    fbo = colour = depth = 0;
+    width = height = 0;
 }
 
 }  // namespace eng::desktop::gl

@@ -39,4 +39,14 @@ GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error
 // The version string of the current context, for the log.
 std::string Describe();
 
+// A framebuffer with a colour texture and a depth buffer of its own, to draw into offscreen.
+struct RenderTarget {
+    GLuint fbo = 0, colour = 0, depth = 0;
+    int width = 0, height = 0;
+    // Makes it `width` x `height`, its colour sampled with `filter`; false (and nothing kept)
+    // when this OpenGL cannot.
+    bool Make(int width, int height, GLint filter);
+    void Free();
+};
+
 }  // namespace eng::desktop::gl

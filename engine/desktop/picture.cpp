@@ -34,9 +34,7 @@ struct ScratchRuntime {
 Offscreen::~Offscreen() {
     if (gl_) {
         MakeCurrent();
-        if (fbo_) glDeleteFramebuffers(1, &fbo_);
-        if (colour_) glDeleteTextures(1, &colour_);
-        if (depth_) glDeleteRenderbuffers(1, &depth_);
+        target_.Free();
         SDL_GL_DeleteContext(gl_);
     }
     if (window_) SDL_DestroyWindow(window_);
@@ -65,25 +63,10 @@ bool Offscreen::Open(int w, int h, std::string& error, bool gles) {
     }
     SDL_GL_MakeCurrent(window_, gl_);
     gl::SetCurrentApi(api);
-    glGenTextures(1, &colour_);
-    glBindTexture(GL_TEXTURE_2D, colour_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-    glGenFramebuffers(1, &fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    if (!target_.Make(w, h, GL_NEAREST)) {
         error = "no offscreen framebuffer on this OpenGL";
         return false;
     }
-    width_ = w;
-    height_ = h;
     return true;
 }
 
@@ -92,8 +75,8 @@ void Offscreen::MakeCurrent() const {
 }
 
 void Offscreen::Bind() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, width_, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
+    glViewport(0, 0, target_.width, target_.height);
 }
 
 void Offscreen::Finish() const {
@@ -101,10 +84,11 @@ void Offscreen::Finish() const {
 }
 
 std::vector<unsigned char> Offscreen::Read() const {
-    std::vector<unsigned char> px(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    std::vector<unsigned char> px(static_cast<size_t>(target_.width) *
+                                  static_cast<size_t>(target_.height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glReadPixels(0, 0, target_.width, target_.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     return px;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/desktop/gl.h"
+
 struct SDL_Window;
 
 namespace eng::desktop {
@@ -30,14 +32,13 @@ public:
     void Finish() const;
     // The pixels, RGBA, bottom row first (as OpenGL has them).
     std::vector<unsigned char> Read() const;
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const { return target_.width; }
+    int height() const { return target_.height; }
 
 private:
     SDL_Window* window_ = nullptr;
     void* gl_ = nullptr;
-    unsigned fbo_ = 0, colour_ = 0, depth_ = 0;
-    int width_ = 0, height_ = 0;
+    gl::RenderTarget target_;
 };
 
 struct PictureOptions {

@@ -50,9 +50,8 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform sampler2D uShadowMap;
-uniform int uShadowTaps;     // 0 no shadows, 1 one sample, 2 a 3 x 3 filter
-uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadows;        // 0: no shadows
 uniform int uLightCount;
 uniform vec3 uLightPosition[8];
 uniform vec3 uLightColor[8];
@@ -141,18 +140,14 @@ vec3 surface(vec3 base, int pattern) {
     return base * (0.86 + 0.1 * weave + 0.12 * folds);
 }
 
+// The sun's light on this point, 0 to 1: the shadow map's texture unit compares the depths (at
+// high quality over the four texels around the point, filtered: a smooth edge).
 float sunShadow(vec3 n) {
-    if (uShadowTaps == 0) return 1.0;
+    if (uShadows == 0) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.002 * (1.0 - max(dot(n, uSunDirection), 0.0));
-    if (uShadowTaps == 1) return texture(uShadowMap, p.xy).r + bias < p.z ? 0.0 : 1.0;
-    float lit = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            lit += texture(uShadowMap, p.xy + vec2(x, y) * uShadowTexel).r + bias < p.z ? 0.0
-                                                                                            : 1.0;
-    return lit / 9.0;
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 
 void main() {

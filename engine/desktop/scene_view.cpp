@@ -254,17 +254,17 @@ int PatternIndex(const std::string& name) {
 // What each quality level draws. The 3D view is fill-bound on a phone-class GPU: it is drawn at
 // `renderScale` of the viewport in each direction and scaled up under the UI.
 struct Quality {
-    int shadowSize;     // 0: no shadows
-    int shadowTaps;     // 1 sample or a 3 x 3 filter
-    bool patterns;      // surface patterns
-    int particles;      // billboards per particle system
-    int pointLights;    // scene lights that light the shapes
-    float renderScale;  // of the viewport's width and height
+    int shadowSize;      // 0: no shadows
+    bool smoothShadows;  // the shadow map filtered over four texels (smooth edges)
+    bool patterns;       // surface patterns
+    int particles;       // billboards per particle system
+    int pointLights;     // scene lights that light the shapes
+    float renderScale;   // of the viewport's width and height
 };
 constexpr Quality kQualities[QualitySettings::kLevels] = {
-    {0, 0, false, 10, 4, 0.5f},
-    {1024, 1, true, 24, 8, 0.6f},
-    {2048, 2, true, 40, 8, 0.7f},
+    {0, false, false, 10, 4, 0.5f},
+    {1024, false, true, 24, 8, 0.6f},
+    {2048, true, true, 40, 8, 0.7f},
 };
 
 const Vec3 kSunDirection = Vec3{-0.6f, 0.8f, -0.25f}.Normalized();  // towards the sun
@@ -427,9 +427,9 @@ struct SceneView::Gpu {
     GLuint particleVao = 0, screenVao = 0;
     GLuint shadowFbo = 0, shadowTexture = 0;
     int shadowSize = 0;
-    // The view drawn smaller: its framebuffer, colour texture and depth.
-    GLuint sceneFbo = 0, sceneColour = 0, sceneDepth = 0;
-    int sceneWidth = 0, sceneHeight = 0;
+    bool shadowSmooth = false;
+    // The view drawn smaller, before it is scaled up.
+    gl::RenderTarget scene;
     // Uniform locations by program and name; a name is found without a copy of it.
     std::map<GLuint, std::map<std::string, GLint, std::less<>>> locations;
     SceneStats stats;
@@ -484,7 +484,16 @@ struct SceneView::Gpu {
         for (GLuint a : {particleVao, screenVao})
             glDeleteVertexArrays(1, &a);
         FreeShadowMap();
-        FreeSceneTarget();
+        scene.Free();
+    }
+    void SetShadowFilter(bool smooth) {
+        if (smooth == shadowSmooth) return;
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        shadowSmooth = smooth;
     }
     void FreeShadowMap() {
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
@@ -493,16 +502,22 @@ struct SceneView::Gpu {
         shadowSize = 0;
     }
     // The shadow map of `size` texels a side, a depth texture, made or remade when the size
-    // changes.
-    bool EnsureShadowMap(int size) {
-        if (size == shadowSize && shadowFbo) return true;
+    // changes; `smooth` filters its comparisons over four texels.
+    bool EnsureShadowMap(int size, bool smooth) {
+        if (size == shadowSize && shadowFbo) {
+            SetShadowFilter(smooth);
+            return true;
+        }
         FreeShadowMap();
         glGenTextures(1, &shadowTexture);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // Sampled with the depth comparison done by the texture unit.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        shadowSmooth = !smooth;
+        SetShadowFilter(smooth);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glGenFramebuffers(1, &shadowFbo);
@@ -522,41 +537,12 @@ struct SceneView::Gpu {
         shadowSize = size;
         return true;
     }
-    void FreeSceneTarget() {
-        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
-        if (sceneColour) glDeleteTextures(1, &sceneColour);
-        if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
-        sceneFbo = sceneColour = sceneDepth = 0;
-        sceneWidth = sceneHeight = 0;
-    }
     // The framebuffer the view is drawn into before it is scaled up.
     bool EnsureSceneTarget(int w, int h) {
-        if (sceneFbo && w == sceneWidth && h == sceneHeight) return true;
-        FreeSceneTarget();
-        glGenTextures(1, &sceneColour);
-        glBindTexture(GL_TEXTURE_2D, sceneColour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glGenRenderbuffers(1, &sceneDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-        glGenFramebuffers(1, &sceneFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColour, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
-        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!complete) {
-            Log::Warning("3D view: no framebuffer to draw the view smaller; drawing it whole");
-            FreeSceneTarget();
-            return false;
-        }
-        sceneWidth = w;
-        sceneHeight = h;
-        return true;
+        if (scene.fbo && w == scene.width && h == scene.height) return true;
+        if (scene.Make(w, h, GL_LINEAR)) return true;
+        Log::Warning("3D view: no framebuffer to draw the view smaller; drawing it whole");
+        return false;
     }
 
     GLint At(GLuint program, const char* name) {
@@ -932,7 +918,7 @@ bool SceneView::Draw(int width, int height) {
     const int sw = std::max(1, static_cast<int>(std::lround(width * quality.renderScale)));
     const int sh = std::max(1, static_cast<int>(std::lround(height * quality.renderScale)));
     const bool scaled = (sw < width || sh < height) && g.EnsureSceneTarget(sw, sh);
-    const GLuint drawTarget = scaled ? g.sceneFbo : static_cast<GLuint>(target);
+    const GLuint drawTarget = scaled ? g.scene.fbo : static_cast<GLuint>(target);
     const int vw = scaled ? sw : width, vh = scaled ? sh : height;
 
     ViewSetup view = CameraView(*cam, width, height);
@@ -944,7 +930,8 @@ bool SceneView::Draw(int width, int height) {
 
     // The sun's shadow map over the ground ahead of the eye.
     Mat4 lightViewProjection;
-    bool shadows = quality.shadowSize > 0 && g.EnsureShadowMap(quality.shadowSize);
+    bool shadows =
+        quality.shadowSize > 0 && g.EnsureShadowMap(quality.shadowSize, quality.smoothShadows);
     DrawList casters, held, world, clear;
     if (shadows) {
         Vec3 flat{fwd.x, 0, fwd.z};
@@ -1051,8 +1038,7 @@ bool SceneView::Draw(int width, int height) {
     g.Set(g.shape, "uFogColor", horizon);
     g.Set(g.shape, "uFogDensity", fogDensity);
     g.Set(g.shape, "uPatterns", quality.patterns ? 1 : 0);
-    g.Set(g.shape, "uShadowTaps", shadows ? quality.shadowTaps : 0);
-    g.Set(g.shape, "uShadowTexel", shadows ? 1.0f / static_cast<float>(g.shadowSize) : 0.0f);
+    g.Set(g.shape, "uShadows", shadows ? 1 : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -1176,7 +1162,7 @@ bool SceneView::Draw(int width, int height) {
         glDisable(GL_BLEND);
         glUseProgram(g.present);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, g.sceneColour);
+        glBindTexture(GL_TEXTURE_2D, g.scene.colour);
         g.Set(g.present, "uImage", 0);
         g.FullScreenTriangle();
         // What the UI draws next lands on a clean depth buffer.
@@ -1222,7 +1208,7 @@ void SceneView::DrawPicture(int width, int height, const ViewSetup& view) {
     g.Set(g.shape, "uFogColor", Vec3{});
     g.Set(g.shape, "uFogDensity", 0.0f);
     g.Set(g.shape, "uPatterns", 1);
-    g.Set(g.shape, "uShadowTaps", 0);
+    g.Set(g.shape, "uShadows", 0);
     g.Set(g.shape, "uLightCount", 0);
     g.Set(g.shape, "uShadowMap", 1);
     glEnable(GL_DEPTH_TEST);

@@ -7,12 +7,17 @@
 #include <string_view>
 
 #include "engine/desktop/fonts.h"
+#include "engine/desktop/gl.h"
 #include "engine/desktop/sprites.h"
 #include "engine/world.h"
 
 namespace eng::desktop {
 
 namespace {
+
+void DrawWithoutBlending(const ImDrawList*, const ImDrawCmd*) {
+    glDisable(GL_BLEND);
+}
 
 constexpr ScreenRect kWholeScreen{-1e6f, -1e6f, 2e6f, 2e6f};
 
@@ -126,9 +131,14 @@ void UiView::Draw(ImDrawList& dl, const UiScale& scale, Fonts& fonts, SpriteCach
             if (tex && tex->texture) {
                 const Vec2 span = it.pictureSpan;
                 const float u0 = (1 - span.x) / 2, v0 = (1 - span.y) / 2;
+                // An opaque picture (a menu's backdrop, a panel) is copied, not blended: on a
+                // phone-class GPU blending a whole screen costs a read of every pixel.
+                const bool opaque = tex->opaque && img->color.a >= 0.999f;
+                if (opaque) dl.AddCallback(DrawWithoutBlending, nullptr);
                 dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex->texture)), a,
                             fb, ImVec2(u0, v0), ImVec2(u0 + span.x * fill, v0 + span.y),
                             ToImColor(img->color));
+                if (opaque) dl.AddCallback(ImDrawCallback_ResetRenderState, nullptr);
             } else if (fill > 0) {
                 dl.AddRectFilled(a, fb, ToImColor(img->color));
                 if (tex && img->color.a > 0.05f)

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,29 +84,51 @@ protected:
 };
 
 // The window's two kinds of context: desktop OpenGL 3.3 core, and OpenGL ES 3.0 as on a phone.
-class WindowContextTest : public WindowTest, public ::testing::WithParamInterface<const char*> {};
+class WindowContextTest : public WindowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // What the window showed after five frames, and what the game printed.
+    struct Shot {
+        int w = 0, h = 0;
+        std::vector<unsigned char> rgb;
+        std::string output;
+        std::array<int, 3> at(int x, int y) const {
+            const unsigned char* p = rgb.data() + (static_cast<size_t>(y) * w + x) * 3;
+            return {p[0], p[1], p[2]};
+        }
+    };
+    // Plays the scene in a 1280 x 720 window on a virtual display, on this test's context.
+    Shot TakeShot() {
+        Shot s;
+        fs::path file = dir_ / "shot.png";
+        int code = RunCommand(Play("xvfb-run -a -s '-screen 0 1280x720x24'") + " " + GetParam() +
+                                  " --screenshot " + Quote(file.string()) + " --frames 5",
+                              s.output);
+        EXPECT_EQ(code, 0) << s.output;
+        int n = 0;
+        if (unsigned char* px = stbi_load(file.string().c_str(), &s.w, &s.h, &n, 3)) {
+            s.rgb.assign(px, px + static_cast<size_t>(s.w) * static_cast<size_t>(s.h) * 3);
+            stbi_image_free(px);
+        }
+        return s;
+    }
+};
+
+// Whether a colour is plainly of its channel `k` (0 red, 1 green, 2 blue).
+bool Mostly(const std::array<int, 3>& c, int k) {
+    return c[k] > 2 * std::max(c[(k + 1) % 3], c[(k + 2) % 3]) + 10;
+}
 INSTANTIATE_TEST_SUITE_P(Contexts, WindowContextTest, ::testing::Values("", "--gles"),
                          [](const auto& info) { return *info.param ? "Es3" : "Core"; });
 
 TEST_P(WindowContextTest, DrawsTheSceneAndTheUiInAWindow) {
     std::string out;
     if (RunCommand("command -v xvfb-run", out) != 0) GTEST_SKIP() << "xvfb-run is not installed";
-    fs::path shot = dir_ / "shot.png";
-    int code = RunCommand(Play("xvfb-run -a -s '-screen 0 1280x720x24'") + " " + GetParam() +
-                              " --screenshot " + Quote(shot.string()) + " --frames 5",
-                          out);
-    ASSERT_EQ(code, 0) << out;
+    const Shot shot = TakeShot();
+    out = shot.output;
     EXPECT_NE(out.find("scene: 0 Shot"), std::string::npos) << out;
-
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
-    ASSERT_NE(px, nullptr) << "no screenshot";
-    ASSERT_EQ(w, 1280);
-    ASSERT_EQ(h, 720);
-    auto at = [&](int x, int y) {
-        const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
+    ASSERT_EQ(shot.w, 1280) << "no screenshot";
+    ASSERT_EQ(shot.h, 720);
+    auto at = [&shot](int x, int y) { return shot.at(x, y); };
     auto centre = at(640, 400), panel = at(140, 90), sky = at(640, 40);
     // The frame-rate readout draws its line along the top from the left corner; the white panel
     // over that corner hides its start, as a menu hides the view's overlays (crosshair, minimap,
@@ -124,7 +147,6 @@ TEST_P(WindowContextTest, DrawsTheSceneAndTheUiInAWindow) {
             auto c = at(x, y);
             if (c[0] > 200 && c[1] < 90 && c[2] > 150) ++marker;
         }
-    stbi_image_free(px);
     EXPECT_GT(marker, 500) << "no missing-picture marker";
     EXPECT_EQ(uncovered, 0) << "the readout drew over the panel";
     EXPECT_GT(readout, 20) << "no frame-rate readout";
@@ -160,29 +182,15 @@ TEST_P(WindowContextTest, TheHeldGunNeverEntersAWall) {
    "components": [{"type": "Renderer", "shape": "box", "size": [2, 2, 2],
                    "color": [0, 1, 0, 1]}]}
 ]})";
-    fs::path shot = dir_ / "gun.png";
-    ASSERT_EQ(RunCommand(Play("xvfb-run -a -s '-screen 0 1280x720x24'") + " " + GetParam() +
-                             " --screenshot " + Quote(shot.string()) + " --frames 5",
-                         out),
-              0)
-        << out;
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
-    ASSERT_NE(px, nullptr) << "no screenshot";
-    auto at = [&](int x, int y) {
-        const unsigned char* p = px + (static_cast<size_t>(y) * w + x) * 3;
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
+    const Shot shot = TakeShot();
+    ASSERT_EQ(shot.w, 1280) << "no screenshot";
     // Where the gun's far end lands (1.2 m ahead): x = 640 + 640 * (0.3 / 1.2) / (tan 30 * 16 / 9),
     // y = 360 + 360 * (0.2 / 1.2) / tan 30. The wall is behind it there, in front of it as depth
     // goes; the gun shows all the same.
-    auto farEnd = at(796, 464), nearEnd = at(1014, 609), wall = at(300, 200), centre = at(640, 360);
-    stbi_image_free(px);
-    for (auto c : {farEnd, nearEnd}) {
-        EXPECT_GT(c[2], 2 * std::max(c[0], c[1]) + 10) << c[0] << " " << c[1] << " " << c[2];
-    }
-    EXPECT_GT(wall[0], 2 * std::max(wall[1], wall[2]) + 10);
-    EXPECT_GT(centre[0], 2 * std::max(centre[1], centre[2]) + 10) << "the crate shows through";
+    EXPECT_TRUE(Mostly(shot.at(796, 464), 2)) << "the gun's far end";
+    EXPECT_TRUE(Mostly(shot.at(1014, 609), 2)) << "the gun's near end";
+    EXPECT_TRUE(Mostly(shot.at(300, 200), 0)) << "the wall";
+    EXPECT_TRUE(Mostly(shot.at(640, 360), 0)) << "the crate shows through";
 }
 
 // A closed shape hides what is inside it, whether it is scaled as it is or mirrored: the faces
@@ -206,22 +214,11 @@ TEST_P(WindowContextTest, ASolidShapeHidesWhatIsInsideIt) {
    "components": [{"type": "Renderer", "shape": "sphere", "size": [0.8, 0.8, 0.8],
                    "color": [0, 1, 0, 1]}]}
 ]})";
-    fs::path shot = dir_ / "solid.png";
-    ASSERT_EQ(RunCommand(Play("xvfb-run -a -s '-screen 0 1280x720x24'") + " " + GetParam() +
-                             " --screenshot " + Quote(shot.string()) + " --frames 5",
-                         out),
-              0)
-        << out;
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(shot.string().c_str(), &w, &h, &n, 3);
-    ASSERT_NE(px, nullptr) << "no screenshot";
+    const Shot shot = TakeShot();
+    ASSERT_EQ(shot.w, 1280) << "no screenshot";
     // The boxes' centres: x = 640 -+ 640 * (1.2 / 6) / (tan 30 * 16 / 9), at the eye's height.
-    for (int x : {515, 765}) {
-        const unsigned char* c = px + (static_cast<size_t>(360) * w + x) * 3;
-        EXPECT_GT(c[0], 2 * std::max(c[1], c[2]) + 10)
-            << "at x " << x << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
-    }
-    stbi_image_free(px);
+    for (int x : {515, 765})
+        EXPECT_TRUE(Mostly(shot.at(x, 360), 0)) << "what is inside shows at x " << x;
 }
 
 TEST_F(WindowTest, PicturesOfModelsAreDrawnOffscreenOnAClearBackground) {
