@@ -70,7 +70,8 @@ def short(name):
 
 def svg(cases, path):
     """Bars of frames per second for each case: this build (and the baseline), by threads."""
-    width, bar, gap, height = 900, 16, 14, 260
+    bar, gap, height = 16, 14, 260
+    width = max(900, 100 + sum(bar * len(values) + gap for _, *values in cases))
     top = max([60] + [v for c in cases for v in c[1:] if v]) * 1.1
     x = 60
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height + 120}" '
