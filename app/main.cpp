@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/application.h"
 #include "engine/assets.h"
 #include "engine/console.h"
 #include "engine/log.h"
@@ -49,10 +50,11 @@ struct Args {
     int width = 1280, height = 720;  // play: the window's size
     std::string screenshot;          // play, for QA: a PNG of the window after `frames` frames
     int frames = 30;
-    std::string record;  // play: the game is recorded into this file
-    std::string layout;  // play, for QA: what the window shows, as rectangles, kept in this file
-    std::string replay;  // run: a record played again headless
-    double until = -1;   // run --replay: stop once the recorded frame times reach this
+    bool steady = false;  // play, for screenshots: nothing drawn that changes by itself
+    std::string record;   // play: the game is recorded into this file
+    std::string layout;   // play, for QA: what the window shows, as rectangles, kept in this file
+    std::string replay;   // run: a record played again headless
+    double until = -1;    // run --replay: stop once the recorded frame times reach this
 };
 
 bool ParseWhole(const std::string& s, long long& v) {
@@ -197,6 +199,7 @@ int RunPicture(const eng::desktop::PictureOptions& o) {
 }
 
 int RunPlay(const Args& a) {
+    eng::Application::SetSteady(a.steady);
     if (eng::desktop::DisplayAvailable()) {
         eng::desktop::WindowOptions w;
         w.dataDir = a.data;
@@ -301,6 +304,9 @@ int main(int argc, char** argv) {
     play->add_option("--frames", a.frames, "the frames before --screenshot (default 30)")
         ->type_name("N")
         ->check(WholeNumber(1, 100000));
+    play->add_flag("--steady", a.steady,
+                   "for screenshots: no frame-rate readout, so the same game gives the same "
+                   "pictures");
 
     CLI::App* run = app.add_subcommand("run",
                                        "the automation console, headless: one command a "

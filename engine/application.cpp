@@ -16,6 +16,7 @@ struct AppState {
     std::function<void(const std::string&)> opener;
     std::function<void()> quit;
     bool quitRequested = false;
+    bool steady = false;
     bool background = false;
     std::map<std::string, std::function<void(bool)>> lifecycle;
     // The sounds the trip to the background paused, resumed on the way back.
@@ -59,6 +60,13 @@ void Application::SetQuitHandler(std::function<void()> f) {
 }
 bool Application::quitRequested() {
     return S().quitRequested;
+}
+
+bool Application::steady() {
+    return S().steady;
+}
+void Application::SetSteady(bool steady) {
+    S().steady = steady;
 }
 
 void Application::EnterBackground() {

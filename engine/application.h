@@ -32,6 +32,10 @@ public:
     static void SetUrlOpener(std::function<void(const std::string&)> f);
     static void SetQuitHandler(std::function<void()> f);
     static bool quitRequested();
+    // For screenshots (`brastion play --steady`): what changes from run to run by itself, the
+    // frame-rate readout, is not drawn, so the same game gives the same pictures.
+    static bool steady();
+    static void SetSteady(bool steady);
 
     // The app going to the background (the phone's app switcher or lock key; on the desktop the
     // window hidden, minimised or unfocused) and coming back. Going to the background commits

@@ -34,6 +34,7 @@ std::string FPSDisplay::Format(float dt) {
 }
 
 void FPSDisplay::DrawGui(eng::Gui& gui) {
+    if (eng::Application::steady()) return;
     const int w = eng::Screen::width(), h = eng::Screen::height();
     const int s = (h * 2) / 100;
     // The screen's own top left corner, beyond the reference screen on a wider or taller one.

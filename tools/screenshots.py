@@ -7,7 +7,8 @@ Starts Xvfb, runs `brastion play` on a fresh data folder, clicks through the men
 does (xdotool) and captures the screen (ImageMagick's import; Debian's python3-pil reduces it to
 256 colours) at the main menu, the inventory, a mission briefing and in a mission. Writes
 main_menu.png, inventory.png, briefing.png and mission.png to OUT_DIR (default
-docs/screenshots/).
+docs/screenshots/), leaving a picture alone when the new one shows the same: the game runs with
+--steady (no frame-rate readout) and the mission is shot where the player starts.
 
 The walk itself (`walk_menus`) serves the window test of screen shapes too
 (tests/window/screen_shapes.py). A session keeps the game's layout file (`brastion play
@@ -27,6 +28,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
 WIDTH, HEIGHT = 1280, 720
+# The most a colour level may differ between two screenshots that show the same.
+UNSEEN = 16
 
 
 def find_centre(template, name):
@@ -190,13 +193,14 @@ class Session:
 QUALITY_BUTTONS = ("QualityLowButton", "QualityMediumButton", "QualityHighButton")
 
 
-def walk_menus(s, shoot, touch=False, quality=None, arrival=False):
+def walk_menus(s, shoot, touch=False, quality=None, arrival=False, walk=True):
     """Walks from the main menu through the inventory and the briefing into the first mission,
     calling shoot(SCREEN) at "main_menu", "inventory", "briefing" and "mission". With `touch`
     (a game played with --touch: the mouse is one finger) the player walks in by the movement
     stick instead of the W key. With `quality` (0 low to 2 high) the settings menu sets the
     graphics quality first. With `arrival`, "mission_arrival" is shot before the walk, from
-    where the player starts."""
+    where the player starts. Without `walk` the mission is shot where the player starts, so
+    that the picture does not depend on how far the player got in the time given."""
     s.wait_for("PlayButton")
     if quality is not None:
         s.click("SettingsButton")
@@ -222,7 +226,9 @@ def walk_menus(s, shoot, touch=False, quality=None, arrival=False):
     time.sleep(1)
     if arrival:
         shoot("mission_arrival")
-    if touch:
+    if not walk:
+        pass
+    elif touch:
         (x, y), _ = s.wait_for("StickBase")
         s.xdo("mousemove", str(x), str(y), "mousedown", "1")
         s.xdo("mousemove", str(x), str(y - s.height // 6))
@@ -246,20 +252,34 @@ def main():
     for tool in ("Xvfb", "xdotool", "import"):
         if not shutil.which(tool):
             sys.exit(f"screenshots: {tool} is missing (Debian: xvfb xdotool imagemagick)")
-    from PIL import Image
+    from PIL import Image, ImageChops
 
     def shoot(screen):
         path = os.path.join(out, f"{screen}.png")
-        s.capture(path)
+        taken = os.path.join(work, f"{screen}.png")
+        s.capture(taken)
         # A palette of 256 colours keeps the committed pictures small.
-        Image.open(path).convert("RGB").quantize(256, method=Image.MEDIANCUT, dither=Image.NONE).save(
-            path, optimize=True)
+        picture = Image.open(taken).convert("RGB").quantize(256, method=Image.MEDIANCUT,
+                                                             dither=Image.NONE)
+        # A picture that shows the same as the one there is left alone, so a run that changes
+        # nothing visible changes no file. The menus' slowly turning 3-D backdrop shows through
+        # by a few levels on a few pixels; a visible change moves far more than that.
+        if os.path.exists(path):
+            with Image.open(path) as old:
+                same = old.size == picture.size and ImageChops.difference(
+                    old.convert("RGB"), picture.convert("RGB")).point(
+                        lambda v: 255 if v > UNSEEN else 0).getbbox() is None
+            if same:
+                print(f"screenshots: {path} unchanged")
+                return
+        picture.save(path, optimize=True)
         print(f"screenshots: {path}")
 
     work = tempfile.mkdtemp(prefix="brastion-shots-layout-")
-    s = Session(brastion, layout=os.path.join(work, "layout.json"))
+    # --steady: no frame-rate readout, which differs from run to run.
+    s = Session(brastion, layout=os.path.join(work, "layout.json"), args=("--steady",))
     try:
-        walk_menus(s, shoot)
+        walk_menus(s, shoot, walk=False)
     finally:
         s.close()
         shutil.rmtree(work, ignore_errors=True)

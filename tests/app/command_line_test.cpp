@@ -67,12 +67,14 @@ TEST_F(CommandLine, HelpShowsEveryModeAndFlagOnStandardOutput) {
         Result r = Run(flag);
         EXPECT_EQ(r.code, 0) << flag;
         EXPECT_EQ(r.err, "") << flag;
-        for (const char* part :
-             {"play",           "run",      "picture",  "--data",    "--seed",
-              "--open-links",   "--touch",  "--size",   "--record",  "--layout",
-              "--screenshot",   "--frames", "--script", "--fps",     "--replay",
-              "--until",        "--yaw",    "--pitch",  "--version", "Exit codes:",
-              "BRASTION_ASSETS"})
+        for (const char* part : {"play",           "run",          "picture",
+                                 "--data",         "--seed",       "--open-links",
+                                 "--touch",        "--size",       "--record",
+                                 "--layout",       "--screenshot", "--frames",
+                                 "--steady",       "--script",     "--fps",
+                                 "--replay",       "--until",      "--yaw",
+                                 "--pitch",        "--version",    "Exit codes:",
+                                 "BRASTION_ASSETS"})
             EXPECT_NE(r.out.find(part), std::string::npos) << flag << " lacks " << part;
     }
     Result r = Run("--version");

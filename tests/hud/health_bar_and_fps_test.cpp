@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/application.h"
 #include "engine/gui.h"
 #include "engine/ui.h"
 #include "hud/FPSDisplay.h"
@@ -141,6 +142,13 @@ TEST_F(FPSDisplayTest, SettlesAtTheFrameRateAndDrawsAFourteenPixelLineOnA720Scre
     EXPECT_FLOAT_EQ(tall.rect.x, 0);
     EXPECT_FLOAT_EQ(tall.rect.y, -120);
     EXPECT_FLOAT_EQ(tall.rect.height, 14);
+
+    // Screenshots leave the readout out, so that they repeat.
+    eng::HeadlessGui steady;
+    eng::Application::SetSteady(true);
+    fps->DrawGui(steady);
+    eng::Application::SetSteady(false);
+    EXPECT_TRUE(steady.labels().empty());
 }
 
 }  // namespace
