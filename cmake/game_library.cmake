@@ -14,7 +14,7 @@
 #     files directly in engine/; engine/detail/ (and engine/desktop/) are the engine's own;
 #   - the declared uses form no cycle (brastion_check_folder_graph, after every folder).
 # The folders, lowest first; README's layout section draws the graph.
-set(BRASTION_GAME_FOLDERS state hud mission destructibles survival movement frontend)
+set(BRASTION_GAME_FOLDERS state hud mission destructibles survival movement frontend autoplay)
 set(BRASTION_LAYERS engine platform ${BRASTION_GAME_FOLDERS})
 
 # Fails the configure step when a source under `dir` includes a layer not in `allowed`.

@@ -120,18 +120,12 @@ std::filesystem::path SpriteFile(const std::string& name) {
     return AssetsDir() / "sprites" / (name + ".png");
 }
 
-std::shared_ptr<const AudioClip> LoadClip(const std::string& name, std::string* error) {
-    static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
+std::shared_ptr<const AudioClip> DecodeWav(const std::vector<unsigned char>& data,
+                                           const std::string& name, std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<const AudioClip> {
         if (error) *error = "clip '" + name + "': " + why;
         return nullptr;
     };
-    if (!IsAssetName(name)) return fail("not a clip name");
-    std::ifstream in;
-    if (!OpenAssetFile(AssetsDir() / "audio" / (name + ".wav"), in))
-        return fail("no file audio/" + name + ".wav");
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), {});
     if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) ||
         std::memcmp(data.data() + 8, "WAVE", 4))
         return fail("not a WAV file");
@@ -169,7 +163,24 @@ std::shared_ptr<const AudioClip> LoadClip(const std::string& name, std::string* 
         clip->samples[i] = static_cast<short>(sum / channels);
     }
     clip->length = static_cast<float>(frames) / static_cast<float>(rate);
-    cache[name] = clip;
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> LoadClip(const std::string& name, std::string* error) {
+    static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    if (!IsAssetName(name)) {
+        if (error) *error = "clip '" + name + "': not a clip name";
+        return nullptr;
+    }
+    std::ifstream in;
+    if (!OpenAssetFile(AssetsDir() / "audio" / (name + ".wav"), in)) {
+        if (error) *error = "clip '" + name + "': no file audio/" + name + ".wav";
+        return nullptr;
+    }
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), {});
+    auto clip = DecodeWav(data, name, error);
+    if (clip) cache[name] = clip;
     return clip;
 }
 

@@ -69,6 +69,9 @@ struct ClipRef {
 
 // Loads assets/audio/<name>.wav; nullptr with a reason when it cannot be read.
 std::shared_ptr<const AudioClip> LoadClip(const std::string& name, std::string* error = nullptr);
+// A clip from the bytes of a WAV file (PCM, 8 or 16 bits, any channels, mixed down to one).
+std::shared_ptr<const AudioClip> DecodeWav(const std::vector<unsigned char>& data,
+                                           const std::string& name, std::string* error = nullptr);
 
 // How many objects of a template's hierarchy (nested templates included) carry each of `tags` and
 // would be active once built, in the order of `tags`: what a search by tag would find after

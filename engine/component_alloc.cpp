@@ -15,7 +15,7 @@ namespace eng {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(BRASTION_SANITIZED)
 constexpr bool kPooled = false;
 #else
 constexpr bool kPooled = true;

@@ -27,7 +27,10 @@ public:
         explicit Local(Transform& owner, const T& value = T()) : T(value), owner_(&owner) {}
         Local(const Local&) = delete;
         Local& operator=(const Local& v) { return *this = static_cast<const T&>(v); }
+        // Setting the value it has already changes nothing: the transform and everything below
+        // it keep their poses (an animation holding a limb still costs no pose work).
         Local& operator=(const T& v) {
+            if (static_cast<const T&>(*this) == v) return *this;
             static_cast<T&>(*this) = v;
             owner_->Changed();
             return *this;

@@ -168,6 +168,7 @@ void BlastAt(eng::Vec3 centre, float damage, float radius, float force, DamageKi
     q.centre = centre;
     q.radius = radius;
     q.source = source;
+    EnemyAI::HearNoise(centre, EnemyAI::kExplosionLoudness);
     eng::Physics::Blast(q, [&](const eng::BlastReach& reach) {
         const float amount = damage * reach.share;
         if (amount < 1) return;

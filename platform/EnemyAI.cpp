@@ -11,6 +11,7 @@
 #include "engine/render.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "platform/CoverPoints.h"
 #include "platform/LevelNavigation.h"
 #include "platform/MinimapMarker.h"
 #include "platform/PlayerBody.h"
@@ -68,6 +69,11 @@ constexpr double kFireCheckInterval = 0.25;
 // Nearer than this an enemy that sees the player shoots whatever stands in the lane, rather than
 // walking into the player.
 constexpr float kPointBlank = 2.5f;
+// How far from itself an enemy looks for cover, and how many places it tries at most.
+constexpr float kCoverReach = 14;
+constexpr size_t kCoverTries = 16;
+// A shot that passes within this many metres of an enemy's chest puts it under fire.
+constexpr float kUnderFireMiss = 2.5f;
 
 }  // namespace
 
@@ -249,6 +255,113 @@ void EnemyAI::Search(double now) {
     }
 }
 
+bool EnemyAI::HasCoverPoint(eng::Vec3& out) const {
+    if (hasCover_)
+        out = cover_;
+    else if (flanking_)
+        out = flankTo_;
+    return hasCover_ || flanking_;
+}
+
+bool EnemyAI::PickCover(eng::Vec3 threat, eng::Vec3& out) {
+    const eng::Vec3 here = transform().position();
+    const float nearestToThreat = std::min(6.0f, attackRange * 0.5f);
+    // The nearest few candidates first: the level's cover, then spots of the mesh round it.
+    std::vector<std::pair<float, eng::Vec3>> candidates;
+    for (const eng::Vec3& p : CoverPoints::Get()) {
+        const float d = eng::Distance(p, here);
+        if (d > kCoverReach || std::fabs(p.y - here.y) > 1.0f) continue;
+        const float toThreat = eng::Distance(p, threat);
+        if (toThreat < nearestToThreat || toThreat > attackRange + 4) continue;
+        // Cover that brings it nearer the player is worth a little more walking.
+        candidates.emplace_back(d + 0.3f * (toThreat - eng::Distance(here, threat)), p);
+    }
+    if (const eng::NavMesh* nav = LevelNavigation::Get())
+        for (int i = 0; i < 6; ++i) {
+            eng::Vec3 p;
+            if (nav->RandomPointAround(
+                    here, kCoverReach * 0.6f, [] { return eng::Random::Range(0.0f, 0.999f); }, p) &&
+                std::fabs(p.y - here.y) <= 1.0f && eng::Distance(p, threat) >= nearestToThreat)
+                candidates.emplace_back(eng::Distance(p, here) + 2, p);
+        }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (candidates.size() > kCoverTries) candidates.resize(kCoverTries);
+    for (const auto& [score, p] : candidates)
+        if (CoverPoints::Covers(threat, p, 1.3f)) {
+            out = p;
+            return true;
+        }
+    return false;
+}
+
+bool EnemyAI::PickFlank(eng::Vec3 player, eng::Vec3& out) {
+    const eng::NavMesh* nav = LevelNavigation::Get();
+    if (!nav) return false;
+    eng::Vec3 from = transform().position() - player;
+    from.y = 0;
+    const float len = from.Length();
+    if (len < 1e-3f) return false;
+    from = from / len;
+    const float dist = std::clamp(len, 6.0f, std::max(6.0f, attackRange * 0.8f));
+    const float side = eng::Random::value() < 0.5f ? 1.0f : -1.0f;
+    const eng::Vec3 eye = player + eng::Vec3{0, 1.6f, 0};
+    for (float a : {75.0f, -75.0f, 110.0f, -110.0f}) {
+        const eng::Vec3 dir = eng::Quat::AngleAxis(a * side, eng::Vec3::Up()) * from;
+        eng::Vec3 p;
+        if (!nav->NearestPoint(player + dir * dist, p)) continue;
+        if (eng::Distance(p, player) < 4 || std::fabs(p.y - transform().position().y) > 1.0f)
+            continue;
+        if (!CoverPoints::Covers(eye, p, 1.3f)) {
+            out = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+void EnemyAI::Strafe(eng::Vec3 toPlayer, double now) {
+    toPlayer.y = 0;
+    if (toPlayer.SqrLength() < 1e-6f) return;
+    const eng::Vec3 side = eng::Vec3{toPlayer.z, 0, -toPlayer.x}.Normalized();
+    if (now >= strafeFlipAt_) {
+        strafeFlipAt_ = now + eng::Random::Range(1.0f, 2.4f);
+        strafeSign_ = -strafeSign_;
+        strafeCheckAt_ = 0;
+    }
+    const eng::Vec3 here = transform().position();
+    if (now >= strafeCheckAt_) {
+        // A step that stays on the mesh at this height: not off a roof, not into a wall.
+        strafeCheckAt_ = now + 0.25;
+        const eng::NavMesh* nav = LevelNavigation::Get();
+        eng::Vec3 p;
+        const eng::Vec3 ahead = here + side * (strafeSign_ * 0.9f);
+        strafeOk_ = nav && nav->NearestPoint(ahead, p) &&
+                    eng::Distance(eng::Vec3{p.x, 0, p.z}, eng::Vec3{ahead.x, 0, ahead.z}) < 0.25f &&
+                    std::fabs(p.y - here.y) < 0.4f;
+        if (!strafeOk_) strafeSign_ = -strafeSign_;
+    }
+    if (!strafeOk_) return;
+    auto* body = gameObject().GetComponent<eng::CharacterBody>();
+    if (!body) return;
+    body->Move(side * (strafeSign_ * walkSpeed * 0.8f * eng::Time::deltaTime()) +
+               eng::Vec3{0, -0.05f, 0});
+    Footsteps(walkSpeed);
+}
+
+void EnemyAI::Reload(double now) {
+    if (magazine <= 0) return;
+    if (shotsLeft_ < 0) shotsLeft_ = magazine;
+    if (reloadUntil_ > 0 && now >= reloadUntil_) {
+        reloadUntil_ = 0;
+        shotsLeft_ = magazine;
+    }
+    if (shotsLeft_ <= 0 && reloadUntil_ <= 0) {
+        reloadUntil_ = now + reloadTime;
+        PlaySoundAt(reloadSound, Eye(), 0.6f);
+    }
+}
+
 void EnemyAI::Frame() {
     if (state_ == State::Dead || eng::Time::deltaTime() <= 0) return;
     const double now = eng::Time::time();
@@ -256,10 +369,53 @@ void EnemyAI::Frame() {
     if (player && player->dead()) player = nullptr;
     bool sees = player && CanSee(*player);
     if (sees) {
+        // A fresh sighting (not a glimpse kept up) starts the reaction anew.
+        if (now - lastSight_ > 1.0) sightSince_ = now;
+        lastSight_ = now;
         lastSeen_ = now;
         lastKnown_ = player->transform().position();
         hunting_ = true;
     }
+    Reload(now);
+    if (player && hunting_) {
+        const eng::Vec3 p = player->transform().position();
+        if (eng::Distance(p, anchor_) > 2) {
+            anchor_ = p;
+            anchorSince_ = now;
+        }
+    }
+
+    // Behind cover: under fire, hurt or reloading, it holds a place the player cannot shoot
+    // into, and peeks out again when that is over.
+    if (useCover && player && hunting_) {
+        const bool pressed = now - underFireAt_ < 1.0 || now - hurtAt_ < 1.0 || reloading();
+        if (pressed && !hasCover_ && now - coverTriedAt_ > 1.5) {
+            coverTriedAt_ = now;
+            const eng::Vec3 threat = player->transform().position() + eng::Vec3{0, 1.6f, 0};
+            if (PickCover(threat, cover_)) {
+                hasCover_ = true;
+                flanking_ = false;
+                coverUntil_ = now + eng::Random::Range(1.5f, 3.0f);
+            }
+        }
+        if (hasCover_ && (pressed || now < coverUntil_)) {
+            if (pressed) coverUntil_ = std::max(coverUntil_, now + 0.8);
+            state_ = State::Cover;
+            eng::Vec3 to = cover_ - transform().position();
+            to.y = 0;
+            if (to.Length() > 0.4f) {
+                Travel(cover_, runSpeed);
+            } else {
+                eng::Vec3 look = lastKnown_ - transform().position();
+                look.y = 0;
+                if (look.SqrLength() > 1e-6f)
+                    transform().SetRotation(eng::Quat::LookRotation(look));
+            }
+            return;
+        }
+        hasCover_ = false;
+    }
+
     const float range = sees ? eng::Distance(transform().position(), lastKnown_) : 0;
     if (sees && range <= attackRange) {
         // A line of sight past a corner may leave no lane to shoot along: then it moves on
@@ -270,29 +426,68 @@ void EnemyAI::Frame() {
             fireCheckAt_ = now + kFireCheckInterval;
             if (fireClear_) fireCheckAt_ = std::max(fireCheckAt_, nextShot_);
         }
-        if (!fireClear_) {
+        if (!fireClear_ && !flanking_) {
             state_ = State::Chase;
             searchUntil_ = now + searchTime;
             hasSearchPoint_ = false;
             Travel(lastKnown_, runSpeed);
             return;
         }
-        state_ = State::Attack;
-        eng::Vec3 to = lastKnown_ - transform().position();
-        to.y = 0;
-        if (to.SqrLength() > 1e-6f) transform().SetRotation(eng::Quat::LookRotation(to));
-        if (now >= nextShot_) {
-            nextShot_ = now + fireInterval;
-            eng::Ref<EnemyAI> self(this);
-            ShootAt(*player);
-            if (!self) return;
+        if (fireClear_) {
+            lastClearShot_ = now;
+            flanking_ = false;
+            state_ = State::Attack;
+            eng::Vec3 to = lastKnown_ - transform().position();
+            to.y = 0;
+            if (to.SqrLength() > 1e-6f) transform().SetRotation(eng::Quat::LookRotation(to));
+            if (strafe && range > kPointBlank) Strafe(to, now);
+            if (now >= nextShot_ && now - sightSince_ >= reactionTime && !reloading()) {
+                nextShot_ = now + fireInterval;
+                if (magazine > 0) --shotsLeft_;
+                eng::Ref<EnemyAI> self(this);
+                ShootAt(*player);
+                if (!self) return;
+            }
+            return;
         }
-        return;
     }
     if (hunt && player) {
         lastSeen_ = now;
         lastKnown_ = player->transform().position();
         hunting_ = true;
+    }
+    // The player stays behind one cover where this enemy has no shot: it works round to the
+    // player's side, and holds on to the hunt while it does.
+    if (player && hunting_ && flankAfter > 0 && !flanking_ && now - lastClearShot_ >= flankAfter &&
+        now - anchorSince_ >= flankAfter && now - lastSight_ < memory + flankAfter) {
+        flanking_ = PickFlank(anchor_, flankTo_);
+        lastClearShot_ = now;  // one try a while
+    }
+    if (player && flanking_) {
+        eng::Vec3 to = flankTo_ - transform().position();
+        to.y = 0;
+        if (to.Length() > 0.6f) {
+            state_ = State::Flank;
+            lastSeen_ = now;
+            searchUntil_ = now + searchTime;
+            Travel(flankTo_, runSpeed);
+            return;
+        }
+        flanking_ = false;
+        lastSeen_ = now;
+        lastKnown_ = player->transform().position();
+    }
+    // Lost sight of a player it was fighting, near enough to shoot: it holds its ground
+    // watching where the player went rather than running at it, until the flank is due.
+    if (player && flankAfter > 0 && now - lastSight_ < flankAfter &&
+        eng::Distance(transform().position(), lastKnown_) <= attackRange) {
+        state_ = State::Chase;
+        searchUntil_ = now + searchTime;
+        hasSearchPoint_ = false;
+        eng::Vec3 look = lastKnown_ - transform().position();
+        look.y = 0;
+        if (look.SqrLength() > 1e-6f) transform().SetRotation(eng::Quat::LookRotation(look));
+        return;
     }
     if (player && now - lastSeen_ <= memory) {
         state_ = State::Chase;
@@ -332,14 +527,33 @@ void EnemyAI::Alert(eng::Vec3 where) {
     hunting_ = true;
 }
 
-void EnemyAI::HearShot(eng::Vec3 where) {
+void EnemyAI::HearNoise(eng::Vec3 where, float loudness) {
     for (EnemyAI* e : Living())
-        if (eng::Distance(e->transform().position(), where) <= e->hearingRange) e->Alert(where);
+        if (eng::Distance(e->transform().position(), where) <= e->hearingRange * loudness)
+            e->Alert(where);
+}
+
+void EnemyAI::HearShot(eng::Vec3 where) {
+    HearNoise(where, kShotLoudness);
+}
+
+void EnemyAI::HearShot(eng::Vec3 where, eng::Vec3 direction) {
+    HearShot(where);
+    const double now = eng::Time::time();
+    const eng::Vec3 dir = direction.Normalized();
+    for (EnemyAI* e : Living()) {
+        // Under fire: the shot flies within a couple of metres of its chest, ahead of the gun.
+        const eng::Vec3 chest = e->transform().position() + eng::Vec3::Up() * 1.2f;
+        const float along = eng::Dot(chest - where, dir);
+        if (along <= 0) continue;
+        if (eng::Distance(where + dir * along, chest) <= kUnderFireMiss) e->underFireAt_ = now;
+    }
 }
 
 void EnemyAI::TakeDamage(float amount, const DamageInfo& info) {
     if (state_ == State::Dead || amount <= 0) return;
     hitPoints -= amount;
+    hurtAt_ = eng::Time::time();
     // A hit alerts the enemy: it turns on the player (or where the hit came from).
     if (PlayerBody* p = PlayerBody::Find())
         Alert(p->transform().position());

@@ -1,7 +1,10 @@
-// The enemy AI kit: an enemy patrols its waypoints, sees the player by ray cast, hears the
-// player's shots, chases along the level's navigation mesh round walls and crates, shoots with a
-// hit chance, searches where it lost the player, takes damage through its hit boxes and dies
-// through one death handling.
+// The enemy AI kit: an enemy patrols its waypoints, sees the player by ray cast, hears gunfire and
+// explosions by their loudness and distance, chases along the level's navigation mesh round walls
+// and crates, shoots with a hit chance after a reaction time, steps sideways while it shoots in
+// the open, falls back behind cover when the player's fire comes its way or its magazine is
+// empty (and reloads there), peeks out again, works round to the player's side when the player
+// stays behind one cover, searches where it lost the player, takes damage through its hit boxes
+// and dies through one death handling.
 //
 // Death handling, once per enemy: the enemy stops; "OnAIDeath" is sent to every component of its
 // object (AIDeathListener implementers, and components with an "OnAIDeath" handler); the
@@ -30,7 +33,7 @@ public:
 
 class EnemyAI : public eng::Component {
 public:
-    enum class State { Patrol, Chase, Attack, Search, Dead };
+    enum class State { Patrol, Chase, Attack, Search, Cover, Flank, Dead };
 
     float hitPoints = 100;
     // Patrol route: objects whose positions are visited in order, round and round.
@@ -51,18 +54,33 @@ public:
     bool hunt = false;
     // Seconds it then searches round the place it lost the player before it patrols again.
     float searchTime = 10;
-    // How far off it hears the player's shots (and comes to look).
+    // How far off it hears a noise of loudness 1 (and comes to look); a louder one carries
+    // that many times as far: a gunshot 1.6 times, an explosion 3 times.
     float hearingRange = 30;
+    // Seconds from first seeing the player to its first shot.
+    float reactionTime = 0;
+    // Shots in its magazine (0: it never runs dry), and the seconds a reload takes.
+    int magazine = 0;
+    float reloadTime = 2;
+    // Falls back behind cover under the player's fire and to reload, and peeks out again.
+    bool useCover = true;
+    // Steps sideways while shooting in the open.
+    bool strafe = true;
+    // Seconds the player may stay behind one cover out of this enemy's line of fire before the
+    // enemy works round to its side.
+    float flankAfter = 5;
     // Seconds the body lies before it is removed.
     float corpseTime = 3;
     eng::ClipRef shotSound{"enemyshot", nullptr};
     eng::ClipRef painSound{"enemypain", nullptr};
     eng::ClipRef deathSound{"enemydeath", nullptr};
     eng::ClipRef footstepSound{"footstep", nullptr};
+    eng::ClipRef reloadSound{"reload", nullptr};
 
     BRASTION_FIELDS(EnemyAI, hitPoints, waypoints, walkSpeed, runSpeed, sightRange, fieldOfView,
                     attackRange, fireInterval, shotDamage, hitChance, eyeHeight, memory, searchTime,
-                    hearingRange, corpseTime, hunt, shotSound, painSound, deathSound, footstepSound)
+                    hearingRange, corpseTime, hunt, shotSound, painSound, deathSound, footstepSound,
+                    reloadSound, reactionTime, magazine, reloadTime, useCover, strafe, flankAfter)
     BRASTION_HANDLERS(EnemyAI, Die)
     void Frame() override;
 
@@ -87,8 +105,17 @@ public:
 
     // Alerts the enemy to the player at `where`: it comes there and looks round.
     void Alert(eng::Vec3 where);
-    // A shot of the player at `where`: every living enemy within its hearing range is alerted.
+    // A noise at `where`: every living enemy within its hearing range times `loudness` is
+    // alerted and comes to look.
+    static void HearNoise(eng::Vec3 where, float loudness);
+    static constexpr float kShotLoudness = 1.6f, kExplosionLoudness = 3;
+    // A shot of the player from `where`: heard as a gunshot.
     static void HearShot(eng::Vec3 where);
+    // ... flying along `direction`: the enemies it passes near know they are under fire.
+    static void HearShot(eng::Vec3 where, eng::Vec3 direction);
+    // The place it holds or makes for now (cover or a flank), when it has one.
+    bool HasCoverPoint(eng::Vec3& out) const;
+    bool reloading() const { return reloadUntil_ > 0; }
     // The corners of the path it follows now (empty when it goes straight or stands).
     const std::vector<eng::Vec3>& path() const { return path_; }
 
@@ -100,6 +127,13 @@ private:
     // Walks to `goal` along the navigation mesh (straight when there is none).
     void Travel(eng::Vec3 goal, float speed);
     void Search(double now);
+    // A cover point near it, hidden from the player at `threat`; false when there is none.
+    bool PickCover(eng::Vec3 threat, eng::Vec3& out);
+    // A point to the player's side with a clear view of it; false when there is none.
+    bool PickFlank(eng::Vec3 player, eng::Vec3& out);
+    // A side step while it shoots, turned away from ledges and walls.
+    void Strafe(eng::Vec3 toPlayer, double now);
+    void Reload(double now);
     void Footsteps(float speed);
     eng::Sequence FallOver();
     eng::Vec3 Eye() const;
@@ -118,6 +152,20 @@ private:
     double repathAt_ = 0;
     double fireCheckAt_ = 0;
     bool fireClear_ = false;
+    double sightSince_ = -1, lastSight_ = -1e9;  // the present sighting of the player
+    int shotsLeft_ = -1;
+    double reloadUntil_ = 0;
+    double underFireAt_ = -1e9, hurtAt_ = -1e9;
+    bool hasCover_ = false;
+    eng::Vec3 cover_;
+    double coverUntil_ = 0, coverTriedAt_ = -1e9;
+    double strafeFlipAt_ = 0, strafeCheckAt_ = 0;
+    float strafeSign_ = 1;
+    bool strafeOk_ = false;
+    eng::Vec3 anchor_;  // where the player stands still, and since when
+    double anchorSince_ = 0, lastClearShot_ = -1e9;
+    bool flanking_ = false;
+    eng::Vec3 flankTo_;
 };
 
 // A part of an enemy's body that takes damage for it, times `multiplier` (a head: 3 or more).

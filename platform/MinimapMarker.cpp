@@ -70,10 +70,14 @@ void Minimap::GatherWalls() {
         Wall w;
         const float sx[4] = {-1, 1, 1, -1}, sz[4] = {-1, -1, 1, 1};
         float lo = 1e30f, hi = -1e30f;
+        w.low = {1e30f, 1e30f};
+        w.high = {-1e30f, -1e30f};
         for (int i = 0; i < 4; ++i) {
             const eng::Vec3 p =
                 t.TransformPoint(box->center + eng::Vec3{sx[i] * h.x, 0, sz[i] * h.z});
             w.corners[i] = {p.x, p.z};
+            w.low = {std::min(w.low.x, p.x), std::min(w.low.y, p.z)};
+            w.high = {std::max(w.high.x, p.x), std::max(w.high.y, p.z)};
         }
         for (float sy : {-1.0f, 1.0f}) {
             const float y = t.TransformPoint(box->center + eng::Vec3{0, sy * h.y, 0}).y;
@@ -118,8 +122,13 @@ void Minimap::DrawGui(eng::Gui& gui) {
     gui.FillRect({cx - half, cy - half, size, size}, kBackdrop);
     // The walls standing at the player's height, cut to the frame.
     const float chestLow = origin.y + 0.4f, chestHigh = origin.y + 1.6f;
+    // However the map is turned, it shows nothing farther than its corners.
+    const float reach = range * 1.4143f;
     for (const Wall& w : walls_) {
         if (w.top < chestLow || w.bottom > chestHigh) continue;
+        if (w.high.x < origin.x - reach || w.low.x > origin.x + reach ||
+            w.high.y < origin.z - reach || w.low.y > origin.z + reach)
+            continue;
         for (int i = 0; i < 4; ++i) {
             const eng::Vec2& p = w.corners[i];
             const eng::Vec2& q = w.corners[(i + 1) % 4];

@@ -37,6 +37,7 @@ public:
     struct Wall {
         eng::Vec2 corners[4];
         float bottom = 0, top = 0;
+        eng::Vec2 low, high;  // the corners' bounds on the ground
     };
     // The walls known now; gathered again every second, as targets fall and wrecks come to rest.
     const std::vector<Wall>& walls() const { return walls_; }

@@ -83,6 +83,19 @@ void Weapon::Created() {
 
 // ---- WeaponSet ----
 
+bool WeaponSet::Resupply() {
+    bool topped = false;
+    for (int slot = 1; slot < GrenadeSlot(); ++slot) {
+        Weapon* w = WeaponAt(slot);
+        if (!w || !w->carried || w->stats.empty()) continue;
+        const WeaponStats* s = WeaponTable::Get().Find(w->stats);
+        if (!s || w->ammo >= s->reserve) continue;
+        w->ammo = s->reserve;
+        topped = true;
+    }
+    return topped;
+}
+
 int WeaponSet::GrenadeSlot() {
     const WeaponTable& table = WeaponTable::Get();
     // Without a grenade row the grenade's slot follows the guns and holds nothing.
@@ -246,8 +259,8 @@ bool WeaponSet::Fire() {
     eng::Vec3 origin = AimOrigin(), aim = AimDirection();
     PlaySoundAt(w->fireSound, origin);
     eng::Ref<WeaponSet> self(this);
-    // Gunfire carries: enemies within earshot come to look.
-    EnemyAI::HearShot(origin);
+    // Gunfire carries: enemies within earshot come to look, and those it flies past take cover.
+    EnemyAI::HearShot(origin, aim);
     if (!self) return true;
     // The player's own colliders never stop the player's shot.
     const uint32_t mask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerPlayer);

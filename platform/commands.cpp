@@ -449,6 +449,10 @@ const char* StateName(EnemyAI::State s) {
             return "attack";
         case EnemyAI::State::Search:
             return "search";
+        case EnemyAI::State::Cover:
+            return "cover";
+        case EnemyAI::State::Flank:
+            return "flank";
         case EnemyAI::State::Dead:
             break;
     }

@@ -1,13 +1,17 @@
 #include "survival/MyWaveManager.h"
 
+#include <algorithm>
 #include <string>
 
+#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "hud/HudMenuListener.h"
 #include "hud/kv_AdsController.h"
+#include "platform/EnemyAI.h"
+#include "platform/WeaponSet.h"
 #include "state/AudioManager.h"
 #include "state/Cash.h"
 #include "state/Constants.h"
@@ -56,7 +60,9 @@ void MyWaveManager::StartWave() {
     for (int i = 0; i < enemies; ++i) {
         eng::GameObject* at =
             nodes[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(nodes.size())))];
-        eng::Instantiate(EnemyTemplate, at->transform.position(), rotation);
+        if (eng::GameObject* e =
+                eng::Instantiate(EnemyTemplate, at->transform.position(), rotation))
+            Strengthen(*e, waveNumber);
     }
 }
 
@@ -69,8 +75,23 @@ void MyWaveManager::CheckEnemiesStatus() {
     ShowMessage("Wave " + std::to_string(waveNumber) + " Ended");
     AudioManager::PlayNamed("waveended");
     Cash::Add(WavePay(waveNumber));
+    if (plat::WeaponSet* weapons = plat::WeaponSet::Find();
+        resupply && weapons && weapons->Resupply()) {
+        eng::Log::Info("ammunition resupplied");
+        eng::AudioSource::PlayClipAtPoint(resupplySound, weapons->transform().position());
+    }
     StartSequence(WaveLoading());
     Invoke(&MyWaveManager::StartWave, kNextWaveDelay);
+}
+
+void MyWaveManager::Strengthen(eng::GameObject& enemy, int wave) const {
+    plat::EnemyAI* ai = enemy.GetComponentInChildren<plat::EnemyAI>();
+    if (!ai || wave <= 1) return;
+    const float k = static_cast<float>(wave - 1);
+    ai->hitPoints *= 1 + healthGrowth * k;
+    ai->shotDamage *= 1 + damageGrowth * k;
+    // A template already sharper than the cap keeps its aim.
+    ai->hitChance = std::max(ai->hitChance, std::min(maxHitChance, ai->hitChance + aimGrowth * k));
 }
 
 void MyWaveManager::ShowMessage(const std::string& text) {

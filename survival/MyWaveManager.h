@@ -24,6 +24,15 @@ public:
     std::vector<eng::Ref<eng::GameObject>> SpawnerNodes;
     // The enemy spawned for each place in a wave.
     eng::TemplateRef EnemyTemplate;
+    // Each wave's enemies are stronger than the first's: their hit points and shot damage grow
+    // by these fractions a wave, their hit chance by `aimGrowth` a wave up to `maxHitChance`.
+    float healthGrowth = 0.1f;
+    float damageGrowth = 0.06f;
+    float aimGrowth = 0.015f;
+    float maxHitChance = 0.55f;
+    // When a wave ends the player's guns are topped up to the rounds they start with.
+    bool resupply = true;
+    eng::ClipRef resupplySound{"pickup", nullptr};
 
 private:
     // Enemies of the running wave not yet reported dead; before the first wave, its size.
@@ -35,7 +44,8 @@ private:
 
 public:
     BRASTION_FIELDS(MyWaveManager, FakeLoading, SpawnerNodes, EnemyTemplate, enemies, totalEnemies,
-                    waveNumber)
+                    waveNumber, healthGrowth, damageGrowth, aimGrowth, maxHitChance, resupply,
+                    resupplySound)
     BRASTION_HANDLERS(MyWaveManager, StartWave, CheckEnemiesStatus)
     void Created() override;
     void FirstFrame() override;
@@ -46,6 +56,8 @@ public:
     void CheckEnemiesStatus();
     // The between-waves sequence: the cover panel and the interstitial (scaled time).
     eng::Sequence WaveLoading();
+    // Makes a spawned enemy as strong as wave `wave` asks.
+    void Strengthen(eng::GameObject& enemy, int wave) const;
 
     int enemiesLeft() const { return enemies; }
     int nextWaveSize() const { return totalEnemies; }

@@ -182,7 +182,8 @@ class Layout:
 def enemy(n, i, post, yaw, route, gun):
     base = f"Enemies/Enemy{i}"
     ai = {"type": "EnemyAI"}
-    ai.update({k: r(v) for k, v in level_difficulty.enemy_skill(n).items()})
+    ai.update({k: v if isinstance(v, bool) else r(v)
+               for k, v in level_difficulty.enemy_skill(n).items()})
     ai["waypoints"] = [f"@Patrol/Route{i}/Node{k + 1}" for k in range(len(route))]
     order = ["type", "hitPoints", "waypoints"]
     ai = {k: ai[k] for k in order + [k for k in ai if k not in order]}

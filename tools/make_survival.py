@@ -54,6 +54,10 @@ DROP_SECONDS = 45
 # The survival enemy is as strong as the enemies of this mission level: early waves are a fair
 # fight for the starting pistol, and later waves are hard by their numbers.
 SKILL_LEVEL = 4
+# How each wave's enemies outdo the first's (tuned with tools/autoplay.py: a better gun holds
+# out to a later wave), and the refill of the player's guns at each wave's end.
+WAVE_GROWTH = {"healthGrowth": 0.12, "damageGrowth": 0.08, "aimGrowth": 0.02, "maxHitChance": 0.6,
+               "resupply": True}
 LANE = 3.2  # half the width of the lanes kept free of cover  # a dropped gun nobody picks up goes after this long
 
 
@@ -195,7 +199,7 @@ def scene(chapters):
         panel("FakeLoading", "Stand by..."),
         {"name": "WaveManager", "transform": {"position": [0, 0, 0], "rotation": [0, 180, 0]},
          "components": [{"type": "MyWaveManager", "FakeLoading": "@FakeLoading",
-                         "EnemyTemplate": ENEMY}]},
+                         "EnemyTemplate": ENEMY, **WAVE_GROWTH}]},
         {"name": "GameManagerSurvival", "tag": "GameManagerSurvival", "components": [
             {"type": "GameManagerSurvival", "Environment": "@Environment",
              "Cam": "@PlayerObj/CameraRig/Main Camera", "playerObj": "@PlayerObj",

@@ -57,6 +57,8 @@ size_t RunBlast(eng::GameObject& explosive, const BlastSettings& s, BlastWork wo
     q.mask = s.mask;
     q.source = &explosive;
     q.lineOfSight = true;
+    // The bang carries: enemies far beyond the blast hear it and come to look.
+    plat::EnemyAI::HearNoise(P, plat::EnemyAI::kExplosionLoudness);
     return eng::Physics::Blast(q, [&](const eng::BlastReach& r) {
         using Sight = eng::BlastReach::Sight;
         if (r.sight == Sight::Missed) return;

@@ -9,6 +9,14 @@
 
 namespace eng::desktop {
 
+std::string PictureRefusal() {
+    const char* why = stbi_failure_reason();
+    bool readable = why && *why;
+    for (const char* p = why; readable && *p; ++p)
+        readable = *p >= ' ' && *p < 0x7f;
+    return readable ? why : "not a picture the decoder can read";
+}
+
 SpriteCache::~SpriteCache() {
     // Textures die with the GL context; Clear() runs while it is current.
     textures_.clear();
@@ -37,8 +45,8 @@ const SpriteTexture& SpriteCache::Get(const std::string& name) {
         stbi_image_free(pixels);
         t = {id, w, h, opaque};
     } else {
-        Log::Warning("sprite '" + name + "' has no picture: " + file + " (" +
-                     stbi_failure_reason() + ")");
+        Log::Warning("sprite '" + name + "' has no picture: " + file + " (" + PictureRefusal() +
+                     ")");
     }
     return textures_.emplace(name, t).first->second;
 }

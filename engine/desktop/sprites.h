@@ -27,4 +27,8 @@ private:
     std::unordered_map<std::string, SpriteTexture> textures_;
 };
 
+// Why the picture decoder refused the last picture, in words: its own reason, or a plain one
+// when it gave none that reads (an empty or unprintable one).
+std::string PictureRefusal();
+
 }  // namespace eng::desktop

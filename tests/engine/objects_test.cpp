@@ -321,6 +321,26 @@ TEST_F(Objects, LookupsSeeActiveObjectsOnlyAndTagsInCreationOrder) {
     EXPECT_EQ(world().FindAllWithTag("TestBoss"), (std::vector<GameObject*>{e2, e4}));
 }
 
+// Setting a local pose to the value it has is no move: nothing below it is worked out again and
+// the physics hears of no change (an animation holding a limb still).
+TEST_F(Objects, SettingThePoseItHasIsNoMove) {
+    GameObject* arm = world().CreateObject("Arm");
+    GameObject* hand = world().CreateObject("Hand", &arm->transform);
+    arm->transform.localPosition = {1, 2, 3};
+    hand->transform.Watch(true);
+    (void)hand->transform.position();
+    eng::Transform::TakeMoved();
+    arm->transform.localPosition = eng::Vec3{1, 2, 3};
+    arm->transform.localRotation = arm->transform.localRotation;
+    EXPECT_TRUE(eng::Transform::TakeMoved().empty());
+    arm->transform.localPosition = eng::Vec3{1, 2, 4};
+    auto moved = eng::Transform::TakeMoved();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].get(), hand);
+    EXPECT_EQ(hand->transform.position(), (eng::Vec3{1, 2, 4}));
+    hand->transform.Watch(false);
+}
+
 // Children and tag lists drop an entry in constant time, leaving a hole: the order of the rest
 // must not change and counts must not see the holes.
 TEST_F(Objects, RemovalsKeepTheOrderOfChildrenAndOfTaggedObjects) {

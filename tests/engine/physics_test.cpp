@@ -918,9 +918,9 @@ TEST_F(PhysicsCharacterTest, CharactersStopAtEachOtherButNotAtWhatTheyCarry) {
     body().transform().SetPosition({0.2f, 0, -2.5f});
     body().Move({0, -0.1f, 0});
     const Vec3 apart = feet() - other->transform.position();
-    EXPECT_GE(Vec3(apart.x, 0, apart.z).Length(), 0.7f - 1e-3f);
+    EXPECT_GE((Vec3{apart.x, 0, apart.z}).Length(), 0.7f - 1e-3f);
     body().Move({1, -0.1f, 0});
-    EXPECT_NEAR(feet().x - other->transform.position().x, Vec3(apart.x, 0, apart.z).Length() + 1,
+    EXPECT_NEAR(feet().x - other->transform.position().x, (Vec3{apart.x, 0, apart.z}).Length() + 1,
                 0.05f);
 }
 

@@ -70,7 +70,7 @@ int RunInChild(const std::function<int()>& body) {
 }
 
 // The sanitizer runtime makes write calls of its own.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(BRASTION_SANITIZED)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;

@@ -160,7 +160,7 @@ TEST_F(LegacyPathTest, WheelTurnsToTheStoredLevelAndUnlocksUpToTheStoredCount) {
         {INT32_MAX, 0, INT32_MAX, 0, 74, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.current * 100 + c.unlocked);
+        SCOPED_TRACE(std::to_string(c.current) + " " + std::to_string(c.unlocked));
         world().Clear();
         store().ResetInMemory();
         if (c.current >= 0) Store("CurrentLevelSky", c.current);

@@ -340,8 +340,9 @@ std::vector<PowerCutFiles::Disk> PowerCutFiles::CrashStates(Entries model,
     base.how = "synced";
     std::vector<Disk> out{base};
     // ...then one file at a time with a prefix of its writes since, the next one torn.
-    for (auto& [path, node] : fileNodes) {
-        const Node& n = nodes_[size_t(node)];
+    for (auto& entry : fileNodes) {
+        const std::string& path = entry.first;
+        const Node& n = nodes_[size_t(entry.second)];
         std::string data = n.synced;
         for (size_t k = 0; k < n.ops.size(); ++k) {
             const Op& op = n.ops[k];

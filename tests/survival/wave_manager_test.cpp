@@ -4,8 +4,11 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/world.h"
+#include "platform/EnemyAI.h"
+#include "platform/WeaponSet.h"
 #include "survival_world.h"
 
 namespace survival_test {
@@ -201,6 +204,48 @@ TEST_F(WaveManagerTest, AWaveWithNowhereToSpawnIsAnnouncedAndNeverEnds) {
         Wait(30);
         EXPECT_FALSE(Traced("sound: waveended"));
         EXPECT_EQ(waves()->wave(), 1);
+    }
+}
+
+// Later waves are stronger as well as larger: more hit points, a surer aim and harder shots.
+// At each wave's end the player's guns are topped up to the rounds they start with.
+TEST_F(WaveManagerTest, LaterWavesHitHarderAndAWaveEndRefillsTheGuns) {
+    store().SetInt("PlayerLock2", 1);  // the SMG, bought
+    store().SetInt("PrimaryWeaponIndex", 3);
+    store().SetInt("SecondaryWeaponIndex", 1);
+    StartSurvival();
+    plat::WeaponSet* weapons = plat::WeaponSet::Find();
+    ASSERT_NE(weapons, nullptr);
+    plat::Weapon* smg = weapons->WeaponAt(3);
+    plat::Weapon* pistol = weapons->WeaponAt(1);
+    ASSERT_TRUE(smg && pistol && smg->carried && pistol->carried);
+    const int smgReserve = smg->ammo, pistolReserve = pistol->ammo;
+    struct Strength {
+        float hitPoints, hitChance, shotDamage;
+    };
+    std::vector<Strength> waveStrength;
+    for (int wave = 1; wave <= 4; ++wave) {
+        Wait(wave == 1 ? 5.05 : 12.05);
+        ASSERT_EQ(waves()->wave(), wave);
+        auto enemies = plat::EnemyAI::Living();
+        ASSERT_FALSE(enemies.empty());
+        waveStrength.push_back(
+            {enemies[0]->hitPoints, enemies[0]->hitChance, enemies[0]->shotDamage});
+        for (plat::EnemyAI* e : enemies)
+            EXPECT_FLOAT_EQ(e->hitPoints, waveStrength.back().hitPoints) << "one strength a wave";
+        // Rounds spent in the fight, then the wave's last enemy falls.
+        smg->ammo = 5;
+        pistol->ammo = pistolReserve + 7;  // more than it starts with: kept
+        Console("enemy-death all");
+        EXPECT_EQ(smg->ammo, smgReserve);
+        EXPECT_EQ(pistol->ammo, pistolReserve + 7);
+        EXPECT_TRUE(Traced("log info: ammunition resupplied"));
+        ClearTrace();
+    }
+    for (size_t k = 1; k < waveStrength.size(); ++k) {
+        EXPECT_GT(waveStrength[k].hitPoints, waveStrength[k - 1].hitPoints) << "wave " << k + 1;
+        EXPECT_GT(waveStrength[k].hitChance, waveStrength[k - 1].hitChance) << "wave " << k + 1;
+        EXPECT_GT(waveStrength[k].shotDamage, waveStrength[k - 1].shotDamage) << "wave " << k + 1;
     }
 }
 

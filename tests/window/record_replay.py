@@ -223,8 +223,8 @@ class Game:
 
 
 def fight(game):
-    """Shoots every enemy of the level. An enemy that sees the player within its attack range
-    stands and shoots: that one is aimed at. While none does, the player walks towards the
+    """Shoots every enemy of the level. An enemy that fights the player (shoots, takes cover
+    between shots, holds or works round to the player's side) is aimed at. While none does, the player walks towards the
     nearest that has not noticed and is out of earshot, or calls those in earshot with a shot,
     and waits for those that come."""
     last_call = -10.0
@@ -242,7 +242,9 @@ def fight(game):
 
         def distance(e):
             return math.hypot(e[1][0] - x, e[1][2] - z)
-        attacking = sorted((e for e in enemies if e[2] == "attack"), key=distance)
+        # Those in the fight: shooting, behind cover between shots, holding or working round.
+        attacking = sorted((e for e in enemies if e[2] in ("attack", "cover", "flank")
+                            or (e[2] == "chase" and distance(e) < 25)), key=distance)
         if attacking:
             walked_from = None
         unaware = sorted((e for e in enemies if e[2] == "patrol"), key=distance)

@@ -1,0 +1,404 @@
+#include "autoplay/AutoPlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/gameobject.h"
+#include "engine/input.h"
+#include "engine/physics.h"
+#include "engine/progress_store.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/render.h"
+#include "engine/time.h"
+#include "engine/world.h"
+#include "hud/HudMenuListener.h"
+#include "movement/playerrotate.h"
+#include "platform/EnemyAI.h"
+#include "platform/Hostage.h"
+#include "platform/IntelPickup.h"
+#include "platform/LevelNavigation.h"
+#include "platform/PlayerBody.h"
+#include "platform/WeaponSet.h"
+#include "platform/damage.h"
+#include "state/Constants.h"
+#include "state/Names.h"
+
+BRASTION_COMPONENT(AutoPlayer)
+
+namespace {
+
+constexpr float kChest = 1.2f;
+constexpr float kHead = 1.68f;
+// Seconds between two looks round for enemies in sight (a glance, not every frame).
+constexpr double kLookInterval = 0.1;
+// How far off it looks for enemies at all.
+constexpr float kSightRange = 70;
+// Trail points: one every this many metres, this many kept.
+constexpr float kTrailStep = 2;
+constexpr size_t kTrailKept = 80;
+
+// What the player's sight and the enemies' sight meet: everything but the player itself.
+constexpr uint32_t kSightMask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerPlayer);
+// What stands between an enemy and a point: no characters either.
+constexpr uint32_t kCoverMask = kSightMask & ~(1u << eng::kLayerCharacters);
+
+eng::Vec3 Flat(eng::Vec3 v) {
+    return {v.x, 0, v.z};
+}
+
+float WrapDegrees(float a) {
+    while (a > 180)
+        a -= 360;
+    while (a < -180)
+        a += 360;
+    return a;
+}
+
+bool IsPartOf(const eng::GameObject& o, const eng::GameObject& what) {
+    for (const eng::Transform* t = &o.transform; t; t = t->parent())
+        if (&t->gameObject() == &what) return true;
+    return false;
+}
+
+// The middle of an object's first solid collider (a target's box), else its pivot.
+eng::Vec3 Centre(const eng::GameObject& o) {
+    if (auto* c = o.GetComponent<eng::Collider>()) return o.transform.TransformPoint(c->center);
+    return o.transform.position();
+}
+
+}  // namespace
+
+void AutoPlayer::FirstFrame() {
+    rng_.seed(static_cast<uint32_t>(seed != 0 ? seed : eng::Random::Range(1, 1 << 30)));
+    lastPos_ = transform().position();
+    progressAt_ = eng::Time::time();
+}
+
+void AutoPlayer::Disabled() {
+    for (const char* axis : {"Horizontal", "Vertical", "Mouse X", "Mouse Y"})
+        eng::Input::SetAxis(axis, 0);
+    eng::Input::SetButton("Fire2", false);
+}
+
+float AutoPlayer::Random(float lo, float hi) {
+    return std::uniform_real_distribution<float>(lo, hi)(rng_);
+}
+
+eng::Vec3 AutoPlayer::Eye() const {
+    if (eng::Camera* cam = eng::Camera::main()) return cam->transform().position();
+    return transform().position() + eng::Vec3{0, 1.7f, 0};
+}
+
+bool AutoPlayer::Sees(const eng::GameObject& what, eng::Vec3 point) const {
+    const eng::Vec3 eye = Eye();
+    const eng::Vec3 to = point - eye;
+    const float dist = to.Length();
+    if (dist < 1e-3f) return true;
+    return eng::Physics::FirstHitIs(
+        eye, to / dist, dist + 0.5f, kSightMask,
+        [&](const eng::Collider& c) { return IsPartOf(c.gameObject(), what); });
+}
+
+plat::EnemyAI* AutoPlayer::PickEnemy(plat::PlayerBody& body, double now) {
+    if (now - lastLook_ < kLookInterval) {
+        eng::GameObject* o = enemy_.get();
+        plat::EnemyAI* e = o ? o->GetComponent<plat::EnemyAI>() : nullptr;
+        return e && !e->dead() ? e : nullptr;
+    }
+    lastLook_ = now;
+    const eng::Vec3 here = body.transform().position();
+    plat::EnemyAI* best = nullptr;
+    float bestDist = kSightRange;
+    for (plat::EnemyAI* e : plat::EnemyAI::Living()) {
+        const eng::Vec3 p = e->transform().position();
+        const float d = eng::Distance(p, here);
+        if (d >= bestDist) continue;
+        const eng::GameObject& o = e->gameObject();
+        if (Sees(o, p + eng::Vec3{0, kChest, 0}) || Sees(o, p + eng::Vec3{0, kHead, 0})) {
+            best = e;
+            bestDist = d;
+        }
+    }
+    if (!best) {
+        enemy_ = nullptr;
+        return nullptr;
+    }
+    if (enemy_.get() != &best->gameObject()) {
+        // A new face: the hand moves only after the eye has taken it in.
+        enemy_ = &best->gameObject();
+        enemySince_ = now + Random(-0.1f, 0.15f);
+    }
+    return best;
+}
+
+bool AutoPlayer::HiddenFromEnemies(eng::Vec3 point) const {
+    const eng::Vec3 head = point + eng::Vec3{0, 1.5f, 0};
+    for (plat::EnemyAI* e : plat::EnemyAI::Living()) {
+        const eng::Vec3 eye = e->transform().position() + eng::Vec3{0, e->eyeHeight, 0};
+        const eng::Vec3 to = head - eye;
+        const float dist = to.Length();
+        if (dist > e->sightRange + 5 || dist < 1e-3f) continue;
+        eng::RaycastHit hit;
+        if (!eng::Physics::Raycast(eye, to / dist, hit, dist, kCoverMask)) return false;
+    }
+    return true;
+}
+
+bool AutoPlayer::FindCover(plat::PlayerBody& body, eng::Vec3& out) {
+    const eng::Vec3 here = body.transform().position();
+    std::vector<eng::Vec3> candidates(trail_.rbegin(), trail_.rend());
+    if (const eng::NavMesh* nav = plat::LevelNavigation::Get())
+        for (int i = 0; i < 14; ++i) {
+            eng::Vec3 p;
+            if (nav->RandomPointAround(
+                    here, 12, [this] { return Random(0, 0.999f); }, p))
+                candidates.push_back(p);
+        }
+    std::sort(candidates.begin(), candidates.end(), [&](eng::Vec3 a, eng::Vec3 b) {
+        return eng::Distance(a, here) < eng::Distance(b, here);
+    });
+    for (const eng::Vec3& c : candidates)
+        if (HiddenFromEnemies(c)) {
+            out = c;
+            return true;
+        }
+    return false;
+}
+
+AutoPlayer::Goal AutoPlayer::NextGoal(plat::PlayerBody& body) {
+    const eng::Vec3 here = body.transform().position();
+    Goal best;
+    float bestDist = 1e9f;
+    auto consider = [&](eng::Vec3 p, eng::GameObject* target, float stopAt) {
+        const float d = eng::Distance(Flat(p), Flat(here));
+        if (d < bestDist) {
+            bestDist = d;
+            best = {true, p, target, stopAt};
+        }
+    };
+    if (!Constants::allTargetsDestroyed)
+        for (eng::GameObject* t : eng::FindAllWithTag("Explodeable"))
+            if (plat::DamageReceiver* r = plat::ReceiverOf(*t); r && r->IsStanding())
+                consider(t->transform.position(), t, targetStandOff);
+    if (!Constants::allHostagesSaved)
+        for (plat::RescueTrigger* t : eng::World::Get().FindObjectsOfType<plat::RescueTrigger>())
+            if (t->Ready()) consider(t->transform().position(), nullptr, 0.4f);
+    if (!Constants::allPickupsCollected)
+        for (plat::IntelPickup* i : eng::World::Get().FindObjectsOfType<plat::IntelPickup>())
+            if (!i->used() && plat::IntelPickup::IsIntelName(i->gameObject().name))
+                consider(i->transform().position(), nullptr, 0.3f);
+    for (plat::EnemyAI* e : plat::EnemyAI::Living())
+        consider(e->transform().position(), nullptr, 2);
+    // A gun left by a fallen enemy, when the rounds run low and it lies near.
+    if (plat::WeaponSet* ws = body.weaponSet()) {
+        int rounds = 0;
+        for (int slot : ws->CarriedGuns())
+            if (plat::Weapon* w = ws->WeaponAt(slot)) rounds += w->TotalAmmo();
+        if (rounds < 60)
+            for (plat::WeaponPickup* p : eng::World::Get().FindObjectsOfType<plat::WeaponPickup>())
+                if (eng::Distance(p->transform().position(), here) < 15)
+                    consider(p->transform().position(), nullptr, 0.2f);
+    }
+    return best;
+}
+
+eng::Vec3 AutoPlayer::Steer(eng::Vec3 goal, float stopAt, double now) {
+    const eng::Vec3 here = transform().position();
+    if (detour_ && now < detourUntil_) goal = detourTo_, stopAt = 0.3f;
+    detour_ = detour_ && now < detourUntil_;
+    if (eng::Distance(Flat(goal), Flat(here)) <= stopAt) return {};
+    if (path_.empty() || corner_ >= path_.size() || eng::Distance(goal, pathGoal_) > 1.5f ||
+        now >= repathAt_) {
+        path_.clear();
+        corner_ = 0;
+        pathGoal_ = goal;
+        repathAt_ = now + 1.5;
+        if (const eng::NavMesh* nav = plat::LevelNavigation::Get())
+            nav->FindPath(here, goal, path_);
+    }
+    while (corner_ < path_.size() && eng::Distance(Flat(path_[corner_]), Flat(here)) < 0.5f)
+        ++corner_;
+    eng::Vec3 to = Flat((corner_ < path_.size() ? path_[corner_] : goal) - here);
+    if (to.SqrLength() < 1e-6f) return {};
+    // Held up (a crate's corner, another body): a step aside somewhere near, then on.
+    if (now - progressAt_ > 1.5) {
+        if (eng::Distance(Flat(lastPos_), Flat(here)) < 0.4f && !detour_) {
+            eng::Vec3 p;
+            const eng::NavMesh* nav = plat::LevelNavigation::Get();
+            if (nav && nav->RandomPointAround(
+                           here, 3, [this] { return Random(0, 0.999f); }, p)) {
+                detour_ = true;
+                detourTo_ = p;
+                detourUntil_ = now + 1.2;
+                path_.clear();
+            }
+        }
+        lastPos_ = here;
+        progressAt_ = now;
+    }
+    return to.Normalized();
+}
+
+void AutoPlayer::Move(eng::Vec3 heading, bool run) {
+    const eng::Vec3 f = Flat(transform().forward()).Normalized();
+    const eng::Vec3 r{f.z, 0, -f.x};
+    eng::Input::SetAxis("Horizontal", std::clamp(eng::Dot(heading, r), -1.0f, 1.0f));
+    eng::Input::SetAxis("Vertical", std::clamp(eng::Dot(heading, f), -1.0f, 1.0f));
+    eng::Input::SetButton("Fire2", run && heading.SqrLength() > 0);
+}
+
+float AutoPlayer::TurnTowards(eng::Vec3 point) {
+    auto* rot = gameObject().GetComponent<playerrotate>();
+    const float sensitivity = rot && rot->sensitivity > 0 ? rot->sensitivity : 2;
+    const eng::Vec3 to = point - Eye();
+    const eng::Vec3 flat = Flat(to);
+    const eng::Vec3 f = Flat(transform().forward());
+    const float yawErr = WrapDegrees(std::atan2(flat.x, flat.z) * eng::kRad2Deg -
+                                     std::atan2(f.x, f.z) * eng::kRad2Deg);
+    const float wantPitch = -std::atan2(to.y, flat.Length()) * eng::kRad2Deg;
+    const float pitchErr = rot ? wantPitch - rot->pitch() : 0;
+    // A hand closes most of the gap quickly and the rest more slowly, never past the turn rate.
+    const float dt = eng::Time::deltaTime();
+    const float most = turnRate * dt;
+    const float gain = std::min(1.0f, dt * 9);
+    const float yawStep = std::clamp(yawErr * gain, -most, most);
+    const float pitchStep = std::clamp(pitchErr * gain, -most, most);
+    eng::Input::SetAxis("Mouse X", yawStep / sensitivity);
+    eng::Input::SetAxis("Mouse Y", -pitchStep / sensitivity);
+    return std::sqrt(yawErr * yawErr + pitchErr * pitchErr);
+}
+
+void AutoPlayer::FightWith(plat::WeaponSet& weapons, const eng::GameObject& target, eng::Vec3 aim,
+                           double since, double now) {
+    if (now >= wobbleAt_) {
+        wobbleAt_ = now + wobbleSeconds;
+        wobble_ = {Random(-aimError, aimError), Random(-aimError, aimError) * 0.7f,
+                   Random(-aimError, aimError)};
+    }
+    const eng::Vec3 point = aim + wobble_;
+    const float dist = eng::Distance(Eye(), point);
+    // Aiming down the sights at range, from the hip close by.
+    weapons.SetAiming(dist > 9);
+    if (now < since + reactionTime) {
+        // Still taking it in: the view starts to come round only now and then.
+        eng::Input::SetAxis("Mouse X", 0);
+        eng::Input::SetAxis("Mouse Y", 0);
+        return;
+    }
+    const float err = TurnTowards(point);
+    // Fires once the sights are on: within about half a metre at that distance.
+    const float onTarget = std::max(1.2f, std::atan2(0.45f, dist) * eng::kRad2Deg);
+    if (err <= onTarget && Sees(target, aim) && weapons.Fire()) ++shots_;
+}
+
+void AutoPlayer::LookAfterGun(plat::WeaponSet& weapons, bool inFight) {
+    plat::Weapon* w = weapons.WeaponAt(weapons.selected());
+    if (!w || w->TotalAmmo() <= 0) {
+        for (int slot : weapons.CarriedGuns())
+            if (plat::Weapon* other = weapons.WeaponAt(slot); other && other->TotalAmmo() > 0) {
+                weapons.Select(slot);
+                return;
+            }
+        return;
+    }
+    if (!inFight && !weapons.reloading() && w->CanReload() && w->clip < (w->magazine + 1) / 2)
+        weapons.Reload();
+}
+
+void AutoPlayer::Medikit(plat::PlayerBody& body, double now) {
+    if (body.hitPoints >= medikitHealth * body.maxHitPoints || now - medikitAt_ < 3) return;
+    HudMenuListener* hud = HudMenuListener::Instance.get();
+    if (!hud || eng::ProgressStore::Get().GetInt(names::keys::kTotalMedikits) <= 0) return;
+    medikitAt_ = now;
+    hud->ConsumeAndUpdateMedikitStatus();
+}
+
+void AutoPlayer::Frame() {
+    const float dt = eng::Time::deltaTime();
+    if (dt <= 0) return;
+    const double now = eng::Time::time();
+    plat::PlayerBody* body = gameObject().GetComponent<plat::PlayerBody>();
+    if (!body) body = plat::PlayerBody::Find();
+    if (!body || body->dead()) {
+        Disabled();
+        return;
+    }
+    played_ += dt;
+    if (lastHp_ >= 0 && body->hitPoints < lastHp_) healthLost_ += lastHp_ - body->hitPoints;
+    lastHp_ = body->hitPoints;
+
+    const eng::Vec3 here = transform().position();
+    if (trail_.empty() || eng::Distance(trail_.back(), here) > kTrailStep) {
+        trail_.push_back(here);
+        if (trail_.size() > kTrailKept) trail_.erase(trail_.begin());
+    }
+    Medikit(*body, now);
+    plat::WeaponSet* weapons = body->weaponSet();
+    plat::EnemyAI* enemy = PickEnemy(*body, now);
+    if (weapons) LookAfterGun(*weapons, enemy != nullptr);
+
+    const float hp = body->hitPoints / std::max(1.0f, body->maxHitPoints);
+    if (hp < retreatHealth) retreating_ = true;
+    if (hp >= resumeHealth) retreating_ = false;
+
+    eng::Vec3 heading;
+    bool run = false;
+    if (retreating_) {
+        activity_ = "cover";
+        if (!hasCover_ || now - coverAt_ > 3 || (enemy && now - coverAt_ > 1)) {
+            hasCover_ = FindCover(*body, cover_);
+            coverAt_ = now;
+        }
+        if (hasCover_) heading = Steer(cover_, 0.5f, now);
+        run = true;
+    }
+    if (enemy && weapons) {
+        if (!retreating_) {
+            activity_ = "fight";
+            const float d = eng::Distance(enemy->transform().position(), here);
+            if (d > engageRange) {
+                heading = Steer(enemy->transform().position(), 2, now);
+            } else {
+                // Side steps while trading shots, now one way, now the other.
+                if (now >= strafeFlip_) {
+                    strafeFlip_ = now + Random(0.7f, 1.6f);
+                    strafe_ = Random(0, 1) < 0.5f ? -1.0f : 1.0f;
+                }
+                const eng::Vec3 f = Flat(transform().forward()).Normalized();
+                heading = eng::Vec3{f.z, 0, -f.x} * strafe_ * 0.6f;
+            }
+        }
+        FightWith(*weapons, enemy->gameObject(),
+                  enemy->transform().position() + eng::Vec3{0, kChest, 0}, enemySince_, now);
+    } else if (!retreating_) {
+        Goal goal = NextGoal(*body);
+        if (weapons) weapons->SetAiming(false);
+        if (!goal.any) {
+            activity_ = "idle";
+            eng::Input::SetAxis("Mouse X", 0);
+            eng::Input::SetAxis("Mouse Y", 0);
+        } else {
+            activity_ = "goal";
+            const float d = eng::Distance(Flat(goal.where), Flat(here));
+            eng::GameObject* target = goal.target;
+            const eng::Vec3 centre = target ? Centre(*target) : eng::Vec3{};
+            if (target && d <= goal.stopAt + 4 && d >= goal.stopAt - 4 && Sees(*target, centre)) {
+                // In range of a target and clear of its blast: shoot it (it has been in view
+                // all the way there: no reaction to wait for).
+                if (weapons) FightWith(*weapons, *target, centre, -1e9, now);
+            } else {
+                heading = target && d < goal.stopAt - 4
+                              ? Flat(here - goal.where).Normalized()
+                              : Steer(goal.where, target ? 1.0f : goal.stopAt, now);
+                run = d > 12;
+                TurnTowards(heading.SqrLength() > 0 ? here + heading * 5 + eng::Vec3{0, 1.7f, 0}
+                                                    : goal.where + eng::Vec3{0, 1.2f, 0});
+            }
+        }
+    } else if (!enemy) {
+        // In cover: face back the way the danger is, the view level.
+        TurnTowards(here + Flat(transform().forward()) * 5 + eng::Vec3{0, 1.7f, 0});
+    }
+    Move(heading, run);
+}

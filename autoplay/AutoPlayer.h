@@ -1,0 +1,113 @@
+// A player that plays by itself, as a fair human would, so that a level's difficulty can be
+// measured headless: it knows what the radar shows (where the enemies, hostages, intel and targets
+// are), walks the navigation mesh to the nearest thing left to do, turns the view through the
+// mouse axes no faster than a hand does, reacts to an enemy coming into sight only after a
+// reaction time, aims with a wobble and the gun's own spread, falls back out of the enemies' sight
+// to regenerate when hurt, uses a medikit when low, reloads and changes guns when one runs dry and
+// picks up the guns that fallen enemies leave.
+//
+// It sits on the player object and drives the same input the keys and the mouse do ("Horizontal",
+// "Vertical", "Mouse X", "Mouse Y", "Fire2" to run) and the weapon set's fire, aim and reload.
+#pragma once
+
+#include <random>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace plat {
+class EnemyAI;
+class PlayerBody;
+class WeaponSet;
+}  // namespace plat
+
+class AutoPlayer : public eng::Component {
+public:
+    // Seconds from an enemy coming into sight to the first turn towards it.
+    float reactionTime = 0.4f;
+    // Degrees a second the view turns at most.
+    float turnRate = 220;
+    // Metres: how far the aim wanders round the enemy's chest; redrawn every `wobbleSeconds`.
+    float aimError = 0.35f;
+    float wobbleSeconds = 0.5f;
+    // Fractions of the maximum hit points: below `retreatHealth` it falls back into cover,
+    // and comes out again at `resumeHealth`; below `medikitHealth` it uses a medikit.
+    float retreatHealth = 0.45f;
+    float resumeHealth = 0.9f;
+    float medikitHealth = 0.3f;
+    // Metres it keeps from a target it shoots at: outside the blast.
+    float targetStandOff = 11;
+    // Metres beyond which it closes in on an enemy it sees rather than trading shots.
+    float engageRange = 30;
+    // Seed of its own random choices (aim wobble, reaction); 0: drawn from the game's random.
+    int seed = 0;
+
+    BRASTION_FIELDS(AutoPlayer, reactionTime, turnRate, aimError, wobbleSeconds, retreatHealth,
+                    resumeHealth, medikitHealth, targetStandOff, engageRange, seed)
+    void FirstFrame() override;
+    void Frame() override;
+    void Disabled() override;
+
+    // What it did so far: hit points lost, shots fired, and the game seconds played.
+    float healthLost() const { return healthLost_; }
+    int shots() const { return shots_; }
+    double secondsPlayed() const { return played_; }
+    // What it is doing now, for a reader of its trace: "fight", "cover", "goal", "idle".
+    const char* activity() const { return activity_; }
+
+private:
+    struct Goal {
+        bool any = false;
+        eng::Vec3 where;
+        eng::GameObject* target = nullptr;  // a mission target to shoot from afar
+        float stopAt = 0.5f;                // metres from `where` that count as there
+    };
+    plat::EnemyAI* PickEnemy(plat::PlayerBody& body, double now);
+    bool Sees(const eng::GameObject& what, eng::Vec3 point) const;
+    Goal NextGoal(plat::PlayerBody& body);
+    bool FindCover(plat::PlayerBody& body, eng::Vec3& out);
+    bool HiddenFromEnemies(eng::Vec3 point) const;
+    // Walks towards `goal` along the mesh; the heading it walks in, or zero when there.
+    eng::Vec3 Steer(eng::Vec3 goal, float stopAt, double now);
+    void Move(eng::Vec3 heading, bool run);
+    // Turns the view towards `point`; the angle left between the view and the point.
+    float TurnTowards(eng::Vec3 point);
+    // Aims at `aim` on `target` and fires when the sights are on it, `reactionTime` after
+    // `since` (when it came into sight).
+    void FightWith(plat::WeaponSet& weapons, const eng::GameObject& target, eng::Vec3 aim,
+                   double since, double now);
+    void LookAfterGun(plat::WeaponSet& weapons, bool inFight);
+    void Medikit(plat::PlayerBody& body, double now);
+    eng::Vec3 Eye() const;
+    float Random(float lo, float hi);
+
+    std::mt19937 rng_;
+    eng::Ref<eng::GameObject> enemy_;  // the enemy it has in sight
+    double enemySince_ = 0;            // when that enemy came into sight
+    double lastLook_ = -1;             // when the sight lines were last checked
+    eng::Vec3 wobble_;
+    double wobbleAt_ = 0;
+    bool retreating_ = false;
+    bool hasCover_ = false;
+    eng::Vec3 cover_;
+    double coverAt_ = -100;
+    std::vector<eng::Vec3> trail_;  // where it has walked: the way back is out of sight
+    std::vector<eng::Vec3> path_;
+    size_t corner_ = 0;
+    eng::Vec3 pathGoal_;
+    double repathAt_ = 0;
+    eng::Vec3 lastPos_;
+    double progressAt_ = 0;
+    bool detour_ = false;
+    eng::Vec3 detourTo_;
+    double detourUntil_ = 0;
+    double medikitAt_ = -100;
+    double strafeFlip_ = 0;
+    float strafe_ = 1;
+    float lastHp_ = -1;
+    float healthLost_ = 0;
+    int shots_ = 0;
+    double played_ = 0;
+    const char* activity_ = "idle";
+};
