@@ -271,11 +271,16 @@ float AutoPlayer::TurnTowards(eng::Vec3 point) {
 
 void AutoPlayer::FightWith(plat::WeaponSet& weapons, const eng::GameObject& target, eng::Vec3 aim,
                            double since, double now) {
+    // The hand drifts round the point it means, never jumps: towards a new offset every
+    // `wobbleSeconds`.
     if (now >= wobbleAt_) {
         wobbleAt_ = now + wobbleSeconds;
-        wobble_ = {Random(-aimError, aimError), Random(-aimError, aimError) * 0.7f,
-                   Random(-aimError, aimError)};
+        wobbleGoal_ = {Random(-aimError, aimError), Random(-aimError, aimError) * 0.7f,
+                       Random(-aimError, aimError)};
     }
+    const float drift = aimError * 2 / std::max(0.05f, wobbleSeconds) * eng::Time::deltaTime();
+    const eng::Vec3 gap = wobbleGoal_ - wobble_;
+    wobble_ = gap.Length() <= drift ? wobbleGoal_ : wobble_ + gap.Normalized() * drift;
     const eng::Vec3 point = aim + wobble_;
     const float dist = eng::Distance(Eye(), point);
     // Aiming down the sights at range, from the hip close by.
@@ -287,8 +292,11 @@ void AutoPlayer::FightWith(plat::WeaponSet& weapons, const eng::GameObject& targ
         return;
     }
     const float err = TurnTowards(point);
-    // Fires once the sights are on: within about half a metre at that distance.
-    const float onTarget = std::max(1.2f, std::atan2(0.45f, dist) * eng::kRad2Deg);
+    // Fires once the sights are on: within about half a metre at that distance; an automatic
+    // gun is held down while the sights sweep over the body.
+    const plat::Weapon* gun = weapons.WeaponAt(weapons.selected());
+    const float body = gun && !gun->semiAuto ? 0.65f : 0.45f;
+    const float onTarget = std::max(1.2f, std::atan2(body, dist) * eng::kRad2Deg);
     if (err <= onTarget && Sees(target, aim) && weapons.Fire()) ++shots_;
 }
 

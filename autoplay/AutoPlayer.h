@@ -86,7 +86,7 @@ private:
     eng::Ref<eng::GameObject> enemy_;  // the enemy it has in sight
     double enemySince_ = 0;            // when that enemy came into sight
     double lastLook_ = -1;             // when the sight lines were last checked
-    eng::Vec3 wobble_;
+    eng::Vec3 wobble_, wobbleGoal_;
     double wobbleAt_ = 0;
     bool retreating_ = false;
     bool hasCover_ = false;

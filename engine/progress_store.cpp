@@ -649,7 +649,8 @@ struct ProgressStore::Impl {
         logEnd = cutAt == std::string::npos ? std::min(pos, data.size()) : cutAt;
         if (version < 3) fileEnd = logEnd;
         // The bytes cut off: up to the zeros at the end (the whole rest in an older file).
-        size_t dropFrom = logEnd, dropTo = version < 3 ? data.size() : std::max(used, logEnd);
+        size_t dropFrom = logEnd,
+               dropTo = version < 3 ? data.size() : std::max<size_t>(used, size_t(logEnd));
         if (!damage) {
             if (!torn) return true;
             // A zero-filled file grown by garbage loses only what is not zeros.

@@ -62,7 +62,21 @@ void Random::Seed(uint32_t seed) {
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;
-    return std::uniform_int_distribution<int>(min, max - 1)(Engine());
+    // Lemire's multiply-and-reject on the generator's 32-bit draws, written out rather than left
+    // to std::uniform_int_distribution, whose method each C++ library picks for itself: a run
+    // replays the same in the browser build. (It is the method this build's library uses, so
+    // the draws are those it made before.)
+    const uint32_t range = static_cast<uint32_t>(static_cast<int64_t>(max) - min);
+    uint64_t product = uint64_t(uint32_t(Engine()())) * range;
+    uint32_t low = static_cast<uint32_t>(product);
+    if (low < range) {
+        const uint32_t threshold = (0u - range) % range;
+        while (low < threshold) {
+            product = uint64_t(uint32_t(Engine()())) * range;
+            low = static_cast<uint32_t>(product);
+        }
+    }
+    return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(product >> 32));
 }
 
 float Random::Range(float min, float max) {

@@ -122,7 +122,7 @@ struct ClockWait {
     double s;
     MessageClock clock;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) {
+    void await_suspend(coro::coroutine_handle<Sequence::promise_type> h) {
         detail::BeginWait(h.promise().entry, h,
                           clock == MessageClock::Real ? WaitKind::Real : WaitKind::Scaled, s);
     }

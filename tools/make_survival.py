@@ -56,7 +56,7 @@ DROP_SECONDS = 45
 SKILL_LEVEL = 4
 # How each wave's enemies outdo the first's (tuned with tools/autoplay.py: a better gun holds
 # out to a later wave), and the refill of the player's guns at each wave's end.
-WAVE_GROWTH = {"healthGrowth": 0.12, "damageGrowth": 0.08, "aimGrowth": 0.02, "maxHitChance": 0.6,
+WAVE_GROWTH = {"healthGrowth": 0.25, "damageGrowth": 0.04, "aimGrowth": 0.012, "maxHitChance": 0.6,
                "resupply": True}
 LANE = 3.2  # half the width of the lanes kept free of cover  # a dropped gun nobody picks up goes after this long
 

@@ -16,6 +16,9 @@
 #include "engine/desktop/gl.h"
 #include "engine/desktop/input_map.h"
 #include "engine/desktop/layout_dump.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/desktop/page.h"
+#endif
 #include "engine/desktop/record.h"
 #include "engine/desktop/scene_view.h"
 #include "engine/log.h"
@@ -33,7 +36,7 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr const char* kTitle =
     "Brastion  -  WASD move, Space jump, C crouch, mouse fire / aim, Tab mouse look, Esc back";
-constexpr double kFrameSeconds = 1.0 / kFps;
+[[maybe_unused]] constexpr double kFrameSeconds = 1.0 / kFps;  // the browser paces its own
 // How often the layout file is brought up to date, in frames.
 constexpr int kLayoutFrames = 6;
 // A longer stall (a dragged window, a debugger) counts as this much time, not more.
@@ -104,6 +107,9 @@ namespace {
 // The SDL video driver that reaches a display named in the environment, or nullptr. Only a real
 // display counts: SDL would otherwise settle for drawing off screen, where nobody sees the game.
 const char* DisplayDriver() {
+#ifdef __EMSCRIPTEN__
+    return "emscripten";  // the page's canvas
+#else
     struct Kind {
         const char* variable;
         const char* driver;
@@ -121,6 +127,7 @@ const char* DisplayDriver() {
         }
     }
     return nullptr;
+#endif
 }
 
 }  // namespace
@@ -131,7 +138,7 @@ bool DisplayAvailable() {
     return driver != nullptr;
 }
 
-int RunWindow(const WindowOptions& o) {
+int RunWindow(const WindowOptions& o) noexcept {
     Session s;
     const char* driver = DisplayDriver();
     if (!driver) {
@@ -242,7 +249,10 @@ int RunWindow(const WindowOptions& o) {
     int frames = 0;
     ui.Layout();
 
-    while (running && !Application::quitRequested()) {
+    int exitCode = 0;
+    // One frame of the game: false once it is over (exitCode says how).
+    auto runFrame = [&]() -> bool {
+        if (!running || Application::quitRequested()) return false;
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         int dw = kWidth, dh = kHeight;
         SDL_GetWindowSize(s.window, &ww, &wh);
@@ -260,7 +270,7 @@ int RunWindow(const WindowOptions& o) {
             recorder.Event(e);
             input.Event(e);
         }
-        if (!running) break;
+        if (!running) return false;
         if (input.BeforeFrame()) s.audio.SetPaused(Application::inBackground());
 
         const Uint64 now = SDL_GetPerformanceCounter();
@@ -269,7 +279,7 @@ int RunWindow(const WindowOptions& o) {
         dt = std::clamp(dt, 0.0f, kLongestFrame);
         recorder.Frame(dt, ww, wh);
         World::Get().RunFrame(dt);
-        if (!running || Application::quitRequested()) break;
+        if (!running || Application::quitRequested()) return false;
         input.AfterFrame();
 
         FrameSplit split;
@@ -289,7 +299,8 @@ int RunWindow(const WindowOptions& o) {
             false, split);
         if (!layoutError.empty()) {
             std::cerr << "error: " << layoutError << "\n";
-            return 1;
+            exitCode = 1;
+            return false;
         }
 
         ++frames;
@@ -297,19 +308,29 @@ int RunWindow(const WindowOptions& o) {
             std::string error;
             if (!WriteScreenshot(o.screenshot, dw, dh, error)) {
                 std::cerr << "error: " << error << "\n";
-                return 1;
+                exitCode = 1;
             }
-            break;
+            return false;
         }
         SDL_GL_SwapWindow(s.window);
         s.audio.Update();
 
+#ifdef __EMSCRIPTEN__
+        (void)frameStart;  // the browser paces the frames
+#else
         // Vsync may not hold the pace (a virtual display): wait out the rest of the frame.
         double spent =
             static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
         if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000.0));
+#endif
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    page::RunFrames(runFrame, exitCode);
+#endif
+    while (runFrame()) {
     }
-    return 0;
+    return exitCode;
 }
 
 }  // namespace eng::desktop

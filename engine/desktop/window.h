@@ -47,7 +47,10 @@ struct WindowOptions {
 };
 
 // Runs the game in a window until it is closed or the game quits. Returns the exit code.
-int RunWindow(const WindowOptions& options);
+// noexcept: in the browser the frames go on after this has handed them to the page, on this
+// function's stack; a caller's exception cleanup would give that stack back (an exception out of
+// here ends the program either way).
+int RunWindow(const WindowOptions& options) noexcept;
 
 // The scene object whose collider is under a window point, seen from the main camera, for the
 // pointer hooks of scene objects.

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,6 +34,25 @@ TEST(Random, IntRangeExcludesItsUpperBound) {
     EXPECT_EQ(Random::Range(5, 5), 5) << "an empty range gives its lower bound";
     EXPECT_EQ(Random::Range(5, 4), 5);
 }
+
+#if defined(__GLIBCXX__)
+// The int range is written out so that every C++ library draws the same; with this one's
+// distribution it must agree draw for draw, or native runs would have changed.
+TEST(Random, IntRangeDrawsWhatTheLibrarysDistributionDrew) {
+    const std::pair<int, int> ranges[] = {
+        {0, 2},        {-2, 3},      {0, 7},           {1, 100}, {0, 3},
+        {-1000, 1000}, {0, 1 << 30}, {-5, 2147483000}, {0, 20},  {INT_MIN, INT_MAX}};
+    for (uint32_t seed : {1u, 26u, 4242u}) {
+        std::mt19937 library(seed);
+        Random::Seed(seed);
+        for (int i = 0; i < 2000; ++i) {
+            auto [lo, hi] = ranges[i % std::size(ranges)];
+            int expected = std::uniform_int_distribution<int>(lo, hi - 1)(library);
+            ASSERT_EQ(Random::Range(lo, hi), expected) << "seed " << seed << " draw " << i;
+        }
+    }
+}
+#endif
 
 TEST(Random, FloatRangeIncludesBothBoundsAndNeverLeavesThem) {
     Random::Seed(kSeedDrawingTop);

@@ -122,5 +122,43 @@ TEST_F(LevelLayoutTest, EveryFreedHostageReachesTheExtraction) {
     EXPECT_GT(hostages, 0);
 }
 
+// Every enemy walks its whole patrol, in its rooms, up and down its stairs and through its
+// doorways, without sticking anywhere: with nobody to fight, each one reaches every node of its
+// route within a minute and a half.
+TEST_F(LevelLayoutTest, EveryEnemyWalksItsWholePatrol) {
+    store().SetInt("PrimaryWeaponIndex", 1);
+    for (int level = 1; level <= 20; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        StartMission(level, (level - 1) / 5 + 1);
+        world().FindWithTag("Player")->SetActive(false);  // nobody to see or chase
+        struct Walker {
+            eng::Ref<eng::GameObject> enemy;
+            std::vector<eng::Vec3> nodes;
+            std::vector<bool> reached;
+        };
+        std::vector<Walker> walkers;
+        for (plat::EnemyAI* e : plat::EnemyAI::Living()) {
+            Walker w{eng::Ref<eng::GameObject>(&e->gameObject()), {}, {}};
+            for (auto& node : e->waypoints)
+                if (node) w.nodes.push_back(node->transform.position());
+            w.reached.assign(w.nodes.size(), false);
+            walkers.push_back(std::move(w));
+        }
+        for (int frame = 0; frame < 90 * kFps; ++frame) {
+            Step();
+            for (Walker& w : walkers)
+                for (size_t k = 0; k < w.nodes.size(); ++k)
+                    if (w.enemy && Flat(w.enemy->transform.position(), w.nodes[k]) < 0.8f &&
+                        std::abs(w.enemy->transform.position().y - w.nodes[k].y) < 0.8f)
+                        w.reached[k] = true;
+        }
+        for (const Walker& w : walkers)
+            for (size_t k = 0; k < w.nodes.size(); ++k)
+                EXPECT_TRUE(w.reached[k])
+                    << (w.enemy ? w.enemy->name : "?") << " never reached node " << k + 1 << " at ("
+                    << w.nodes[k].x << " " << w.nodes[k].y << " " << w.nodes[k].z << ")";
+    }
+}
+
 }  // namespace
 }  // namespace mission_test

@@ -346,7 +346,8 @@ std::vector<PowerCutFiles::Disk> PowerCutFiles::CrashStates(Entries model,
         std::string data = n.synced;
         for (size_t k = 0; k < n.ops.size(); ++k) {
             const Op& op = n.ops[k];
-            auto add = [&](const std::string& bytes, const std::string& how) {
+            // The binding by name: clang 14 cannot capture a structured binding.
+            auto add = [&, &path = path](const std::string& bytes, const std::string& how) {
                 Disk d = base;
                 d.files[path] = bytes;
                 d.how = path + ": " + std::to_string(k) + " writes, then " + how;
