@@ -2,12 +2,46 @@
 
 #include <stb_image.h>
 
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 #include "engine/desktop/gl.h"
 
 #include "engine/assets.h"
 #include "engine/log.h"
 
 namespace eng::desktop {
+
+unsigned char* DecodePicture(const unsigned char* data, size_t size, int& w, int& h,
+                             std::string& why) {
+    int channels = 0;
+    if (size > size_t(INT32_MAX)) {
+        why = "too large a file";
+        return nullptr;
+    }
+    // The size first: a header may claim more pixels than any sprite has.
+    if (stbi_info_from_memory(data, int(size), &w, &h, &channels) &&
+        (w > kLargestPicture || h > kLargestPicture)) {
+        why = std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " +
+              std::to_string(kLargestPicture) + " a side";
+        return nullptr;
+    }
+    unsigned char* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
+    if (!pixels) why = PictureRefusal();
+    return pixels;
+}
+
+unsigned char* LoadPicture(const std::string& file, int& w, int& h, std::string& why) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        why = "can't fopen";
+        return nullptr;
+    }
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), {});
+    return DecodePicture(data.data(), data.size(), w, h, why);
+}
 
 std::string PictureRefusal() {
     const char* why = stbi_failure_reason();
@@ -27,8 +61,9 @@ const SpriteTexture& SpriteCache::Get(const std::string& name) {
     if (it != textures_.end()) return it->second;
     SpriteTexture t;
     std::string file = SpriteFile(name).string();
-    int w = 0, h = 0, channels = 0;
-    if (unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4)) {
+    int w = 0, h = 0;
+    std::string why;
+    if (unsigned char* pixels = LoadPicture(file, w, h, why)) {
         GLuint id = 0;
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
@@ -45,8 +80,7 @@ const SpriteTexture& SpriteCache::Get(const std::string& name) {
         stbi_image_free(pixels);
         t = {id, w, h, opaque};
     } else {
-        Log::Warning("sprite '" + name + "' has no picture: " + file + " (" + PictureRefusal() +
-                     ")");
+        Log::Warning("sprite '" + name + "' has no picture: " + file + " (" + why + ")");
     }
     return textures_.emplace(name, t).first->second;
 }

@@ -3,6 +3,7 @@
 // and the view draws its "missing" marker in its place.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 
@@ -26,6 +27,14 @@ public:
 private:
     std::unordered_map<std::string, SpriteTexture> textures_;
 };
+
+// Pictures larger than this a side are refused before they are decoded (sprites are far smaller).
+constexpr int kLargestPicture = 8192;
+// RGBA pixels of a picture's bytes (free with stbi_image_free), or null with why not.
+unsigned char* DecodePicture(const unsigned char* data, size_t size, int& w, int& h,
+                             std::string& why);
+// The same for a file.
+unsigned char* LoadPicture(const std::string& file, int& w, int& h, std::string& why);
 
 // Why the picture decoder refused the last picture, in words: its own reason, or a plain one
 // when it gave none that reads (an empty or unprintable one).

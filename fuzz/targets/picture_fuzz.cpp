@@ -1,5 +1,6 @@
 // The picture decoder, as the window loads sprites: four channels from a PNG (or any format the
-// decoder knows). A refusal gives a reason that reads as one (the sprite warning's).
+// decoder knows), one too large a side refused before it is decoded. A refusal gives a reason
+// that reads as one (the sprite warning's).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -11,15 +12,13 @@
 #include "engine/desktop/sprites.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    int w = 0, h = 0, channels = 0;
-    unsigned char* pixels =
-        stbi_load_from_memory(data, int(size > 1u << 30 ? 1u << 30 : size), &w, &h, &channels, 4);
-    if (pixels) {
-        if (w <= 0 || h <= 0) std::abort();
+    int w = 0, h = 0;
+    std::string why;
+    if (unsigned char* pixels = eng::desktop::DecodePicture(data, size, w, h, why)) {
+        if (w <= 0 || h <= 0 || w > eng::desktop::kLargestPicture) std::abort();
         stbi_image_free(pixels);
         return 0;
     }
-    const std::string why = eng::desktop::PictureRefusal();
     bool readable = !why.empty();
     for (char c : why)
         readable = readable && std::isprint(static_cast<unsigned char>(c));

@@ -31,6 +31,19 @@ const unsigned char kRefusedSilently[] = {
     0x40, 0x00, 0x08, 0x00, 0x01, 0x20, 0x00, 0x04, 0x80, 0x00, 0x10, 0x00, 0x02, 0x40, 0x00, 0x08,
     0x00, 0x01, 0x20, 0x00, 0x04, 0x80, 0x00, 0x42, 0x60, 0x82};
 
+// A picture whose header claims millions of pixels a side (found by fuzzing: the decoder set out
+// to allocate gigabytes) is refused before it is decoded.
+const unsigned char kHugeClaim[] = {0x89, 0x00, 0x02, 0x44, 0xfb, 0x07, 0x40, 0x00, 0x01,
+                                    0x10, 0x08, 0x20, 0x00, 0x04, 0x80, 0x3d, 0x10, 0x00,
+                                    0x02, 0x40, 0x01, 0x08, 0x00, 0x01, 0x20};
+
+TEST(PictureRefusal, APictureLargerThanAnySpriteIsRefusedUndecoded) {
+    int w = 0, h = 0;
+    std::string why;
+    EXPECT_EQ(eng::desktop::DecodePicture(kHugeClaim, sizeof kHugeClaim, w, h, why), nullptr);
+    EXPECT_NE(why.find("more than 8192 a side"), std::string::npos) << why;
+}
+
 TEST(PictureRefusal, EveryRefusalHasAReasonThatReads) {
     const std::pair<const unsigned char*, int> cases[] = {
         {kRefusedSilently, int(sizeof kRefusedSilently)},
