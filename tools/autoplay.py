@@ -64,9 +64,9 @@ def survival_script(weapon, seconds):
     return arm(weapon) + f"set Constants.sceneToLoad 2\nload Survival\nautoplay {seconds}\n"
 
 
-def numbers(spec):
+def numbers(text):
     out = []
-    for part in spec.split(","):
+    for part in text.split(","):
         lo, _, hi = part.partition("-")
         out += list(range(int(lo), int(hi or lo) + 1))
     return out
