@@ -434,7 +434,7 @@ struct Batch {
 // What the shapes are lit by in one drawing, the same for every program of the shapes.
 struct Lighting {
     Mat4 viewProjection, lightViewProjection;
-    Vec3 sunDirection, sunColor, skyAmbient, groundAmbient, eye, fogColor;
+    Vec3 sunDirection, sunColor, skyAmbient, groundAmbient, eye, fogColor;  // fog: none
     float fogDensity = 0;
     bool shadows = false;
     int lightCount = 0;
@@ -1116,17 +1116,16 @@ bool SceneView::Draw(int width, int height) {
     }
 
     // Shapes, lit by the sun, the sky and the nearest scene lights, in the fog.
-    Lighting lighting;
-    lighting.viewProjection = viewProjection;
-    lighting.lightViewProjection = lightViewProjection;
-    lighting.sunDirection = kSunDirection;
-    lighting.sunColor = kSunColor;
-    lighting.skyAmbient = kSkyAmbient;
-    lighting.groundAmbient = kGroundAmbient;
-    lighting.eye = view.eye;
-    lighting.fogColor = horizon;
-    lighting.fogDensity = fogDensity;
-    lighting.shadows = shadows;
+    Lighting lighting{.viewProjection = viewProjection,
+                      .lightViewProjection = lightViewProjection,
+                      .sunDirection = kSunDirection,
+                      .sunColor = kSunColor,
+                      .skyAmbient = kSkyAmbient,
+                      .groundAmbient = kGroundAmbient,
+                      .eye = view.eye,
+                      .fogColor = horizon,
+                      .fogDensity = fogDensity,
+                      .shadows = shadows};
     {
         std::vector<Light*> lights = World::Get().FindObjectsOfType<Light>();
         std::sort(lights.begin(), lights.end(), [&](Light* a, Light* b) {
@@ -1279,16 +1278,17 @@ void SceneView::DrawPicture(int width, int height, const ViewSetup& view) {
     Upload(g.instanceBuffer, instances.data(), instances.size() * sizeof(Instance));
 
     Vec3 toViewer = -(view.rotation * Vec3::Forward());
-    Lighting lighting;
-    lighting.viewProjection = view.projection * ViewMatrix(view.eye, view.rotation);
     // Light from above and over the viewer's shoulder, so that the side shown is lit.
-    lighting.sunDirection =
-        (toViewer + Vec3::Up() * 1.2f + view.rotation * Vec3::Right() * -0.5f).Normalized();
-    lighting.sunColor = {0.95f, 0.92f, 0.86f};
-    lighting.skyAmbient = {0.55f, 0.57f, 0.62f};
-    lighting.groundAmbient = {0.3f, 0.3f, 0.3f};
-    lighting.eye = view.eye;
-    g.SetLighting(lighting);
+    g.SetLighting(Lighting{
+        .viewProjection = view.projection * ViewMatrix(view.eye, view.rotation),
+        .lightViewProjection = {},
+        .sunDirection =
+            (toViewer + Vec3::Up() * 1.2f + view.rotation * Vec3::Right() * -0.5f).Normalized(),
+        .sunColor = {0.95f, 0.92f, 0.86f},
+        .skyAmbient = {0.55f, 0.57f, 0.62f},
+        .groundAmbient = {0.3f, 0.3f, 0.3f},
+        .eye = view.eye,
+        .fogColor = {}});
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
