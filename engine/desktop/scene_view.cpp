@@ -441,6 +441,18 @@ struct Lighting {
     float lightPosition[24] = {}, lightColor[24] = {}, lightRange[8] = {};
 };
 
+// Makes a vertex array with 2-D corners in slot 0, in a buffer of its own; it stays bound.
+template <size_t N>
+void CornerArray(const float (&corners)[N], GLuint& vao, GLuint& buffer) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(shaders::kCorner);
+    glVertexAttribPointer(shaders::kCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
 }  // namespace
 
 struct SceneView::Gpu {
@@ -477,22 +489,10 @@ struct SceneView::Gpu {
         glGenBuffers(1, &particleBuffer);
         // One triangle over the whole viewport, for the sky and the scaled-up view.
         const float screen[6] = {-1, -1, 3, -1, -1, 3};
-        glGenVertexArrays(1, &screenVao);
-        glBindVertexArray(screenVao);
-        glGenBuffers(1, &screenBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, screenBuffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof screen, screen, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(shaders::kCorner);
-        glVertexAttribPointer(shaders::kCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        CornerArray(screen, screenVao, screenBuffer);
         // Particles: a square of corners, and the billboards as instances.
         const float corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
-        glGenVertexArrays(1, &particleVao);
-        glBindVertexArray(particleVao);
-        glGenBuffers(1, &cornerBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(shaders::kCorner);
-        glVertexAttribPointer(shaders::kCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        CornerArray(corners, particleVao, cornerBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
         for (int a : {shaders::kParticleCentre, shaders::kParticleColour}) {
             glEnableVertexAttribArray(static_cast<GLuint>(a));
@@ -640,6 +640,17 @@ struct SceneView::Gpu {
     void DrawShaded(const std::vector<Batch>& runs) {
         for (const Batch& b : runs)
             if (UseShape(b.pattern)) DrawInstances(b.mesh, b.first, b.count);
+    }
+
+    // Starts a drawing over the whole viewport of the framebuffer bound now, which it returns.
+    GLint Begin(int width, int height) {
+        stats = {};
+        GLint target = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        return target;
     }
 
     // The mesh of a shape, built on first use and kept.
@@ -982,12 +993,7 @@ float SceneView::RenderScale(int quality) {
 
 bool SceneView::Draw(int width, int height) {
     Gpu& g = *gpu_;
-    g.stats = {};
-    GLint target = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
+    const GLint target = g.Begin(width, height);
     Camera* cam = Camera::main();
     if (!cam || !cam->isActiveAndEnabled() || !g.ready) {
         glClearColor(0.08f, 0.08f, 0.1f, 1);
@@ -1257,12 +1263,7 @@ bool SceneView::Draw(int width, int height) {
 
 void SceneView::DrawPicture(int width, int height, const ViewSetup& view) {
     Gpu& g = *gpu_;
-    g.stats = {};
-    GLint target = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
+    const GLint target = g.Begin(width, height);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!g.ready) return;
