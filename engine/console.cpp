@@ -556,25 +556,19 @@ void RegisterBuiltins() {
     static bool done = false;
     if (done) return;
     done = true;
-    auto& c = T().commands;
-    c.emplace("frames", CmdFrames);
-    c.emplace("wait", CmdWait);
-    c.emplace("load", CmdLoad);
-    c.emplace("press", CmdPress);
-    c.emplace("key", CmdKey);
-    c.emplace("set", CmdSet);
-    c.emplace("print", CmdPrint);
-    c.emplace("input", CmdInput);
-    c.emplace("call", CmdCall);
-    auto& p = T().prints;
-    p.emplace("store", PrintStore);
-    p.emplace("scene", PrintScene);
-    p.emplace("timescale", PrintTimescale);
-    p.emplace("tag", PrintTag);
-    p.emplace("object", PrintObject);
-    p.emplace("text", PrintText);
-    p.emplace("field", PrintField);
-    p.emplace("transform", PrintTransform);
+    using Builtin = bool (*)(Console::Context&, const Args&, std::string&);
+    const std::pair<const char*, Builtin> commands[] = {
+        {"frames", CmdFrames}, {"wait", CmdWait},   {"load", CmdLoad},
+        {"press", CmdPress},   {"key", CmdKey},     {"set", CmdSet},
+        {"print", CmdPrint},   {"input", CmdInput}, {"call", CmdCall}};
+    const std::pair<const char*, Builtin> prints[] = {
+        {"store", PrintStore}, {"scene", PrintScene},        {"timescale", PrintTimescale},
+        {"tag", PrintTag},     {"object", PrintObject},      {"text", PrintText},
+        {"field", PrintField}, {"transform", PrintTransform}};
+    for (const auto& [name, run] : commands)
+        T().commands.emplace(name, run);
+    for (const auto& [what, run] : prints)
+        T().prints.emplace(what, run);
 }
 
 }  // namespace
