@@ -30,14 +30,7 @@ void Tap(const char* button) {
 }  // namespace
 
 const char* TouchControls::HeldKey(Role role) {
-    switch (role) {
-        case Role::Fire:
-            return "Fire1";
-        case Role::Jump:
-            return "Jump";
-        default:
-            return nullptr;
-    }
+    return role == Role::Fire ? "Fire1" : role == Role::Jump ? "Jump" : nullptr;
 }
 
 TouchControls::Role TouchControls::RoleAt(eng::Vec2 p) const {

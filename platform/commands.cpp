@@ -51,33 +51,28 @@ bool OnOff(const std::string& s, bool& on) {
     return false;
 }
 
+// `found`, or nullptr after the note `missing` when it is null or the player is dead.
+template <class T>
+T* UnlessPlayerDead(Console::Context& ctx, const char* command, T* found, const char* missing,
+                    const PlayerBody* player) {
+    const char* reason = !found                     ? missing
+                         : player && player->dead() ? "the player is dead"
+                                                    : nullptr;
+    if (!reason) return found;
+    ctx.Note(command, reason);
+    return nullptr;
+}
+
 // The living player, or nullptr after a note.
 PlayerBody* LivingPlayer(Console::Context& ctx, const char* command) {
     PlayerBody* p = PlayerBody::Find();
-    if (!p) {
-        ctx.Note(command, "no player");
-        return nullptr;
-    }
-    if (p->dead()) {
-        ctx.Note(command, "the player is dead");
-        return nullptr;
-    }
-    return p;
+    return UnlessPlayerDead(ctx, command, p, "no player", p);
 }
 
 // The weapon set of a living player, or nullptr after a note.
 WeaponSet* PlayerWeapons(Console::Context& ctx, const char* command) {
-    WeaponSet* ws = WeaponSet::Find();
-    if (!ws) {
-        ctx.Note(command, "no weapon set");
-        return nullptr;
-    }
-    PlayerBody* player = PlayerBody::FindIncludingInactive();
-    if (player && player->dead()) {
-        ctx.Note(command, "the player is dead");
-        return nullptr;
-    }
-    return ws;
+    return UnlessPlayerDead(ctx, command, WeaponSet::Find(), "no weapon set",
+                            PlayerBody::FindIncludingInactive());
 }
 
 bool EnemyDeath(Console::Context& ctx, const Args& a, std::string& error) {
