@@ -7,8 +7,8 @@
 
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "frontend/MissionsPanelScript.h"
 #include "state/Constants.h"
-#include "state/MissionsPanelScript.h"
 #include "support/test_world.h"
 
 namespace menu_test {
@@ -64,6 +64,17 @@ protected:
     std::string TextOf(std::string_view name) {
         eng::Text* t = eng::FirstTextInHierarchy(Object(name));
         return t ? t->text : "<no text>";
+    }
+
+    // After an end screen's MENU: the loading cover for two seconds, then the main menu's scene.
+    void ExpectLoadingCoverThenMainMenu() {
+        EXPECT_EQ(Constants::sceneToLoad, 0);
+        EXPECT_FALSE(Constants::firstTime);
+        EXPECT_TRUE(Shown("LoadingPanel"));
+        Wait(1.9);
+        EXPECT_EQ(world().activeSceneIndex(), -1);
+        Wait(0.2);
+        EXPECT_EQ(world().activeSceneName(), "MainMenu");
     }
 
     int Stored(std::string_view key) { return store().GetInt(key); }
