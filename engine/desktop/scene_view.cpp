@@ -441,23 +441,12 @@ struct Lighting {
     float lightPosition[24] = {}, lightColor[24] = {}, lightRange[8] = {};
 };
 
-// Makes a vertex array with 2-D corners in slot 0, in a buffer of its own; it stays bound.
-template <size_t N>
-void CornerArray(const float (&corners)[N], GLuint& vao, GLuint& buffer) {
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(shaders::kCorner);
-    glVertexAttribPointer(shaders::kCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-}
-
 }  // namespace
 
 struct SceneView::Gpu {
     bool ready = false;
-    GLuint depth = 0, sky = 0, particle = 0, present = 0;
+    GLuint depth = 0, sky = 0, particle = 0;
+    gl::TextureCopy present;  // the smaller view scaled up
     // The shapes' programs, one a pattern, with and without the sun's shadows: built on first
     // use, then kept; each is given the drawing's lighting when it is first used in a drawing.
     GLuint shapes[2][kPatterns] = {};
@@ -483,16 +472,15 @@ struct SceneView::Gpu {
         depth = ProgramOrLog("shadow", shaders::kDepthVertex, shaders::kDepthFragment);
         sky = ProgramOrLog("sky", shaders::kSkyVertex, shaders::kSkyFragment);
         particle = ProgramOrLog("particle", shaders::kParticleVertex, shaders::kParticleFragment);
-        present = ProgramOrLog("present", shaders::kPresentVertex, shaders::kPresentFragment);
-        ready = ShapeProgram(0, false) && depth && sky && particle && present;
+        ready = ShapeProgram(0, false) && depth && sky && particle;
         glGenBuffers(1, &instanceBuffer);
         glGenBuffers(1, &particleBuffer);
-        // One triangle over the whole viewport, for the sky and the scaled-up view.
+        // One triangle over the whole viewport, for the sky.
         const float screen[6] = {-1, -1, 3, -1, -1, 3};
-        CornerArray(screen, screenVao, screenBuffer);
+        gl::MakeCornerArray(screen, 3, shaders::kCorner, screenVao, screenBuffer);
         // Particles: a square of corners, and the billboards as instances.
         const float corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
-        CornerArray(corners, particleVao, cornerBuffer);
+        gl::MakeCornerArray(corners, 4, shaders::kCorner, particleVao, cornerBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
         for (int a : {shaders::kParticleCentre, shaders::kParticleColour}) {
             glEnableVertexAttribArray(static_cast<GLuint>(a));
@@ -502,7 +490,7 @@ struct SceneView::Gpu {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
     ~Gpu() {
-        for (GLuint p : {depth, sky, particle, present})
+        for (GLuint p : {depth, sky, particle})
             if (p) glDeleteProgram(p);
         for (auto& byPattern : shapes)
             for (GLuint p : byPattern)
@@ -1247,13 +1235,8 @@ bool SceneView::Draw(int width, int height) {
         // The smaller view over the whole viewport, smoothed.
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glUseProgram(g.present);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, g.scene.colour);
-        g.Set(g.present, "uImage", 0);
-        g.FullScreenTriangle();
+        g.present.Draw(g.scene.colour);
+        ++g.stats.drawCalls;
         // What the UI draws next lands on a clean depth buffer.
         glClear(GL_DEPTH_BUFFER_BIT);
     }
