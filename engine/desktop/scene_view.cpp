@@ -259,6 +259,7 @@ int PatternIndex(const std::string& name) {
 // `renderScale` of the viewport in each direction and scaled up under the UI.
 struct Quality {
     int shadowSize;      // 0: no shadows
+    float shadowReach;   // metres from the shadows' focus to the edges of the sun's map
     bool smoothShadows;  // the shadow map filtered over four texels (smooth edges)
     bool patterns;       // surface patterns
     int particles;       // billboards per particle system
@@ -266,9 +267,11 @@ struct Quality {
     float renderScale;   // of the viewport's width and height
 };
 constexpr Quality kQualities[QualitySettings::kLevels] = {
-    {0, false, false, 10, 4, 0.5f},
-    {1024, false, true, 24, 8, 0.6f},
-    {2048, true, true, 40, 8, 0.7f},
+    {0, 0, false, false, 10, 4, 0.5f},
+    {1024, 45, false, true, 24, 8, 0.6f},
+    // Texels of 4.4 cm, half the size of medium's, over a smaller square (the shadow pass is
+    // fill-bound): 68 m across around the focus, it leaves out only the view's far corners.
+    {1536, 34, true, true, 40, 8, 0.7f},
 };
 
 const Vec3 kSunDirection = Vec3{-0.6f, 0.8f, -0.25f}.Normalized();  // towards the sun
@@ -279,7 +282,7 @@ constexpr Vec3 kZenith{0.3f, 0.5f, 0.82f};
 constexpr Vec3 kHorizon{0.74f, 0.8f, 0.86f};
 constexpr Vec3 kHaze{0.5f, 0.52f, 0.47f};
 constexpr float kFogDensity = 0.007f;
-constexpr float kShadowReach = 45;  // metres around the view that the sun's shadows cover
+constexpr float kShadowFocus = 20;  // metres ahead of the eye, the centre of the sun's map
 
 // The shape of a Renderer: its mesh and the scale that mesh is drawn at.
 struct ShapeDraw {
@@ -1012,13 +1015,13 @@ bool SceneView::Draw(int width, int height) {
     if (shadows) {
         Vec3 flat{fwd.x, 0, fwd.z};
         flat = flat.Length() > 1e-3f ? flat.Normalized() : Vec3::Forward();
-        Vec3 focus = Vec3{view.eye.x, 0, view.eye.z} + flat * (kShadowReach * 0.45f);
+        const float reach = quality.shadowReach;
+        Vec3 focus = Vec3{view.eye.x, 0, view.eye.z} + flat * kShadowFocus;
         Quat sunLook = Quat::LookRotation(-kSunDirection, Vec3::Forward());
         Vec3 sunEye = focus + kSunDirection * 200;
         lightViewProjection =
-            OrthoMatrix(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1, 400) *
-            ViewMatrix(sunEye, sunLook);
-        const Frustum sunBox = OrthoFrustum(sunEye, sunLook, kShadowReach);
+            OrthoMatrix(-reach, reach, -reach, reach, 1, 400) * ViewMatrix(sunEye, sunLook);
+        const Frustum sunBox = OrthoFrustum(sunEye, sunLook, reach);
         for (const auto* list : {&scene.opaque, &scene.shadowOnly})
             for (Renderer* r : *list) {
                 ShapeDraw d = ShapeOf(*r);
