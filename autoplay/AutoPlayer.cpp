@@ -37,6 +37,8 @@ constexpr float kSightRange = 70;
 // Trail points: one every this many metres, this many kept.
 constexpr float kTrailStep = 2;
 constexpr size_t kTrailKept = 80;
+// Metres ahead a side step is checked for ground at the same height.
+constexpr float kStepCheck = 0.9f;
 
 // What the player's sight and the enemies' sight meet: everything but the player itself.
 constexpr uint32_t kSightMask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerPlayer);
@@ -130,6 +132,16 @@ plat::EnemyAI* AutoPlayer::PickEnemy(plat::PlayerBody& body, double now) {
         enemySince_ = now + Random(-0.1f, 0.15f);
     }
     return best;
+}
+
+bool AutoPlayer::Footing(eng::Vec3 direction) const {
+    const eng::NavMesh* nav = plat::LevelNavigation::Get();
+    if (!nav) return true;
+    eng::Vec3 under, there;
+    if (!nav->NearestPoint(transform().position(), under)) return false;
+    const eng::Vec3 ahead = under + direction * kStepCheck;
+    return nav->NearestPoint(ahead, there) && eng::Distance(Flat(there), Flat(ahead)) < 0.25f &&
+           std::fabs(there.y - under.y) < 0.45f;
 }
 
 bool AutoPlayer::HiddenFromEnemies(eng::Vec3 point) const {
@@ -368,13 +380,21 @@ void AutoPlayer::Frame() {
             if (d > engageRange) {
                 heading = Steer(enemy->transform().position(), 2, now);
             } else {
-                // Side steps while trading shots, now one way, now the other.
+                // Side steps while trading shots, now one way, now the other, but never off
+                // a stair, a roof or a ledge: a player on a narrow footing stands and shoots.
+                const eng::Vec3 f = Flat(transform().forward()).Normalized();
+                const eng::Vec3 side{f.z, 0, -f.x};
                 if (now >= strafeFlip_) {
                     strafeFlip_ = now + Random(0.7f, 1.6f);
                     strafe_ = Random(0, 1) < 0.5f ? -1.0f : 1.0f;
+                    strafeCheckAt_ = 0;
                 }
-                const eng::Vec3 f = Flat(transform().forward()).Normalized();
-                heading = eng::Vec3{f.z, 0, -f.x} * strafe_ * 0.6f;
+                if (now >= strafeCheckAt_) {
+                    strafeCheckAt_ = now + 0.25;
+                    strafeOk_ = Footing(side * strafe_);
+                    if (!strafeOk_ && Footing(side * -strafe_)) strafe_ = -strafe_, strafeOk_ = true;
+                }
+                if (strafeOk_) heading = side * strafe_ * 0.6f;
             }
         }
         FightWith(*weapons, enemy->gameObject(),

@@ -68,6 +68,8 @@ private:
     Goal NextGoal(plat::PlayerBody& body);
     bool FindCover(plat::PlayerBody& body, eng::Vec3& out);
     bool HiddenFromEnemies(eng::Vec3 point) const;
+    // Whether a side step along `direction` keeps the feet on the mesh at the same height.
+    bool Footing(eng::Vec3 direction) const;
     // Walks towards `goal` along the mesh; the heading it walks in, or zero when there.
     eng::Vec3 Steer(eng::Vec3 goal, float stopAt, double now);
     void Move(eng::Vec3 heading, bool run);
@@ -103,8 +105,9 @@ private:
     eng::Vec3 detourTo_;
     double detourUntil_ = 0;
     double medikitAt_ = -100;
-    double strafeFlip_ = 0;
+    double strafeFlip_ = 0, strafeCheckAt_ = 0;
     float strafe_ = 1;
+    bool strafeOk_ = false;
     float lastHp_ = -1;
     float healthLost_ = 0;
     int shots_ = 0;
