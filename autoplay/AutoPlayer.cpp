@@ -138,7 +138,9 @@ bool AutoPlayer::Footing(eng::Vec3 direction) const {
     const eng::NavMesh* nav = plat::LevelNavigation::Get();
     if (!nav) return true;
     eng::Vec3 under, there;
-    if (!nav->NearestPoint(transform().position(), under)) return false;
+    const eng::Vec3 feet = transform().position();
+    // No mesh where it stands (a ledge too narrow to walk): no footing to trust either.
+    if (!nav->NearestPoint(feet, under) || eng::Distance(under, feet) > 0.5f) return false;
     const eng::Vec3 ahead = under + direction * kStepCheck;
     return nav->NearestPoint(ahead, there) && eng::Distance(Flat(there), Flat(ahead)) < 0.25f &&
            std::fabs(there.y - under.y) < 0.45f;
@@ -392,7 +394,8 @@ void AutoPlayer::Frame() {
                 if (now >= strafeCheckAt_) {
                     strafeCheckAt_ = now + 0.25;
                     strafeOk_ = Footing(side * strafe_);
-                    if (!strafeOk_ && Footing(side * -strafe_)) strafe_ = -strafe_, strafeOk_ = true;
+                    if (!strafeOk_ && Footing(side * -strafe_))
+                        strafe_ = -strafe_, strafeOk_ = true;
                 }
                 if (strafeOk_) heading = side * strafe_ * 0.6f;
             }

@@ -7,9 +7,11 @@
 #include "autoplay/AutoPlayer.h"
 #include "engine/physics.h"
 #include "engine/render.h"
+#include "engine/time.h"
 #include "mission/mission_world.h"
 #include "platform/EnemyAI.h"
 #include "platform/PlayerBody.h"
+#include "support/test_world.h"
 
 namespace autoplay_test {
 namespace {
@@ -88,6 +90,60 @@ TEST_F(AutoPlayerTest, FallsBackOutOfSightToRegenerate) {
     EXPECT_TRUE(hidden);
     EXPECT_FALSE(body->dead());
 }
+
+// A walkway 3 m up and 2 m wide running north, the player on it, and an enemy on the ground
+// north of it that stands in the open and cannot hit (`width`: the walkway's width, or a
+// wide deck).
+std::string Walkway(float width) {
+    const std::string w = std::to_string(width);
+    return R"({"objects": [
+    {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
+     "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]},
+    {"name": "Walkway", "transform": {"position": [0, 1.5, 0]},
+     "components": [{"type": "BoxCollider", "size": [)" +
+           w + R"(, 3, 10]}]},
+    {"name": "FPS Weapons", "components": [{"type": "WeaponSet", "firstWeapon": 1,
+        "weaponOrder": [null, "@FPS Weapons/Rifle"]}],
+     "children": [{"name": "Rifle", "components": [{"type": "Weapon", "carried": true,
+                                                   "ammo": 900, "clip": 30,
+                                                   "magazine": 30, "damage": 0}]}]},
+    {"name": "Player", "tag": "Player", "layer": 11, "transform": {"position": [0, 3, 0]},
+     "components": [{"type": "CharacterBody", "height": 1.8, "radius": 0.4, "center": [0, 0.9, 0]},
+                    {"type": "PlayerBody", "hitPoints": 100, "maxHitPoints": 100,
+                     "weaponRoot": "@FPS Weapons"},
+                    {"type": "playercontroller"}, {"type": "AutoPlayer", "seed": 7}]},
+    {"name": "E", "layer": 13, "transform": {"position": [0, 0, 16], "rotation": [0, 180, 0]},
+     "components": [{"type": "EnemyAI", "hitChance": 0, "hitPoints": 100000, "memory": 30,
+                     "useCover": false, "strafe": false},
+                    {"type": "CharacterBody", "height": 1.5, "radius": 0.33,
+                     "center": [0, 0.75, 0]}]}]})";
+}
+
+// The width of the walkway under the player.
+class AutoPlayerFootingTest : public testing_support::TestWorld,
+                              public testing::WithParamInterface<float> {};
+
+// Trading shots on a narrow walkway it stands its ground instead of side-stepping off the edge;
+// on a wide deck it still steps from side to side.
+TEST_P(AutoPlayerFootingTest, ItSideStepsOnlyWhereTheGroundGoesOn) {
+    const float width = GetParam();
+    BuildScene(Walkway(width));
+    eng::GameObject& player = *world().Find("Player");
+    auto& autoPlayer = *player.GetComponent<AutoPlayer>();
+    float lowest = 1e9f, west = 0, east = 0;
+    for (int frame = 0; frame < 8 * kFps; ++frame) {
+        Step();
+        const eng::Vec3 p = player.transform.position();
+        lowest = std::min(lowest, p.y);
+        west = std::min(west, p.x), east = std::max(east, p.x);
+    }
+    EXPECT_STREQ(autoPlayer.activity(), "fight");
+    EXPECT_GT(autoPlayer.shots(), 0);
+    EXPECT_GT(lowest, 2.9f) << "still up on the walkway";
+    if (width > 10) EXPECT_GT(east - west, 1.0f) << "side steps on the wide deck";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, AutoPlayerFootingTest, testing::Values(2.0f, 12.0f));
 
 }  // namespace
 }  // namespace autoplay_test
