@@ -78,9 +78,17 @@ void AutoPlayer::FirstFrame() {
 }
 
 void AutoPlayer::Disabled() {
+    // The blow that kills the player takes it out of play before another frame: counted here.
+    if (auto* body = gameObject().GetComponent<plat::PlayerBody>()) CountLoss(*body);
     for (const char* axis : {"Horizontal", "Vertical", "Mouse X", "Mouse Y"})
         eng::Input::SetAxis(axis, 0);
     eng::Input::SetButton("Fire2", false);
+}
+
+void AutoPlayer::CountLoss(const plat::PlayerBody& body) {
+    const float hp = std::max(0.0f, body.hitPoints);
+    if (lastHp_ >= 0 && hp < lastHp_) healthLost_ += lastHp_ - hp;
+    lastHp_ = hp;
 }
 
 float AutoPlayer::Random(float lo, float hi) {
@@ -347,8 +355,7 @@ void AutoPlayer::Frame() {
         return;
     }
     played_ += dt;
-    if (lastHp_ >= 0 && body->hitPoints < lastHp_) healthLost_ += lastHp_ - body->hitPoints;
-    lastHp_ = body->hitPoints;
+    CountLoss(*body);
 
     const eng::Vec3 here = transform().position();
     if (trail_.empty() || eng::Distance(trail_.back(), here) > kTrailStep) {
@@ -414,12 +421,13 @@ void AutoPlayer::Frame() {
             const float d = eng::Distance(Flat(goal.where), Flat(here));
             eng::GameObject* target = goal.target;
             const eng::Vec3 centre = target ? Centre(*target) : eng::Vec3{};
-            if (target && d <= goal.stopAt + 4 && d >= goal.stopAt - 4 && Sees(*target, centre)) {
+            if (target && d <= goal.stopAt + 4 && d >= goal.stopAt - 0.5f &&
+                Sees(*target, centre)) {
                 // In range of a target and clear of its blast: shoot it (it has been in view
                 // all the way there: no reaction to wait for).
                 if (weapons) FightWith(*weapons, *target, centre, -1e9, now);
             } else {
-                heading = target && d < goal.stopAt - 4
+                heading = target && d < goal.stopAt - 0.5f
                               ? Flat(here - goal.where).Normalized()
                               : Steer(goal.where, target ? 1.0f : goal.stopAt, now);
                 run = d > 12;

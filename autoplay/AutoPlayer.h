@@ -36,7 +36,8 @@ public:
     float retreatHealth = 0.45f;
     float resumeHealth = 0.9f;
     float medikitHealth = 0.3f;
-    // Metres it keeps from a target it shoots at: outside the blast.
+    // Metres it keeps from a target it shoots at (and at most 4 more): outside the blast of the
+    // target and of the drum beside it.
     float targetStandOff = 11;
     // Metres beyond which it closes in on an enemy it sees rather than trading shots.
     float engageRange = 30;
@@ -83,6 +84,8 @@ private:
     void Medikit(plat::PlayerBody& body, double now);
     eng::Vec3 Eye() const;
     float Random(float lo, float hi);
+    // Adds what the body lost since the last look to `healthLost_`.
+    void CountLoss(const plat::PlayerBody& body);
 
     std::mt19937 rng_;
     eng::Ref<eng::GameObject> enemy_;  // the enemy it has in sight

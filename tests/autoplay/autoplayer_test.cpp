@@ -11,6 +11,7 @@
 #include "mission/mission_world.h"
 #include "platform/EnemyAI.h"
 #include "platform/PlayerBody.h"
+#include "state/Constants.h"
 #include "support/test_world.h"
 
 namespace autoplay_test {
@@ -91,27 +92,34 @@ TEST_F(AutoPlayerTest, FallsBackOutOfSightToRegenerate) {
     EXPECT_FALSE(body->dead());
 }
 
+// The player, `height` up at the origin facing north, with a rifle that does `damage` a shot
+// and the self-playing player on it.
+std::string ArmedPlayer(float height, float damage) {
+    return R"(
+    {"name": "FPS Weapons", "components": [{"type": "WeaponSet", "firstWeapon": 1,
+        "weaponOrder": [null, "@FPS Weapons/Rifle"]}],
+     "children": [{"name": "Rifle", "components": [{"type": "Weapon", "carried": true,
+                   "ammo": 900, "clip": 30, "magazine": 30, "damage": )" +
+           std::to_string(damage) + R"(}]}]},
+    {"name": "Player", "tag": "Player", "layer": 11,
+     "transform": {"position": [0, )" +
+           std::to_string(height) + R"(, 0]},
+     "components": [{"type": "CharacterBody", "height": 1.8, "radius": 0.4, "center": [0, 0.9, 0]},
+                    {"type": "PlayerBody", "hitPoints": 100, "maxHitPoints": 100,
+                     "weaponRoot": "@FPS Weapons"},
+                    {"type": "playercontroller"}, {"type": "AutoPlayer", "seed": 7}]},)";
+}
+
 // A walkway 3 m up and 2 m wide running north, the player on it, and an enemy on the ground
 // north of it that stands in the open and cannot hit (`width`: the walkway's width, or a
 // wide deck).
 std::string Walkway(float width) {
-    const std::string w = std::to_string(width);
     return R"({"objects": [
     {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
      "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]},
     {"name": "Walkway", "transform": {"position": [0, 1.5, 0]},
      "components": [{"type": "BoxCollider", "size": [)" +
-           w + R"(, 3, 10]}]},
-    {"name": "FPS Weapons", "components": [{"type": "WeaponSet", "firstWeapon": 1,
-        "weaponOrder": [null, "@FPS Weapons/Rifle"]}],
-     "children": [{"name": "Rifle", "components": [{"type": "Weapon", "carried": true,
-                                                   "ammo": 900, "clip": 30,
-                                                   "magazine": 30, "damage": 0}]}]},
-    {"name": "Player", "tag": "Player", "layer": 11, "transform": {"position": [0, 3, 0]},
-     "components": [{"type": "CharacterBody", "height": 1.8, "radius": 0.4, "center": [0, 0.9, 0]},
-                    {"type": "PlayerBody", "hitPoints": 100, "maxHitPoints": 100,
-                     "weaponRoot": "@FPS Weapons"},
-                    {"type": "playercontroller"}, {"type": "AutoPlayer", "seed": 7}]},
+           std::to_string(width) + R"(, 3, 10]}]},)" + ArmedPlayer(3, 0) + R"(
     {"name": "E", "layer": 13, "transform": {"position": [0, 0, 16], "rotation": [0, 180, 0]},
      "components": [{"type": "EnemyAI", "hitChance": 0, "hitPoints": 100000, "memory": 30,
                      "useCover": false, "strafe": false},
@@ -144,6 +152,36 @@ TEST_P(AutoPlayerFootingTest, ItSideStepsOnlyWhereTheGroundGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, AutoPlayerFootingTest, testing::Values(2.0f, 12.0f));
+
+class AutoPlayerTargetTest : public testing_support::TestWorld {};
+
+// Sent to blow up a mission target that stands 8 m in front of it, with a drum beside it, it
+// backs off out of both blasts before its first shot, and lives through the explosion.
+TEST_F(AutoPlayerTargetTest, ItShootsATargetOnlyFromOutsideItsBlast) {
+    BuildScene(R"({"objects": [
+    {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
+     "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]},)" +
+               ArmedPlayer(0, 30) + R"(
+    {"name": "Radar", "template": "Targets/Radar", "transform": {"position": [0, 0, 8]}},
+    {"name": "Drum", "template": "Props/ExplosiveDrum",
+     "transform": {"position": [0, 0.45, 4.4]}}]})");
+    Constants::allTargetsDestroyed = false;
+    eng::GameObject& player = *world().Find("Player");
+    auto& autoPlayer = *player.GetComponent<AutoPlayer>();
+    auto* body = player.GetComponent<plat::PlayerBody>();
+    const eng::Vec3 target{0, 0, 8};
+    float atFirstShot = -1;
+    for (int frame = 0; frame < 30 * kFps && world().Find("Radar"); ++frame) {
+        Step();
+        if (atFirstShot < 0 && autoPlayer.shots() > 0)
+            atFirstShot = eng::Distance(player.transform.position(), target);
+    }
+    Step(kFps);
+    ASSERT_GE(atFirstShot, 0) << "it shot at the target";
+    EXPECT_GE(atFirstShot, autoPlayer.targetStandOff - 0.5f);
+    EXPECT_EQ(world().Find("Radar"), nullptr) << "the target blew up";
+    EXPECT_FALSE(body->dead());
+}
 
 }  // namespace
 }  // namespace autoplay_test
