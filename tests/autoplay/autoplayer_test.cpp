@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "mission/mission_world.h"
 #include "platform/EnemyAI.h"
 #include "platform/PlayerBody.h"
+#include "platform/WeaponSet.h"
 #include "state/Constants.h"
 #include "support/test_world.h"
 
@@ -93,21 +95,26 @@ TEST_F(AutoPlayerTest, FallsBackOutOfSightToRegenerate) {
 }
 
 // The player, `height` up at the origin facing north, with a rifle that does `damage` a shot
-// and the self-playing player on it.
-std::string ArmedPlayer(float height, float damage) {
+// and has `rounds` rounds, and the self-playing player on it.
+std::string ArmedPlayer(float height, float damage, int rounds = 900) {
     return R"(
     {"name": "FPS Weapons", "components": [{"type": "WeaponSet", "firstWeapon": 1,
         "weaponOrder": [null, "@FPS Weapons/Rifle"]}],
      "children": [{"name": "Rifle", "components": [{"type": "Weapon", "carried": true,
-                   "ammo": 900, "clip": 30, "magazine": 30, "damage": )" +
-           std::to_string(damage) + R"(}]}]},
+                   "magazine": 30, "ammo": )" +
+           std::to_string(rounds - std::min(rounds, 30)) + R"(, "clip": )" +
+           std::to_string(std::min(rounds, 30)) + R"(, "damage": )" + std::to_string(damage) +
+           R"(}]}]},
     {"name": "Player", "tag": "Player", "layer": 11,
      "transform": {"position": [0, )" +
            std::to_string(height) + R"(, 0]},
      "components": [{"type": "CharacterBody", "height": 1.8, "radius": 0.4, "center": [0, 0.9, 0]},
                     {"type": "PlayerBody", "hitPoints": 100, "maxHitPoints": 100,
                      "weaponRoot": "@FPS Weapons"},
-                    {"type": "playercontroller"}, {"type": "AutoPlayer", "seed": 7}]},)";
+                    {"type": "playercontroller", "mycamera": "@Player/Eye"},
+                    {"type": "playerrotate", "viewCamera": "@Player/Eye"},
+                    {"type": "AutoPlayer", "seed": 7}],
+     "children": [{"name": "Eye", "transform": {"position": [0, 1.6, 0]}}]},)";
 }
 
 // A walkway 3 m up and 2 m wide running north, the player on it, and an enemy on the ground
@@ -181,6 +188,24 @@ TEST_F(AutoPlayerTargetTest, ItShootsATargetOnlyFromOutsideItsBlast) {
     EXPECT_GE(atFirstShot, autoPlayer.targetStandOff - 0.5f);
     EXPECT_EQ(world().Find("Radar"), nullptr) << "the target blew up";
     EXPECT_FALSE(body->dead());
+}
+
+// With every round spent it does not stand aiming an empty gun at the target in front of it:
+// it walks to the gun that lies farther off behind it and picks it up.
+TEST_F(AutoPlayerTargetTest, WithEveryGunEmptyItFetchesAGunFirst) {
+    BuildScene(R"({"objects": [
+    {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
+     "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]},)" +
+               ArmedPlayer(0, 30, 0) + R"(
+    {"name": "Radar", "template": "Targets/Radar", "transform": {"position": [0, 0, 12]}},
+    {"name": "Gun", "transform": {"position": [0, 0.4, -25]},
+     "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.8, 0.8, 1.2]},
+                    {"type": "WeaponPickup", "weaponNumber": 1, "ammo": 30}]}]})");
+    Constants::allTargetsDestroyed = false;
+    for (int frame = 0; frame < 30 * kFps && world().Find("Gun"); ++frame)
+        Step();
+    EXPECT_EQ(world().Find("Gun"), nullptr) << "the gun was picked up";
+    EXPECT_GT(plat::WeaponSet::Find()->WeaponAt(1)->TotalAmmo(), 0);
 }
 
 }  // namespace
