@@ -1,4 +1,4 @@
-#include "state/ModeDescription.h"
+#include "frontend/ModeDescription.h"
 
 #include "engine/registry.h"
 #include "state/Constants.h"
@@ -22,15 +22,6 @@ const std::vector<std::string> ModeDescription::kDescription = {
     "combination to win this mission of getting back ATOMIC BOMB trigger from enemy in an ultimate "
     "killing battle. You are all alone.",
 };
-
-ModeDescription::ModeDescription()
-    : DescriptionPanel(Constants::selectedMode, kDescription, "mode") {
-}
-
-void ModeDescription::Created() {
-    Instance = this;
-    Constants::selectedMode = 1;
-}
 
 void ModeDescription::Enabled() {
     DescriptionPanel::Enabled();

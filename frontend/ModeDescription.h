@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "state/detail/DescriptionPanel.h"
+#include "frontend/detail/DescriptionPanel.h"
+#include "state/Constants.h"
 
-class ModeDescription : public state::detail::DescriptionPanel {
+class ModeDescription : public frontend::detail::DescriptionPanel {
 public:
     static inline eng::Ref<ModeDescription> Instance;
 
@@ -17,15 +18,17 @@ public:
     eng::Ref<eng::GameObject> playButton;
     eng::Ref<eng::GameObject> closedNote;
 
-    ModeDescription();
-    // A freshly opened selection menu starts on the first mode.
-    void Created() override;
+    ModeDescription() : DescriptionPanel(Constants::selectedMode, kDescription, "mode") {}
+    void Created() override {
+        Instance = this;
+        DescriptionPanel::Created();
+    }
     void Enabled() override;
 
     // Whether mode `mode` (from 1) can be started: mission mode and survival.
     static bool Startable(int mode) { return mode == 1 || mode == 2; }
 
-    BRASTION_DERIVED_FIELDS(ModeDescription, state::detail::DescriptionPanel, playButton,
+    BRASTION_DERIVED_FIELDS(ModeDescription, frontend::detail::DescriptionPanel, playButton,
                             closedNote)
 
 private:
