@@ -11,11 +11,11 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "frontend/ScrollViewAutoScroll.h"
 #include "platform/WeaponTable.h"
 #include "state/AudioManager.h"
 #include "state/Cash.h"
 #include "state/Names.h"
-#include "state/ScrollViewAutoScroll.h"
 
 BRASTION_COMPONENT(InventoryManager)
 

@@ -4,9 +4,9 @@
 
 #include "engine/time.h"
 #include "frontend/InventoryManager.h"
+#include "frontend/LevelSelectionListener.h"
 #include "frontend/menu_world.h"
 #include "platform/WeaponSet.h"
-#include "state/LevelSelectionListener.h"
 
 namespace {
 

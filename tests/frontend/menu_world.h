@@ -7,8 +7,8 @@
 
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "frontend/MissionsPanelScript.h"
 #include "state/Constants.h"
-#include "state/MissionsPanelScript.h"
 #include "support/test_world.h"
 
 namespace menu_test {

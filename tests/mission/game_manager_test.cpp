@@ -8,6 +8,7 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "frontend/MissionsPanelScript.h"
 #include "mission/GameManager.h"
 #include "mission_world.h"
 #include "platform/IntelPickup.h"
@@ -16,7 +17,6 @@
 #include "platform/WeaponTable.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
-#include "state/MissionsPanelScript.h"
 #include "state/Names.h"
 
 namespace mission_test {

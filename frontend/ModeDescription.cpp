@@ -1,4 +1,4 @@
-#include "state/ModeDescription.h"
+#include "frontend/ModeDescription.h"
 
 #include "engine/registry.h"
 #include "state/Constants.h"

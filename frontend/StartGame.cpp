@@ -1,4 +1,4 @@
-#include "state/StartGame.h"
+#include "frontend/StartGame.h"
 
 #include "engine/registry.h"
 #include "engine/time.h"

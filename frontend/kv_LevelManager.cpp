@@ -1,4 +1,4 @@
-#include "state/kv_LevelManager.h"
+#include "frontend/kv_LevelManager.h"
 
 #include "engine/registry.h"
 

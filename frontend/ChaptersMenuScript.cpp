@@ -1,4 +1,4 @@
-#include "state/ChaptersMenuScript.h"
+#include "frontend/ChaptersMenuScript.h"
 
 #include "engine/registry.h"
 

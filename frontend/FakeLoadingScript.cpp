@@ -1,4 +1,4 @@
-#include "state/FakeLoadingScript.h"
+#include "frontend/FakeLoadingScript.h"
 
 #include "engine/registry.h"
 

@@ -1,4 +1,4 @@
-#include "state/ScrollViewAutoScroll.h"
+#include "frontend/ScrollViewAutoScroll.h"
 
 #include "engine/log.h"
 #include "engine/registry.h"

@@ -1,10 +1,11 @@
-#include "state/MissionsPanelScript.h"
+#include "frontend/MissionsPanelScript.h"
 
 #include "engine/log.h"
 #include "engine/math.h"
 #include "engine/registry.h"
-#include "state/BriefingWeapons.h"
+#include "frontend/BriefingWeapons.h"
 #include "state/Constants.h"
+#include "state/MissionBonus.h"
 #include "state/MissionTables.h"
 #include "state/Names.h"
 
@@ -54,7 +55,7 @@ const std::vector<std::string> MissionsPanelScript::kDescription = {
 
 void MissionsPanelScript::Created() {
     Instance = this;
-    lastBonusTable_ = missionBonusCash;
+    MissionBonus::Publish(missionBonusCash);
 }
 
 void MissionsPanelScript::Enabled() {
@@ -115,12 +116,7 @@ std::string MissionsPanelScript::ObjectivesOf(int level, int chapter) {
     return counts ? DescribeObjectives(*counts, chapter, level) : "";
 }
 
-std::optional<int> MissionsPanelScript::BonusForLevel(int level) {
-    if (level < 1 || static_cast<size_t>(level) > lastBonusTable_.size()) return std::nullopt;
-    return lastBonusTable_[static_cast<size_t>(level - 1)];
-}
-
 void MissionsPanelScript::ForgetBonusTable() {
-    lastBonusTable_.clear();
+    MissionBonus::Forget();
     Instance = nullptr;
 }

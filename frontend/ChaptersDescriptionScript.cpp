@@ -1,4 +1,4 @@
-#include "state/ChaptersDescriptionScript.h"
+#include "frontend/ChaptersDescriptionScript.h"
 
 #include "engine/registry.h"
 #include "state/Constants.h"

@@ -1,4 +1,4 @@
-#include "state/LevelManagerSky.h"
+#include "frontend/LevelManagerSky.h"
 
 #include <cstdint>
 #include <string>

@@ -4,8 +4,8 @@
 
 #include "engine/render.h"
 #include "engine/time.h"
+#include "frontend/ScrollViewAutoScroll.h"
 #include "frontend/menu_world.h"
-#include "state/ScrollViewAutoScroll.h"
 
 namespace {
 

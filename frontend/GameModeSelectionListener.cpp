@@ -1,4 +1,4 @@
-#include "state/GameModeSelectionListener.h"
+#include "frontend/GameModeSelectionListener.h"
 
 #include "engine/log.h"
 #include "engine/progress_store.h"

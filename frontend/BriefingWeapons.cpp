@@ -1,9 +1,9 @@
-#include "state/BriefingWeapons.h"
+#include "frontend/BriefingWeapons.h"
 
 #include "engine/log.h"
 #include "engine/progress_store.h"
+#include "frontend/LevelSelectionListener.h"
 #include "platform/WeaponTable.h"
-#include "state/LevelSelectionListener.h"
 #include "state/Names.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "state/ModeSelectionListner.h"
+#include "frontend/ModeSelectionListner.h"
 
 #include "engine/registry.h"
 #include "engine/world.h"

@@ -1,4 +1,4 @@
-#include "state/LevelSelectionListener.h"
+#include "frontend/LevelSelectionListener.h"
 
 #include <algorithm>
 
@@ -7,11 +7,11 @@
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/world.h"
+#include "frontend/ChaptersDescriptionScript.h"
+#include "frontend/MissionsPanelScript.h"
+#include "frontend/ModeDescription.h"
 #include "state/AudioManager.h"
-#include "state/ChaptersDescriptionScript.h"
 #include "state/Constants.h"
-#include "state/MissionsPanelScript.h"
-#include "state/ModeDescription.h"
 #include "state/Names.h"
 
 BRASTION_COMPONENT(LevelSelectionListener)

@@ -1,4 +1,4 @@
-#include "state/LegacyMenuManager.h"
+#include "frontend/LegacyMenuManager.h"
 
 #include "engine/log.h"
 #include "engine/registry.h"

@@ -1,4 +1,4 @@
-#include "state/Loading.h"
+#include "frontend/Loading.h"
 
 #include "engine/registry.h"
 #include "engine/world.h"

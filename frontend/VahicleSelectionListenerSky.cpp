@@ -1,4 +1,4 @@
-#include "state/VahicleSelectionListenerSky.h"
+#include "frontend/VahicleSelectionListenerSky.h"
 
 #include "engine/log.h"
 #include "engine/registry.h"

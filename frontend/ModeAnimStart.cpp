@@ -1,4 +1,4 @@
-#include "state/ModeAnimStart.h"
+#include "frontend/ModeAnimStart.h"
 
 #include "engine/registry.h"
 #include "engine/world.h"

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/detail/scene_loader.h"
+#include "frontend/ChaptersDescriptionScript.h"
+#include "frontend/LevelSelectionListener.h"
+#include "frontend/MissionsPanelScript.h"
 #include "frontend/menu_world.h"
-#include "state/ChaptersDescriptionScript.h"
-#include "state/LevelSelectionListener.h"
-#include "state/MissionsPanelScript.h"
+#include "state/MissionBonus.h"
 
 namespace {
 
@@ -51,13 +52,13 @@ TEST_F(BriefingTest, EachLevelShowsItsBonusAndBriefing) {
         Brief(c.level);
         EXPECT_EQ(TextOf("MissionBonusText"), std::to_string(c.bonus)) << "level " << c.level;
         EXPECT_EQ(TextOf("MissionDescriptionText").rfind(c.opening, 0), 0u) << "level " << c.level;
-        EXPECT_EQ(MissionsPanelScript::BonusForLevel(c.level), c.bonus);
+        EXPECT_EQ(MissionBonus::ForLevel(c.level), c.bonus);
         EXPECT_EQ(MissionsPanelScript::Instance->currentLevel(), c.level - 1);
     }
     for (int n = 1; n <= 20; ++n)
-        EXPECT_EQ(MissionsPanelScript::BonusForLevel(n), 400 + 50 * (n - 1)) << "level " << n;
-    EXPECT_EQ(MissionsPanelScript::BonusForLevel(0), std::nullopt);
-    EXPECT_EQ(MissionsPanelScript::BonusForLevel(21), std::nullopt);
+        EXPECT_EQ(MissionBonus::ForLevel(n), 400 + 50 * (n - 1)) << "level " << n;
+    EXPECT_EQ(MissionBonus::ForLevel(0), std::nullopt);
+    EXPECT_EQ(MissionBonus::ForLevel(21), std::nullopt);
 }
 
 TEST_F(BriefingTest, WeaponsWithoutAChoiceAreStoredAsWeaponElevenAndShownAtOnce) {
@@ -107,7 +108,7 @@ TEST_F(BriefingTest, ClosedMenuLeavesTheBonusTableReadable) {
     world().Destroy(world().FindWithTag("ModeMenu"));
     Step();
     EXPECT_FALSE(MissionsPanelScript::Instance);
-    EXPECT_EQ(MissionsPanelScript::BonusForLevel(4), 550);
+    EXPECT_EQ(MissionBonus::ForLevel(4), 550);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "state/detail/DescriptionPanel.h"
+#include "frontend/detail/DescriptionPanel.h"
 
-class ChaptersDescriptionScript : public state::detail::DescriptionPanel {
+class ChaptersDescriptionScript : public frontend::detail::DescriptionPanel {
 public:
     static inline eng::Ref<ChaptersDescriptionScript> Instance;
 

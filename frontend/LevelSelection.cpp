@@ -1,9 +1,9 @@
-#include "state/LevelSelection.h"
+#include "frontend/LevelSelection.h"
 
 #include "engine/log.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
-#include "state/LegacyMenuManager.h"
+#include "frontend/LegacyMenuManager.h"
 #include "state/Names.h"
 
 BRASTION_COMPONENT(LevelSelection)

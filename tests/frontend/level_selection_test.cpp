@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/time.h"
+#include "frontend/LevelSelectionListener.h"
 #include "frontend/menu_world.h"
 #include "platform/WeaponTable.h"
-#include "state/LevelSelectionListener.h"
 
 namespace {
 

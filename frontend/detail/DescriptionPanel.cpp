@@ -1,10 +1,10 @@
-#include "state/detail/DescriptionPanel.h"
+#include "frontend/detail/DescriptionPanel.h"
 
 #include "engine/log.h"
 #include "engine/math.h"
-#include "state/BriefingWeapons.h"
+#include "frontend/BriefingWeapons.h"
 
-namespace state::detail {
+namespace frontend::detail {
 
 void DescriptionPanel::Enabled() {
     BriefingWeapons::Normalise(primaryWeapon_, secondaryWeapon_);
@@ -22,4 +22,4 @@ void DescriptionPanel::FirstFrame() {
                           secondaryWeaponText.get());
 }
 
-}  // namespace state::detail
+}  // namespace frontend::detail

@@ -1,6 +1,6 @@
 // The mission briefing inside the selection menu: the level's briefing text, its cash bonus, the
-// level picture and the stored primary and secondary weapons. The bonus table is also the table
-// the clear screen pays from.
+// level picture and the stored primary and secondary weapons. It publishes its bonus table as the
+// one the clear screen pays from (state/MissionBonus.h).
 #pragma once
 
 #include <optional>
@@ -39,10 +39,6 @@ public:
     // Fills the panel; the selection menu calls it again to refresh a panel already shown.
     void Enabled() override;
 
-    // The bonus of `level` from the table of the last briefing panel created in this process,
-    // which stays readable after its menu is gone. None when no briefing panel was ever created
-    // or the level has no entry.
-    static std::optional<int> BonusForLevel(int level);
     // What a level holds for its objectives, counted from its template as the mission
     // controller will find it: its enemies, the targets standing and spawned at its markers,
     // its hostages, and the intel the level needs. None when the template cannot be read.
@@ -55,7 +51,8 @@ public:
     static std::string DescribeObjectives(const LevelCounts& counts, int chapter, int level);
     // The two together for mission level `level`; empty when the level has no template.
     static std::string ObjectivesOf(int level, int chapter);
-    // Back to a process in which no briefing panel was created (tests).
+    // Back to a process in which no briefing panel was created, its bonus table unpublished
+    // (tests).
     static void ForgetBonusTable();
 
     int currentLevel() const { return currentLevel_; }
@@ -64,7 +61,6 @@ public:
 
 private:
     static const std::vector<std::string> kDescription;
-    static inline std::vector<int> lastBonusTable_;
 
     int currentLevel_ = 0;
     int primaryWeapon_ = 0;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "state/detail/DescriptionPanel.h"
+#include "frontend/detail/DescriptionPanel.h"
 
-class ModeDescription : public state::detail::DescriptionPanel {
+class ModeDescription : public frontend::detail::DescriptionPanel {
 public:
     static inline eng::Ref<ModeDescription> Instance;
 
@@ -25,7 +25,7 @@ public:
     // Whether mode `mode` (from 1) can be started: mission mode and survival.
     static bool Startable(int mode) { return mode == 1 || mode == 2; }
 
-    BRASTION_DERIVED_FIELDS(ModeDescription, state::detail::DescriptionPanel, playButton,
+    BRASTION_DERIVED_FIELDS(ModeDescription, frontend::detail::DescriptionPanel, playButton,
                             closedNote)
 
 private:

@@ -8,7 +8,7 @@
 #include "engine/component.h"
 #include "engine/ui.h"
 
-namespace state::detail {
+namespace frontend::detail {
 
 class DescriptionPanel : public eng::Component {
 public:
@@ -43,4 +43,4 @@ private:
     int secondaryWeapon_ = 0;
 };
 
-}  // namespace state::detail
+}  // namespace frontend::detail
