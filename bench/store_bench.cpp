@@ -27,21 +27,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch.h"
 #include "engine/progress_store.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "store-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~ScratchDir() {
-        if (!path.empty()) fs::remove_all(path);
-    }
+struct ScratchDir : bench::ScratchDir {
+    ScratchDir() : bench::ScratchDir("store-bench") {}
 };
 
 // Write system calls made by this process so far; -1 when the kernel does not tell.

@@ -11,6 +11,7 @@
 
 #include "engine/assets.h"
 #include "engine/detail/component_lists.h"
+#include "engine/detail/hole_list.h"
 #include "engine/detail/scheduler.h"
 #include "engine/gameobject.h"
 
@@ -146,13 +147,8 @@ private:
     uint64_t nextSerial_ = 1;
     // The objects of one tag in creation order; taking one out leaves a hole (constant time,
     // however many share the tag), squeezed out once holes are half the list.
-    struct TagList {
-        std::vector<GameObject*> items;  // null: a hole
-        size_t holes = 0;
-        void Add(GameObject* o);     // a new object: the newest
+    struct TagList : detail::HoleList<GameObject, &GameObject::tagSlot_> {
         void Insert(GameObject* o);  // an older object given the tag: in creation order
-        void Remove(GameObject* o);
-        void Squeeze();
     };
     std::unordered_map<std::string, TagList> tagIndex_;
     std::vector<Component*> lists_[kListCount];

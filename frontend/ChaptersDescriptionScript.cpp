@@ -25,12 +25,3 @@ const std::vector<std::string> ChaptersDescriptionScript::kDescription = {
     "and terror! As the part of this mission of Vantrel’s elite paramilitary team, you will work "
     "side by side to dismantle terrorists and their military assets.",
 };
-
-ChaptersDescriptionScript::ChaptersDescriptionScript()
-    : DescriptionPanel(Constants::selectedChapter, kDescription, "chapter") {
-}
-
-void ChaptersDescriptionScript::Created() {
-    Instance = this;
-    Constants::selectedChapter = 1;
-}

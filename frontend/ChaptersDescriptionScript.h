@@ -6,14 +6,18 @@
 #include <vector>
 
 #include "frontend/detail/DescriptionPanel.h"
+#include "state/Constants.h"
 
 class ChaptersDescriptionScript : public frontend::detail::DescriptionPanel {
 public:
     static inline eng::Ref<ChaptersDescriptionScript> Instance;
 
-    ChaptersDescriptionScript();
-    // A freshly opened selection menu starts on the first chapter.
-    void Created() override;
+    ChaptersDescriptionScript()
+        : DescriptionPanel(Constants::selectedChapter, kDescription, "chapter") {}
+    void Created() override {
+        Instance = this;
+        DescriptionPanel::Created();
+    }
 
 private:
     static const std::vector<std::string> kDescription;

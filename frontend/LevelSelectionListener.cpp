@@ -11,8 +11,10 @@
 #include "frontend/MissionsPanelScript.h"
 #include "frontend/ModeDescription.h"
 #include "state/AudioManager.h"
+#include "state/Cash.h"
 #include "state/Constants.h"
 #include "state/Names.h"
+#include "state/Screens.h"
 
 BRASTION_COMPONENT(LevelSelectionListener)
 
@@ -38,6 +40,15 @@ void ShowOrRefresh(const eng::Ref<eng::GameObject>& panel) {
         p->Enabled();
     else if (Panel* live = Panel::Instance.get())
         live->Enabled();
+}
+
+// A description panel's button: the click, the placeholder text (if any) hidden, the panel shown.
+template <class Panel>
+void ShowDescription(const eng::Ref<eng::GameObject>& placeholder,
+                     const eng::Ref<eng::GameObject>& panel) {
+    AudioManager::PlayNamed("buttonclick");
+    if (placeholder && placeholder->activeSelf()) placeholder->SetActive(false);
+    ShowOrRefresh<Panel>(panel);
 }
 }  // namespace
 
@@ -74,9 +85,7 @@ void LevelSelectionListener::SelectMode(int modeNo) {
 }
 
 void LevelSelectionListener::ShowModessDesPanel() {
-    AudioManager::PlayNamed("buttonclick");
-    if (modeDemoText && modeDemoText->activeSelf()) modeDemoText->SetActive(false);
-    ShowOrRefresh<ModeDescription>(ModeDescriptionPanel);
+    ShowDescription<ModeDescription>(modeDemoText, ModeDescriptionPanel);
 }
 
 void LevelSelectionListener::InitializeMode() {
@@ -113,9 +122,7 @@ void LevelSelectionListener::SelectChapter(int chapNo) {
 }
 
 void LevelSelectionListener::ShowChaptersDesPanel() {
-    AudioManager::PlayNamed("buttonclick");
-    if (chaptersDemoText && chaptersDemoText->activeSelf()) chaptersDemoText->SetActive(false);
-    ShowOrRefresh<ChaptersDescriptionScript>(ChaptersDescriptionPanel);
+    ShowDescription<ChaptersDescriptionScript>(chaptersDemoText, ChaptersDescriptionPanel);
 }
 
 void LevelSelectionListener::InitializeChap() {
@@ -148,8 +155,7 @@ void LevelSelectionListener::SelectLevel(int lvlNo) {
 }
 
 void LevelSelectionListener::ShowMissionsPanel() {
-    AudioManager::PlayNamed("buttonclick");
-    ShowOrRefresh<MissionsPanelScript>(MissionsPanel);
+    ShowDescription<MissionsPanelScript>(nullptr, MissionsPanel);
 }
 
 void LevelSelectionListener::InitializeMission() {
@@ -202,8 +208,7 @@ void LevelSelectionListener::BacktoMainMenu() {
 }
 
 void LevelSelectionListener::ShowStore() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate(names::templates::kStoreMenu);
+    Screens::OpenWithClick(names::templates::kStoreMenu);
 }
 
 void LevelSelectionListener::StoyLoad() {
@@ -220,5 +225,5 @@ void LevelSelectionListener::InitializeMenu() {
 }
 
 void LevelSelectionListener::UpdateCashStatus() {
-    if (totalCash) totalCash->text = std::to_string(Store().GetInt(names::keys::kTotalCash));
+    Cash::Show(totalCash.get());
 }

@@ -23,15 +23,6 @@ const std::vector<std::string> ModeDescription::kDescription = {
     "killing battle. You are all alone.",
 };
 
-ModeDescription::ModeDescription()
-    : DescriptionPanel(Constants::selectedMode, kDescription, "mode") {
-}
-
-void ModeDescription::Created() {
-    Instance = this;
-    Constants::selectedMode = 1;
-}
-
 void ModeDescription::Enabled() {
     DescriptionPanel::Enabled();
     const bool startable = Startable(Constants::selectedMode);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/detail/DescriptionPanel.h"
+#include "state/Constants.h"
 
 class ModeDescription : public frontend::detail::DescriptionPanel {
 public:
@@ -17,9 +18,11 @@ public:
     eng::Ref<eng::GameObject> playButton;
     eng::Ref<eng::GameObject> closedNote;
 
-    ModeDescription();
-    // A freshly opened selection menu starts on the first mode.
-    void Created() override;
+    ModeDescription() : DescriptionPanel(Constants::selectedMode, kDescription, "mode") {}
+    void Created() override {
+        Instance = this;
+        DescriptionPanel::Created();
+    }
     void Enabled() override;
 
     // Whether mode `mode` (from 1) can be started: mission mode and survival.

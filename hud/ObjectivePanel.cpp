@@ -15,67 +15,43 @@ namespace {
 
 constexpr float kPadding = 6;
 
-struct KindNames {
+// What the panel knows of each kind, in the order of `Kind`: its texts, where the session record
+// keeps its count and flag, and the text field of its row.
+struct KindInfo {
     const char* row;       // the row's label
     const char* progress;  // one more done (none for enemies)
     const char* complete;  // the objective met
+    const int* left;       // what is still to do; none for intel, which the level's table gives
+    const bool* done;
+    eng::Ref<eng::Text> ObjectivePanel::*text;
 };
 
-constexpr KindNames kNames[] = {
-    {"Enemies", nullptr, "All enemies down"},
-    {"Targets", "Target destroyed", "All targets destroyed"},
-    {"Hostages", "Hostage rescued", "All hostages rescued"},
-    {"Intel", "Intel collected", "All intel collected"},
+constexpr KindInfo kKindInfo[] = {
+    {"Enemies", nullptr, "All enemies down", &Constants::enemiesLeft, &Constants::allEnemiesDead,
+     &ObjectivePanel::enemiesText},
+    {"Targets", "Target destroyed", "All targets destroyed", &Constants::targetsToDestroy,
+     &Constants::allTargetsDestroyed, &ObjectivePanel::targetsText},
+    {"Hostages", "Hostage rescued", "All hostages rescued", &Constants::hostagesLeft,
+     &Constants::allHostagesSaved, &ObjectivePanel::hostagesText},
+    {"Intel", "Intel collected", "All intel collected", nullptr, &Constants::allPickupsCollected,
+     &ObjectivePanel::intelText},
 };
 
 }  // namespace
 
 int ObjectivePanel::CountNow(Kind k) {
-    switch (k) {
-        case kEnemies:
-            return Constants::enemiesLeft;
-        case kTargets:
-            return Constants::targetsToDestroy;
-        case kHostages:
-            return Constants::hostagesLeft;
-        case kIntel: {
-            const int level = Constants::selectedLevel;
-            if (level < 1 || level > static_cast<int>(Constants::pickableItems.size())) return 0;
-            return Constants::pickableItems[static_cast<size_t>(level - 1)];
-        }
-        default:
-            return 0;
-    }
+    if (const int* left = kKindInfo[k].left) return *left;
+    const int level = Constants::selectedLevel;
+    if (level < 1 || level > static_cast<int>(Constants::pickableItems.size())) return 0;
+    return Constants::pickableItems[static_cast<size_t>(level - 1)];
 }
 
 bool ObjectivePanel::DoneNow(Kind k) {
-    switch (k) {
-        case kEnemies:
-            return Constants::allEnemiesDead;
-        case kTargets:
-            return Constants::allTargetsDestroyed;
-        case kHostages:
-            return Constants::allHostagesSaved;
-        case kIntel:
-            return Constants::allPickupsCollected;
-        default:
-            return false;
-    }
+    return *kKindInfo[k].done;
 }
 
 eng::Text* ObjectivePanel::TextOf(Kind k) const {
-    switch (k) {
-        case kEnemies:
-            return enemiesText.get();
-        case kTargets:
-            return targetsText.get();
-        case kHostages:
-            return hostagesText.get();
-        case kIntel:
-            return intelText.get();
-        default:
-            return nullptr;
-    }
+    return (this->*kKindInfo[k].text).get();
 }
 
 // The objectives open once the mission controller has counted the level and applied its
@@ -154,21 +130,21 @@ void ObjectivePanel::Frame() {
         anyRequired = true;
         const bool done = DoneNow(k);
         allDone = allDone && done;
-        if (left < row.left && kNames[i].progress && !done) {
-            Show(std::string(kNames[i].progress) + ": " + std::to_string(std::max(left, 0)) +
+        if (left < row.left && kKindInfo[i].progress && !done) {
+            Show(std::string(kKindInfo[i].progress) + ": " + std::to_string(std::max(left, 0)) +
                  " left");
             progressed = true;
         }
         if (done && !row.done) {
-            Show(kNames[i].complete);
+            Show(kKindInfo[i].complete);
             completed = true;
         }
         row.left = left;
         row.done = done;
         if (eng::Text* t = TextOf(k))
-            t->text =
-                done ? std::string(kNames[i].row) + ": done"
-                     : std::string(kNames[i].row) + " left: " + std::to_string(std::max(left, 0));
+            t->text = done ? std::string(kKindInfo[i].row) + ": done"
+                           : std::string(kKindInfo[i].row) +
+                                 " left: " + std::to_string(std::max(left, 0));
     }
     if (anyRequired && allDone && !allDone_) {
         allDone_ = true;

@@ -7,6 +7,7 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "state/AudioManager.h"
+#include "state/Cash.h"
 #include "state/Names.h"
 
 BRASTION_COMPONENT(StoreMenuListner)
@@ -24,8 +25,7 @@ void StoreMenuListner::FirstFrame() {
 }
 
 void StoreMenuListner::UpdateCashStatus() {
-    if (eng::Text* text = cash.get())
-        text->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
+    Cash::Show(cash.get());
 }
 
 void StoreMenuListner::Close() {

@@ -29,6 +29,24 @@ namespace eng {
 
 namespace detail {
 
+// The pose of an object as last taken from its Transform, so that the physics side is written
+// again only once the Transform has moved.
+struct SeenPose {
+    Vec3 position;
+    Quat rotation;
+    // Takes the Transform's pose: false when it is the pose taken last.
+    bool Take(const Transform& t) {
+        const Vec3 p = t.position();
+        const Quat r = t.rotation();
+        if (p == position && r == rotation) return false;
+        position = p;
+        rotation = r;
+        return true;
+    }
+    // The next Take takes whatever pose there is.
+    void Forget() { position = {std::numeric_limits<float>::quiet_NaN(), 0, 0}; }
+};
+
 constexpr float kTouch = 1e-4f;  // contacts this far apart still touch
 
 inline btVector3 Bt(Vec3 v) {
@@ -117,8 +135,7 @@ struct ColliderState {
     // Every collider but a body's solid ones has a collision object of its own (a kinematic
     // body for a character), placed from the object pose last seen.
     std::unique_ptr<btCollisionObject> object;
-    Vec3 seenPosition;
-    Quat seenRotation;
+    SeenPose seen;
     // A character: where its last move left it, and whether it stood on a floor there.
     Vec3 moveEnd{std::numeric_limits<float>::quiet_NaN(), 0, 0};
     std::unique_ptr<MoveMemo> memo;
@@ -153,8 +170,7 @@ struct BodyState {
     bool gravity = true;
     float drag = -1;
     // The object pose last written (dynamic) or read (kinematic).
-    Vec3 seenPosition;
-    Quat seenRotation;
+    SeenPose seen;
 };
 
 // The placed characters filed by where they stand on the ground plane. Characters are upright

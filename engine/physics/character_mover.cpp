@@ -604,7 +604,7 @@ void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
     Vec3 delta = end - start;
     Transform& t = ch.transform();
     t.SetPosition(t.position() + delta);
-    cs->seenPosition = {std::numeric_limits<float>::quiet_NaN(), 0, 0};  // place it again
+    cs->seen.Forget();  // place it again
     UpdateOwnPose(*cs);
     cs->moveEnd = V(cs->object->getWorldTransform().getOrigin());
     ch.grounded_ = grounded;

@@ -21,6 +21,8 @@ public:
 
     BRASTION_FIELDS(DescriptionPanel, primaryImage, secondaryImage, bonusCashText, descriptionText,
                     primaryWeaponText, secondaryWeaponText)
+    // A freshly opened selection menu starts on the first entry.
+    void Created() override { selected_ = 1; }
     // Fills the text; the selection menu calls it again to refresh a panel already shown.
     void Enabled() override;
     void FirstFrame() override;
@@ -31,11 +33,11 @@ public:
 protected:
     // `selected` is the session's choice (from 1), `texts` the entries' texts, `what` the name
     // of an entry in the warning for one without a text.
-    DescriptionPanel(const int& selected, const std::vector<std::string>& texts, const char* what)
+    DescriptionPanel(int& selected, const std::vector<std::string>& texts, const char* what)
         : selected_(selected), texts_(texts), what_(what) {}
 
 private:
-    const int& selected_;
+    int& selected_;
     const std::vector<std::string>& texts_;
     const char* what_;
     int currentChapter_ = 0;

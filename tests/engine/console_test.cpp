@@ -12,6 +12,7 @@
 #include "engine/detail/scene_loader.h"
 #include "engine/registry.h"
 #include "engine/ui.h"
+#include "support/binary_test.h"
 #include "support/test_world.h"
 
 namespace {
@@ -413,44 +414,18 @@ TEST_F(ConsoleTest, BadLinesSayWhy) {
 
 // ---- the real binary ----
 
-struct RunResult {
-    int code = -1;
-    std::string out, err;
-};
+using testing_support::RunResult;
 
-class ConsoleBinary : public ::testing::Test {
+class ConsoleBinary : public testing_support::BinaryTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("brastion-console-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    static std::string Read(const std::filesystem::path& p) {
-        std::ifstream in(p);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // Runs `brastion run` on a script; `args` replaces the usual options when given.
     RunResult Run(const std::string& script, const std::string& args = "") {
         std::ofstream(dir_ / "script.txt") << script;
         std::string opts = args.empty() ? "run --script '" + (dir_ / "script.txt").string() +
                                               "' --data '" + (dir_ / "data").string() + "'"
                                         : args;
-        std::string cmd = env_ + "'" + BRASTION_BINARY + "' " + opts + " >'" +
-                          (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
-        int status = std::system(cmd.c_str());
-        RunResult r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Read(dir_ / "out");
-        r.err = Read(dir_ / "err");
-        return r;
+        return Shell(env_ + "'" + BRASTION_BINARY + "' " + opts);
     }
-    std::filesystem::path dir_;
     std::string env_;  // set before the command, e.g. "BRASTION_ASSETS='...' "
 };
 

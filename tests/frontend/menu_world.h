@@ -66,6 +66,17 @@ protected:
         return t ? t->text : "<no text>";
     }
 
+    // After an end screen's MENU: the loading cover for two seconds, then the main menu's scene.
+    void ExpectLoadingCoverThenMainMenu() {
+        EXPECT_EQ(Constants::sceneToLoad, 0);
+        EXPECT_FALSE(Constants::firstTime);
+        EXPECT_TRUE(Shown("LoadingPanel"));
+        Wait(1.9);
+        EXPECT_EQ(world().activeSceneIndex(), -1);
+        Wait(0.2);
+        EXPECT_EQ(world().activeSceneName(), "MainMenu");
+    }
+
     int Stored(std::string_view key) { return store().GetInt(key); }
     void Store(std::string_view key, int value) { store().SetInt(key, value); }
 };

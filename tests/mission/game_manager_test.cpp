@@ -44,7 +44,17 @@ int IntelItems() {
     return n;
 }
 
-class GameManagerTest : public MissionWorld {};
+class GameManagerTest : public MissionWorld {
+protected:
+    // The end's 1.5-second cover, then `menu` opens, once.
+    void ExpectCoverThenMenu(const eng::GameObject* cover, const std::string& menu) {
+        Step(89);
+        EXPECT_EQ(Opened(menu), 0);
+        Step(1);
+        EXPECT_EQ(Opened(menu), 1);
+        EXPECT_FALSE(cover->activeSelf());
+    }
+};
 
 // What every delivered level holds once its first frame has run: the counts the controller
 // took, and enough hostages, targets and intel for the objectives its chapter requires.
@@ -279,11 +289,7 @@ TEST_F(GameManagerTest, ChapterOneClearsWhenTheLastEnemyDiesWithTheClearSequence
     EXPECT_TRUE(Traced("log info: before ad called coroutine"));
     EXPECT_TRUE(Traced("log info: Show interstitial called"));
 
-    Step(89);  // the 1.5-second cover
-    EXPECT_EQ(Opened("Menus/LevelClearMenu"), 0);
-    Step(1);
-    EXPECT_EQ(Opened("Menus/LevelClearMenu"), 1);
-    EXPECT_FALSE(cover->activeSelf());
+    ExpectCoverThenMenu(cover, "Menus/LevelClearMenu");
 
     // Enemies are not counted again after the level is clear.
     Wait(5);
@@ -370,11 +376,7 @@ TEST_F(GameManagerTest, PlayerDeathRunsTheFailSequenceOnceInScaledTime) {
     Step(1);
     EXPECT_FALSE(cameraRig);
     EXPECT_TRUE(cover->activeSelf());
-    Step(89);
-    EXPECT_EQ(Opened("Menus/LevelFailMenu"), 0);
-    Step(1);
-    EXPECT_EQ(Opened("Menus/LevelFailMenu"), 1);
-    EXPECT_FALSE(cover->activeSelf());
+    ExpectCoverThenMenu(cover, "Menus/LevelFailMenu");
     Wait(5);
     EXPECT_EQ(Opened("Menus/LevelFailMenu"), 1);
     EXPECT_EQ(Opened("Menus/LevelClearMenu"), 0);
