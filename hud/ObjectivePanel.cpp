@@ -120,8 +120,8 @@ void ObjectivePanel::Frame() {
         if (!row.required) {
             // A kind the chapter does not ask for (intel picked up in chapter 3, a target
             // blown up in chapter 4) has no row, but the player still hears that it counted.
-            if (left < row.left && kNames[i].progress) {
-                Show(kNames[i].progress);
+            if (left < row.left && kKindInfo[i].progress) {
+                Show(kKindInfo[i].progress);
                 progressed = true;
             }
             row.left = left;
