@@ -34,7 +34,9 @@ public:
         options.dataDir = dir_.path;
         started_ = eng::Runtime::Start(options);
     }
-    ~ScratchRuntime() { eng::Runtime::Stop(); }
+    ~ScratchRuntime() {
+        if (started_) eng::Runtime::Stop();
+    }
     ScratchRuntime(const ScratchRuntime&) = delete;
     ScratchRuntime& operator=(const ScratchRuntime&) = delete;
     bool started() const { return started_; }

@@ -468,17 +468,13 @@ struct Reflect {
     // The declared fields of T (of its nearest base with a declaration); empty without one.
     template <class T>
     static const FieldTable& Fields() {
-        if constexpr (kHasFields<T>)
-            return T::BrastionFieldTable();
-        else
-            return Empty<FieldTable>();
+        if constexpr (kHasFields<T>) return T::BrastionFieldTable();
+        return Empty<FieldTable>();
     }
     template <class T>
     static const HandlerTable& Handlers() {
-        if constexpr (kHasHandlers<T>)
-            return T::BrastionHandlerTable();
-        else
-            return Empty<HandlerTable>();
+        if constexpr (kHasHandlers<T>) return T::BrastionHandlerTable();
+        return Empty<HandlerTable>();
     }
     template <class Table>
     static const Table& Empty() {

@@ -264,18 +264,19 @@ TEST_F(ConsoleTest, InputCommandsHoldAxesAndButtonsAndPlayPointerAndTouches) {
     EXPECT_FALSE(eng::Input::GetButton("Jump"));
 
     // A press holds for exactly one frame; so does a tap that went down and up between frames.
-    Console("input button Fire1 down\ninput button Fire1 up\nframes 1");
-    EXPECT_TRUE(eng::Input::GetButtonDown("Fire1"));
-    EXPECT_TRUE(eng::Input::GetButton("Fire1"));
-    Console("frames 1");
-    EXPECT_TRUE(eng::Input::GetButtonUp("Fire1"));
-    EXPECT_FALSE(eng::Input::GetButton("Fire1"));
-    Console("input button Crouch press\nframes 1");
-    EXPECT_TRUE(eng::Input::GetButtonDown("Crouch"));
-    EXPECT_TRUE(eng::Input::GetButton("Crouch"));
-    Console("frames 1");
-    EXPECT_FALSE(eng::Input::GetButton("Crouch"));
-    EXPECT_TRUE(eng::Input::GetButtonUp("Crouch"));
+    const std::pair<const char*, const char*> presses[] = {
+        {"Fire1", "input button Fire1 down\ninput button Fire1 up"},
+        {"Crouch", "input button Crouch press"},
+    };
+    for (const auto& [button, lines] : presses) {
+        SCOPED_TRACE(lines);
+        Console(std::string(lines) + "\nframes 1");
+        EXPECT_TRUE(eng::Input::GetButtonDown(button));
+        EXPECT_TRUE(eng::Input::GetButton(button));
+        Console("frames 1");
+        EXPECT_TRUE(eng::Input::GetButtonUp(button));
+        EXPECT_FALSE(eng::Input::GetButton(button));
+    }
 
     // The pointer moves, and the mouse axes carry the motion for one frame (screen y is down).
     eng::Vec2 before = eng::Input::mousePosition();

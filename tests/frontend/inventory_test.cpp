@@ -12,12 +12,7 @@ namespace {
 
 class InventoryTest : public menu_test::MenuWorld {
 protected:
-    InventoryManager& OpenInventory() {
-        Open("Menus/Inventory");
-        InventoryManager* inv = InventoryManager::Instance.get();
-        EXPECT_NE(inv, nullptr);
-        return *inv;
-    }
+    InventoryManager& OpenInventory() { return OpenScreen<InventoryManager>("Menus/Inventory"); }
     void Reopen() {
         world().Destroy(world().FindWithTag("InventoryMenu"));
         Step();

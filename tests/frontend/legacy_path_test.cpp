@@ -20,6 +20,15 @@ protected:
         return Object("Level" + std::to_string(icon + 1) + "Lock").activeSelf();
     }
     bool Open(const char* tag) { return world().FindWithTag(tag) != nullptr; }
+    // Presses `button` on a screen (tag `from`), which opens the template `to` in its place.
+    void ExpectPressMoves(const char* button, const char* from, const char* to) {
+        SCOPED_TRACE(button);
+        ClearTrace();
+        Press(button);
+        Step();
+        EXPECT_TRUE(Traced(std::string("open: ") + to));
+        EXPECT_FALSE(Open(from));
+    }
 };
 
 TEST_F(LegacyPathTest, ModeButtonsChooseStoreAndScene) {
@@ -116,15 +125,8 @@ TEST_F(LegacyPathTest, VehicleSelectionRoundTrip) {
     Press("left");
     EXPECT_TRUE(Shown("ArmyBike"));
 
-    ClearTrace();
-    Press("back");
-    Step();
-    EXPECT_TRUE(Traced("open: Menu/GameModeSelection"));
-    EXPECT_FALSE(Open("VahicleSelection"));
-    Press("BackButton");
-    Step();
-    EXPECT_TRUE(Traced("open: Menu/MainMenu"));
-    EXPECT_FALSE(Open("GameModeSelection"));
+    ExpectPressMoves("back", "VahicleSelection", "Menu/GameModeSelection");
+    ExpectPressMoves("BackButton", "GameModeSelection", "Menu/MainMenu");
     EXPECT_TRUE(Open("MainMenu"));  // the legacy main menu is the game's own
 }
 

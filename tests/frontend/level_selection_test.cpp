@@ -12,10 +12,7 @@ namespace {
 class LevelSelectionTest : public menu_test::MenuWorld {
 protected:
     LevelSelectionListener& OpenMenu() {
-        Open("Menus/ModeSelectionMenu");
-        LevelSelectionListener* menu = LevelSelectionListener::Instance.get();
-        EXPECT_NE(menu, nullptr);
-        return *menu;
+        return OpenScreen<LevelSelectionListener>("Menus/ModeSelectionMenu");
     }
     // Opens the chapters panel, where the lock icons and completed marks can be seen.
     void ToChapters() {

@@ -43,6 +43,15 @@ protected:
         return root;
     }
 
+    // Opens a menu template and returns the screen script it brings (its Screen::Instance).
+    template <class Screen>
+    Screen& OpenScreen(std::string_view path) {
+        Open(path);
+        Screen* screen = Screen::Instance.get();
+        EXPECT_NE(screen, nullptr) << path;
+        return *screen;
+    }
+
     // Clicks the first active button named `name`, as the console's `press` does.
     void Press(std::string_view name) {
         auto printed = Console("press " + std::string(name));

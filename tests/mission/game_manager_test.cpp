@@ -54,6 +54,11 @@ protected:
         EXPECT_EQ(Opened(menu), 1);
         EXPECT_FALSE(cover->activeSelf());
     }
+    // How many times each end screen has opened.
+    void ExpectEndScreens(int clear, int fail) {
+        EXPECT_EQ(Opened("Menus/LevelClearMenu"), clear);
+        EXPECT_EQ(Opened("Menus/LevelFailMenu"), fail);
+    }
 };
 
 // What every delivered level holds once its first frame has run: the counts the controller
@@ -378,8 +383,7 @@ TEST_F(GameManagerTest, PlayerDeathRunsTheFailSequenceOnceInScaledTime) {
     EXPECT_TRUE(cover->activeSelf());
     ExpectCoverThenMenu(cover, "Menus/LevelFailMenu");
     Wait(5);
-    EXPECT_EQ(Opened("Menus/LevelFailMenu"), 1);
-    EXPECT_EQ(Opened("Menus/LevelClearMenu"), 0);
+    ExpectEndScreens(0, 1);
 }
 
 TEST_F(GameManagerTest, DyingAndClearingInTheSameMomentEndWithBothScreens) {
@@ -387,8 +391,7 @@ TEST_F(GameManagerTest, DyingAndClearingInTheSameMomentEndWithBothScreens) {
     Console("enemy-death all\nplayer-death");
     EXPECT_TRUE(Traced("log info: clear coroutine"));
     Wait(3.5);
-    EXPECT_EQ(Opened("Menus/LevelClearMenu"), 1);
-    EXPECT_EQ(Opened("Menus/LevelFailMenu"), 1);
+    ExpectEndScreens(1, 1);
 }
 
 TEST_F(GameManagerTest, TheClearSequenceWaitsWhilePlayIsStopped) {
