@@ -27,12 +27,10 @@ UiDrawStats MeasureUi(const ImDrawData& data);
 void DescribeDrawing(const ImDrawData& data, int width, int height, const float clear[3],
                      std::vector<unsigned char>& out);
 
+// Not copied: it holds GL objects (its texture copy is not copyable either).
 class UiPicture {
 public:
-    UiPicture() = default;
     ~UiPicture();  // the GL context must still be current
-    UiPicture(const UiPicture&) = delete;
-    UiPicture& operator=(const UiPicture&) = delete;
 
     // Draws `data` over a background of `clear` (RGB) into the framebuffer bound now, of
     // `width` x `height` pixels: from the kept picture when it drew the same, else drawn into

@@ -50,67 +50,50 @@ protected:
 void NoBlending(const ImDrawList*, const ImDrawCmd*) {
 }
 
+// A fill and an image, as the kept frame draws them unless a case says otherwise.
+struct Drawing {
+    bool empty = false;
+    ImU32 colour = IM_COL32(200, 0, 0, 255);
+    float left = 10;
+    intptr_t texture = 7;
+    bool clipped = false, callback = false;
+
+    void operator()(ImDrawList& dl) const {
+        if (empty) return;
+        if (clipped) dl.PushClipRect(ImVec2(0, 0), ImVec2(30, 100), true);
+        dl.AddRectFilled(ImVec2(left, 10), ImVec2(left + 40, 50), colour);
+        if (callback) dl.AddCallback(NoBlending, nullptr);
+        dl.AddImage(reinterpret_cast<ImTextureID>(texture), ImVec2(60, 10), ImVec2(90, 40));
+        if (clipped) dl.PopClipRect();
+    }
+};
+
 TEST_F(UiDrawDataTest, OnlyAFrameThatDrawsTheSameIsTakenForTheKeptOne) {
-    const ImU32 red = IM_COL32(200, 0, 0, 255);
-    auto base = [&](ImDrawList& dl) {
-        dl.AddRectFilled(ImVec2(10, 10), ImVec2(50, 50), red);
-        dl.AddImage(reinterpret_cast<ImTextureID>(intptr_t{7}), ImVec2(60, 10), ImVec2(90, 40));
-    };
-    const std::vector<unsigned char> kept = Described(base);
+    const std::vector<unsigned char> kept = Described(Drawing{});
     struct Case {
         const char* what;
-        std::function<void(ImDrawList&)> draw;
+        Drawing drawing;
         bool same;
     } cases[] = {
-        {"the same again", base, true},
-        {"nothing drawn", [](ImDrawList&) {}, false},
-        {"a colour changed",
-         [&](ImDrawList& dl) {
-             dl.AddRectFilled(ImVec2(10, 10), ImVec2(50, 50), IM_COL32(200, 0, 1, 255));
-             dl.AddImage(reinterpret_cast<ImTextureID>(intptr_t{7}), ImVec2(60, 10),
-                         ImVec2(90, 40));
-         },
-         false},
-        {"moved by a pixel",
-         [&](ImDrawList& dl) {
-             dl.AddRectFilled(ImVec2(11, 10), ImVec2(51, 50), red);
-             dl.AddImage(reinterpret_cast<ImTextureID>(intptr_t{7}), ImVec2(60, 10),
-                         ImVec2(90, 40));
-         },
-         false},
-        {"another texture",
-         [&](ImDrawList& dl) {
-             dl.AddRectFilled(ImVec2(10, 10), ImVec2(50, 50), red);
-             dl.AddImage(reinterpret_cast<ImTextureID>(intptr_t{8}), ImVec2(60, 10),
-                         ImVec2(90, 40));
-         },
-         false},
-        {"clipped",
-         [&](ImDrawList& dl) {
-             dl.PushClipRect(ImVec2(0, 0), ImVec2(30, 100), true);
-             base(dl);
-             dl.PopClipRect();
-         },
-         false},
-        {"a callback in between",
-         [&](ImDrawList& dl) {
-             dl.AddRectFilled(ImVec2(10, 10), ImVec2(50, 50), red);
-             dl.AddCallback(NoBlending, nullptr);
-             dl.AddImage(reinterpret_cast<ImTextureID>(intptr_t{7}), ImVec2(60, 10),
-                         ImVec2(90, 40));
-         },
-         false},
+        {"the same again", {}, true},
+        {"nothing drawn", {.empty = true}, false},
+        {"a colour changed", {.colour = IM_COL32(200, 0, 1, 255)}, false},
+        {"moved by a pixel", {.left = 11}, false},
+        {"another texture", {.texture = 8}, false},
+        {"clipped", {.clipped = true}, false},
+        {"a callback in between", {.callback = true}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Described(c.draw) == kept, c.same) << c.what;
+        EXPECT_EQ(Described(c.drawing) == kept, c.same) << c.what;
 
     // The same drawing over another background or in another framebuffer size is another one.
     std::vector<unsigned char> other;
     const float blue[3] = {0, 0, 1};
-    DescribeDrawing(Frame(base), static_cast<int>(kWidth), static_cast<int>(kHeight), blue, other);
-    EXPECT_NE(other, kept);
-    DescribeDrawing(Frame(base), 2 * static_cast<int>(kWidth), static_cast<int>(kHeight), kClear,
+    DescribeDrawing(Frame(Drawing{}), static_cast<int>(kWidth), static_cast<int>(kHeight), blue,
                     other);
+    EXPECT_NE(other, kept);
+    DescribeDrawing(Frame(Drawing{}), 2 * static_cast<int>(kWidth), static_cast<int>(kHeight),
+                    kClear, other);
     EXPECT_NE(other, kept);
 }
 
