@@ -9,27 +9,13 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "platform/AdNetworks.h"
+#include "platform/ScreenWidgets.h"
 
 namespace plat {
 
 BRASTION_COMPONENT(RewardedVideoScreen)
 
 namespace {
-
-eng::GameObject* Widget(const char* name, eng::Transform* parent, eng::Vec2 at, eng::Vec2 size) {
-    eng::GameObject* o = eng::World::Get().CreateObject(name, parent);
-    auto* r = o->AddComponent<eng::RectTransform>();
-    r->anchoredPosition = at;
-    r->sizeDelta = size;
-    return o;
-}
-
-eng::Text* Caption(eng::GameObject& o, std::string text, int size) {
-    auto* t = o.AddComponent<eng::Text>();
-    t->text = std::move(text);
-    t->fontSize = size;
-    return t;
-}
 
 std::string CountdownText(float remaining) {
     return "Reward in " + std::to_string(static_cast<int>(std::ceil(std::max(0.0f, remaining))));
@@ -38,6 +24,8 @@ std::string CountdownText(float remaining) {
 }  // namespace
 
 RewardedVideoScreen* RewardedVideoScreen::Present(std::function<void(ShowResult)> done) {
+    using screen::Caption;
+    using screen::Widget;
     eng::GameObject* root =
         Widget("RewardedVideo", nullptr, {0, 0}, {eng::kReferenceWidth, eng::kReferenceHeight});
     // The video fills the whole screen, whatever its shape; its skip button keeps to the corner.
