@@ -26,11 +26,8 @@ PhoneSheet* PhoneSheet::Present(const std::string& title, const std::string& bod
     if (!g_live) return nullptr;
     using screen::Caption;
     using screen::Widget;
-    eng::GameObject* root =
-        Widget("PhoneSheet", nullptr, {0, 0}, {eng::kReferenceWidth, eng::kReferenceHeight});
     // The screen beneath is dimmed and takes no tap while the sheet is up.
-    root->GetComponent<eng::RectTransform>()->stretch = {1, 1};
-    root->AddComponent<eng::Image>()->color = {0.0f, 0.0f, 0.0f, 0.7f};
+    eng::GameObject* root = screen::FullScreen("PhoneSheet", {0.0f, 0.0f, 0.0f, 0.7f});
     auto* sheet = root->AddComponent<PhoneSheet>();
 
     eng::GameObject* card = Widget("PhoneSheetCard", &root->transform, {0, 0}, {760, 300});
@@ -40,13 +37,11 @@ PhoneSheet* PhoneSheet::Present(const std::string& title, const std::string& bod
     eng::GameObject* text = Widget("PhoneSheetText", &card->transform, {0, 20}, {700, 110});
     Caption(*text, body, 20)->color = {0.15f, 0.15f, 0.15f, 1};
 
-    eng::GameObject* close = Widget("PhoneSheetClose", &card->transform, {0, -100}, {220, 56});
-    close->AddComponent<eng::Image>()->color = {0.3f, 0.36f, 0.25f, 1};
-    Caption(*close, "CLOSE", 22);
     eng::Ref<PhoneSheet> self(sheet);
-    close->AddComponent<eng::Button>()->listeners.push_back([self] {
-        if (self) self->Close();
-    });
+    screen::CaptionedButton("PhoneSheetClose", &card->transform, {0, -100}, {220, 56},
+                            {0.3f, 0.36f, 0.25f, 1}, "CLOSE", [self] {
+                                if (self) self->Close();
+                            });
     return sheet;
 }
 

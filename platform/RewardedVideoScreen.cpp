@@ -26,11 +26,8 @@ std::string CountdownText(float remaining) {
 RewardedVideoScreen* RewardedVideoScreen::Present(std::function<void(ShowResult)> done) {
     using screen::Caption;
     using screen::Widget;
-    eng::GameObject* root =
-        Widget("RewardedVideo", nullptr, {0, 0}, {eng::kReferenceWidth, eng::kReferenceHeight});
     // The video fills the whole screen, whatever its shape; its skip button keeps to the corner.
-    root->GetComponent<eng::RectTransform>()->stretch = {1, 1};
-    root->AddComponent<eng::Image>()->color = {0.02f, 0.02f, 0.03f, 1};
+    eng::GameObject* root = screen::FullScreen("RewardedVideo", {0.02f, 0.02f, 0.03f, 1});
     auto* screen = root->AddComponent<RewardedVideoScreen>();
     screen->done_ = std::move(done);
     screen->resumeScale_ = eng::Time::timeScale();
@@ -44,14 +41,13 @@ RewardedVideoScreen* RewardedVideoScreen::Present(std::function<void(ShowResult)
     Caption(*count, CountdownText(kClipSeconds), 24);
     screen->countdown_ = count;
 
-    eng::GameObject* skip = Widget("RewardedVideoSkip", &root->transform, {540, 310}, {160, 56});
-    skip->GetComponent<eng::RectTransform>()->anchor = {1, 1};
-    skip->AddComponent<eng::Image>()->color = {0.3f, 0.3f, 0.3f, 0.9f};
-    Caption(*skip, "SKIP", 22);
     eng::Ref<RewardedVideoScreen> self(screen);
-    skip->AddComponent<eng::Button>()->listeners.push_back([self] {
-        if (self) self->Skip();
-    });
+    eng::GameObject* skip =
+        screen::CaptionedButton("RewardedVideoSkip", &root->transform, {540, 310}, {160, 56},
+                                {0.3f, 0.3f, 0.3f, 0.9f}, "SKIP", [self] {
+                                    if (self) self->Skip();
+                                });
+    skip->GetComponent<eng::RectTransform>()->anchor = {1, 1};
     return screen;
 }
 
