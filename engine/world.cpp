@@ -470,11 +470,11 @@ void World::RunFrame(float realDelta) {
     scheduler_.RunInvokes();
     RunList(kLateList, [](Component& c) { c.LateFrame(); });
     // Every frame starts an empty GUI, so labels vanish with the components that drew them.
-    static HeadlessGui headless;
-    Gui& gui = gui_ ? *gui_ : headless;
-    gui.BeginFrame();
-    for (size_t i = 0, n = lists_[kGuiList].size(); i < n; ++i)
-        if (Component* c = lists_[kGuiList][i]) c->DrawGui(gui);
+    if (gui_) {
+        gui_->BeginFrame();
+        for (size_t i = 0, n = lists_[kGuiList].size(); i < n; ++i)
+            if (Component* c = lists_[kGuiList][i]) c->DrawGui(*gui_);
+    }
     scheduler_.RunSequences(true);
     ProcessDestroyQueue();
     CompactLists();

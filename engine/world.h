@@ -91,7 +91,8 @@ public:
     // between frames, and a screen opened in the last frame must be set up before it is clicked.
     void StartPendingComponents() { RunFirstFrames(); }
 
-    // Draws the immediate-mode GUI of every component that has one.
+    // The GUI that each frame draws the immediate-mode GUI of every component into; with none
+    // set, no one reads what would be drawn, and the frame draws nothing.
     void SetGui(Gui* gui) { gui_ = gui; }
     void SetPhysics(PhysicsBackend* p) { physics_ = p; }
     PhysicsBackend* physics() const { return physics_; }

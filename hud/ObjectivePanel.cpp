@@ -114,9 +114,18 @@ void ObjectivePanel::Frame() {
     for (int i = 0; i < kKinds; ++i) {
         const Kind k = static_cast<Kind>(i);
         Row& row = rows_[i];
-        if (!row.required) continue;
-        anyRequired = true;
         const int left = CountNow(k);
+        if (!row.required) {
+            // A kind the chapter does not ask for (intel picked up in chapter 3, a target
+            // blown up in chapter 4) has no row, but the player still hears that it counted.
+            if (left < row.left && kKindInfo[i].progress) {
+                Show(kKindInfo[i].progress);
+                progressed = true;
+            }
+            row.left = left;
+            continue;
+        }
+        anyRequired = true;
         const bool done = DoneNow(k);
         allDone = allDone && done;
         if (left < row.left && kKindInfo[i].progress && !done) {

@@ -29,9 +29,16 @@ void StoreMenuListner::UpdateCashStatus() {
 }
 
 void StoreMenuListner::Close() {
-    eng::Time::SetTimeScale(1);
+    // Play resumes, except under the pause menu, which keeps it stopped until its own resume:
+    // a player who paused is never shot at behind a menu.
+    eng::Time::SetTimeScale(eng::FindWithTag(names::tags::kPausedMenu) ? 0.0f : 1.0f);
     AudioManager::PlayNamed("back");
-    Invoke(&StoreMenuListner::CloseAfterWait, 0.3f);
+    StartSequence(CloseSequence());
+}
+
+eng::Sequence StoreMenuListner::CloseSequence() {
+    co_await eng::RealSeconds(0.3);
+    CloseAfterWait();
 }
 
 void StoreMenuListner::CloseAfterWait() {
