@@ -15,26 +15,23 @@ namespace {
 
 constexpr float kPadding = 6;
 
-// What the panel knows of each kind, in the order of `Kind`: its texts, where the session record
-// keeps its count and flag, and the text field of its row.
+// What the panel knows of each kind, in the order of `Kind`: its texts, and where the session
+// record keeps its count and flag.
 struct KindInfo {
     const char* row;       // the row's label
     const char* progress;  // one more done (none for enemies)
     const char* complete;  // the objective met
     const int* left;       // what is still to do; none for intel, which the level's table gives
     const bool* done;
-    eng::Ref<eng::Text> ObjectivePanel::*text;
 };
 
 constexpr KindInfo kKindInfo[] = {
-    {"Enemies", nullptr, "All enemies down", &Constants::enemiesLeft, &Constants::allEnemiesDead,
-     &ObjectivePanel::enemiesText},
+    {"Enemies", nullptr, "All enemies down", &Constants::enemiesLeft, &Constants::allEnemiesDead},
     {"Targets", "Target destroyed", "All targets destroyed", &Constants::targetsToDestroy,
-     &Constants::allTargetsDestroyed, &ObjectivePanel::targetsText},
+     &Constants::allTargetsDestroyed},
     {"Hostages", "Hostage rescued", "All hostages rescued", &Constants::hostagesLeft,
-     &Constants::allHostagesSaved, &ObjectivePanel::hostagesText},
-    {"Intel", "Intel collected", "All intel collected", nullptr, &Constants::allPickupsCollected,
-     &ObjectivePanel::intelText},
+     &Constants::allHostagesSaved},
+    {"Intel", "Intel collected", "All intel collected", nullptr, &Constants::allPickupsCollected},
 };
 
 }  // namespace
@@ -51,7 +48,8 @@ bool ObjectivePanel::DoneNow(Kind k) {
 }
 
 eng::Text* ObjectivePanel::TextOf(Kind k) const {
-    return (this->*kKindInfo[k].text).get();
+    return static_cast<size_t>(k) < rowTexts.size() ? rowTexts[static_cast<size_t>(k)].get()
+                                                    : nullptr;
 }
 
 // The objectives open once the mission controller has counted the level and applied its

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/ui.h"
@@ -19,10 +20,7 @@ class ObjectivePanel : public eng::Component {
 public:
     // The rows' texts in the order enemies, targets, hostages, intel; each sits on a row object of
     // its own, which the panel shows, hides and stacks from the top.
-    eng::Ref<eng::Text> enemiesText;
-    eng::Ref<eng::Text> targetsText;
-    eng::Ref<eng::Text> hostagesText;
-    eng::Ref<eng::Text> intelText;
+    std::vector<eng::Ref<eng::Text>> rowTexts;
     // The message line; empty while no message shows.
     eng::Ref<eng::Text> messageText;
     // Seconds a message stays (game time), and the rows' spacing in reference pixels.
@@ -35,8 +33,7 @@ public:
 
     void Frame() override;
 
-    BRASTION_FIELDS(ObjectivePanel, enemiesText, targetsText, hostagesText, intelText, messageText,
-                    messageSeconds, rowHeight)
+    BRASTION_FIELDS(ObjectivePanel, rowTexts, messageText, messageSeconds, rowHeight)
 
 private:
     struct Row {
