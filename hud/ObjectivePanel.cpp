@@ -26,6 +26,7 @@ constexpr KindNames kNames[] = {
     {"Targets", "Target destroyed", "All targets destroyed"},
     {"Hostages", "Hostage rescued", "All hostages rescued"},
     {"Intel", "Intel collected", "All intel collected"},
+    {"Wave", nullptr, nullptr},
 };
 
 }  // namespace
@@ -73,6 +74,8 @@ eng::Text* ObjectivePanel::TextOf(Kind k) const {
             return hostagesText.get();
         case kIntel:
             return intelText.get();
+        case kWave:
+            return waveText.get();
         default:
             return nullptr;
     }
@@ -85,7 +88,7 @@ void ObjectivePanel::Begin() {
     started_ = true;
     for (int i = 0; i < kKinds; ++i) {
         const Kind k = static_cast<Kind>(i);
-        rows_[i] = {!DoneNow(k), CountNow(k), DoneNow(k)};
+        rows_[i] = {k != kWave && !DoneNow(k), CountNow(k), DoneNow(k)};
     }
     Layout();
 }
@@ -105,7 +108,8 @@ void ObjectivePanel::Layout() {
         panel->anchoredPosition.y = top - half;
     }
     float y = half - kPadding - rowHeight / 2;
-    for (int i = 0; i < kKinds; ++i) {
+    // The wave, when shown, heads the panel.
+    for (int i : {kWave, kEnemies, kTargets, kHostages, kIntel}) {
         eng::Text* text = TextOf(static_cast<Kind>(i));
         if (!text) continue;
         eng::GameObject& row = text->gameObject();
@@ -117,19 +121,32 @@ void ObjectivePanel::Layout() {
     if (auto* backdrop = gameObject().GetComponent<eng::Image>()) backdrop->SetEnabled(shown > 0);
 }
 
-void ObjectivePanel::Show(const std::string& msg) {
+void ObjectivePanel::Announce(const std::string& msg) {
     eng::Log::Info("message: " + msg);
     if (eng::Text* t = messageText.get()) t->text = msg;
     messageUntil_ = eng::Time::time() + messageSeconds;
 }
 
+void ObjectivePanel::ShowRows(const std::string& heading, const std::string& count) {
+    if (!started_ || !rows_[kWave].required) {
+        started_ = true;
+        rows_ = {};
+        rows_[kWave].required = rows_[kEnemies].required = true;
+        Layout();
+    }
+    if (eng::Text* t = TextOf(kWave)) t->text = heading;
+    if (eng::Text* t = TextOf(kEnemies)) t->text = count;
+}
+
 void ObjectivePanel::Frame() {
-    // Only mission play has objectives; the survival HUD carries the panel empty.
+    // Only mission play has objectives; another mode's own rows come through ShowRows.
     if (Constants::sceneToLoad != 1) {
         if (!started_) {
             started_ = true;
             Layout();
         }
+        eng::Text* line = messageText.get();
+        if (line && !line->text.empty() && eng::Time::time() >= messageUntil_) line->text.clear();
         return;
     }
     if (!started_) Begin();
@@ -137,7 +154,7 @@ void ObjectivePanel::Frame() {
     // Every step of this frame is said and logged; the line keeps the last, the most complete.
     bool progressed = false, completed = false;
     bool anyRequired = false, allDone = true;
-    for (int i = 0; i < kKinds; ++i) {
+    for (int i = 0; i < kWave; ++i) {
         const Kind k = static_cast<Kind>(i);
         Row& row = rows_[i];
         if (!row.required) continue;
@@ -146,12 +163,12 @@ void ObjectivePanel::Frame() {
         const bool done = DoneNow(k);
         allDone = allDone && done;
         if (left < row.left && kNames[i].progress && !done) {
-            Show(std::string(kNames[i].progress) + ": " + std::to_string(std::max(left, 0)) +
-                 " left");
+            Announce(std::string(kNames[i].progress) + ": " + std::to_string(std::max(left, 0)) +
+                     " left");
             progressed = true;
         }
         if (done && !row.done) {
-            Show(kNames[i].complete);
+            Announce(kNames[i].complete);
             completed = true;
         }
         row.left = left;
@@ -163,7 +180,7 @@ void ObjectivePanel::Frame() {
     }
     if (anyRequired && allDone && !allDone_) {
         allDone_ = true;
-        Show("Mission complete");
+        Announce("Mission complete");
         completed = true;
     }
     if (completed)

@@ -3,6 +3,9 @@
 // announces each intel pickup, hostage rescue, destroyed target and completed objective with a
 // sound. The objectives a level does not ask for (its chapter presets them met) get no row.
 //
+// A mode without mission objectives (survival) shows two rows of its own instead, a heading and a
+// count, through ShowRows, and its messages through Announce.
+//
 // It watches the session record that the objective reports count down, so every path that counts
 // an objective (the platform's events, a destroyed target, the console) shows here alike; the
 // objective flags themselves are still only set by the reports. Each message is also written to
@@ -23,6 +26,9 @@ public:
     eng::Ref<eng::Text> targetsText;
     eng::Ref<eng::Text> hostagesText;
     eng::Ref<eng::Text> intelText;
+    // The heading row of a mode without mission objectives (survival's wave), above the enemies
+    // row, which then carries that mode's count.
+    eng::Ref<eng::Text> waveText;
     // The message line; empty while no message shows.
     eng::Ref<eng::Text> messageText;
     // Seconds a message stays (game time), and the rows' spacing in reference pixels.
@@ -35,8 +41,14 @@ public:
 
     void Frame() override;
 
-    BRASTION_FIELDS(ObjectivePanel, enemiesText, targetsText, hostagesText, intelText, messageText,
-                    messageSeconds, rowHeight)
+    // Outside mission play: shows the heading row and, below it, the enemies row with these
+    // texts, and no other row.
+    void ShowRows(const std::string& heading, const std::string& count);
+    // `msg` on the message line for `messageSeconds`, and in the log ("message: ...").
+    void Announce(const std::string& msg);
+
+    BRASTION_FIELDS(ObjectivePanel, enemiesText, targetsText, hostagesText, intelText, waveText,
+                    messageText, messageSeconds, rowHeight)
 
 private:
     struct Row {
@@ -44,14 +56,13 @@ private:
         int left = 0;
         bool done = false;
     };
-    enum Kind { kEnemies, kTargets, kHostages, kIntel, kKinds };
+    enum Kind { kEnemies, kTargets, kHostages, kIntel, kWave, kKinds };
 
     // The record's count and flag of one kind now.
     static int CountNow(Kind k);
     static bool DoneNow(Kind k);
     eng::Text* TextOf(Kind k) const;
     void Begin();
-    void Show(const std::string& msg);
     void Layout();
 
     std::array<Row, kKinds> rows_{};
