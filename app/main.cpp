@@ -108,6 +108,11 @@ CLI::Validator NotEmpty() {
     return Expect("a file name", [](const std::string& s) { return !s.empty(); });
 }
 
+// An option that names a file to read or write.
+CLI::Option* FileOption(CLI::App& mode, const char* name, std::string& file, const char* what) {
+    return mode.add_option(name, file, what)->type_name("FILE")->check(NotEmpty());
+}
+
 // Starts the runtime; a data folder that another game is using refuses the run, said on
 // standard error.
 bool StartRuntime(const eng::RuntimeOptions& o) {
@@ -291,16 +296,10 @@ int main(int argc, char** argv) {
     play->add_option("--size", size, "the window's size (default 1280x720)")
         ->type_name("WxH")
         ->check(Size(160, 8192));
-    play->add_option("--record", a.record, "record what the window feeds the game into FILE")
-        ->type_name("FILE")
-        ->check(NotEmpty());
-    play->add_option("--layout", a.layout, "keep what the window shows, as rectangles, in FILE")
-        ->type_name("FILE")
-        ->check(NotEmpty());
-    play->add_option("--screenshot", a.screenshot,
-                     "write a PNG of the window after --frames frames, then close")
-        ->type_name("FILE")
-        ->check(NotEmpty());
+    FileOption(*play, "--record", a.record, "record what the window feeds the game into FILE");
+    FileOption(*play, "--layout", a.layout, "keep what the window shows, as rectangles, in FILE");
+    FileOption(*play, "--screenshot", a.screenshot,
+               "write a PNG of the window after --frames frames, then close");
     play->add_option("--frames", a.frames, "the frames before --screenshot (default 30)")
         ->type_name("N")
         ->check(WholeNumber(1, 100000));
@@ -318,9 +317,7 @@ int main(int argc, char** argv) {
                            ->type_name("N")
                            ->check(WholeNumber(1, 1000));
     CLI::Option* replay =
-        run->add_option("--replay", a.replay, "play a record of the window again, headless")
-            ->type_name("FILE")
-            ->check(NotEmpty());
+        FileOption(*run, "--replay", a.replay, "play a record of the window again, headless");
     run->add_option("--until", a.until,
                     "stop the replay once its frame times reach SECONDS; then the script runs")
         ->type_name("SECONDS")

@@ -54,6 +54,15 @@ constexpr float kCoverReload = 1.5f;
 // Trail points: one every this many metres, this many kept.
 constexpr float kTrailStep = 2;
 constexpr size_t kTrailKept = 80;
+// Metres of height between a goal and the feet that make another floor.
+constexpr float kStorey = 1.2f;
+// Metres nearer another goal must be to take the place of the one it walks to.
+constexpr float kGoalHeadStart = 4;
+// Seconds without getting a metre nearer an item before it leaves it for `kLeaveFor` s.
+constexpr double kNoHeadway = 15;
+constexpr double kLeaveFor = 40;
+// Metres ahead a side step is checked for ground at the same height.
+constexpr float kStepCheck = 0.9f;
 
 // What the player's sight and the enemies' sight meet: everything but the player itself.
 constexpr uint32_t kSightMask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerPlayer);
@@ -110,9 +119,17 @@ void AutoPlayer::FirstFrame() {
 }
 
 void AutoPlayer::Disabled() {
+    // The blow that kills the player takes it out of play before another frame: counted here.
+    if (auto* body = gameObject().GetComponent<plat::PlayerBody>()) CountLoss(*body);
     for (const char* axis : {"Horizontal", "Vertical", "Mouse X", "Mouse Y"})
         eng::Input::SetAxis(axis, 0);
     eng::Input::SetButton("Fire2", false);
+}
+
+void AutoPlayer::CountLoss(const plat::PlayerBody& body) {
+    const float hp = std::max(0.0f, body.hitPoints);
+    if (lastHp_ >= 0 && hp < lastHp_) healthLost_ += lastHp_ - hp;
+    lastHp_ = hp;
 }
 
 float AutoPlayer::Random(float lo, float hi) {
@@ -125,7 +142,10 @@ eng::Vec3 AutoPlayer::Eye() const {
 }
 
 bool AutoPlayer::Sees(const eng::GameObject& what, eng::Vec3 point) const {
-    const eng::Vec3 eye = Eye();
+    return SeesFrom(Eye(), what, point);
+}
+
+bool AutoPlayer::SeesFrom(eng::Vec3 eye, const eng::GameObject& what, eng::Vec3 point) {
     const eng::Vec3 to = point - eye;
     const float dist = to.Length();
     if (dist < 1e-3f) return true;
@@ -174,6 +194,44 @@ plat::EnemyAI* AutoPlayer::PickEnemy(plat::PlayerBody& body, double now) {
     return best;
 }
 
+bool AutoPlayer::Footing(eng::Vec3 direction) const {
+    const eng::NavMesh* nav = plat::LevelNavigation::Get();
+    if (!nav) return true;
+    eng::Vec3 under, there;
+    const eng::Vec3 feet = transform().position();
+    // No mesh where it stands (a ledge too narrow to walk): no footing to trust either.
+    if (!nav->NearestPoint(feet, under) || eng::Distance(under, feet) > 0.5f) return false;
+    const eng::Vec3 ahead = under + direction * kStepCheck;
+    return nav->NearestPoint(ahead, there) && eng::Distance(Flat(there), Flat(ahead)) < 0.25f &&
+           std::fabs(there.y - under.y) < 0.45f;
+}
+
+bool AutoPlayer::StandOff(const eng::GameObject& target, eng::Vec3 centre, float at,
+                          eng::Vec3& out) {
+    const eng::NavMesh* nav = plat::LevelNavigation::Get();
+    if (!nav) return false;
+    const eng::Vec3 here = transform().position();
+    const eng::Vec3 pivot = target.transform.position();
+    const eng::Vec3 eye = Eye() - here;
+    float best = 1e9f;
+    for (int i = 0; i < 24; ++i) {
+        eng::Vec3 p;
+        if (!nav->RandomPointAround(
+                here, at, [this] { return Random(0, 0.999f); }, p))
+            continue;
+        const float d = eng::Distance(Flat(p), Flat(pivot));
+        const float walk = eng::Distance(p, here);
+        // On its own side of the target, so that the way there does not pass the blast.
+        if (d < at || d > at + 3 || walk >= best ||
+            eng::Dot(Flat(p - pivot), Flat(here - pivot)) <= 0 ||
+            !SeesFrom(p + eye, target, centre))
+            continue;
+        best = walk;
+        out = p;
+    }
+    return best < 1e9f;
+}
+
 bool AutoPlayer::HiddenFromEnemies(eng::Vec3 point) const {
     const eng::Vec3 head = point + eng::Vec3{0, 1.5f, 0};
     for (plat::EnemyAI* e : plat::EnemyAI::Living()) {
@@ -208,21 +266,51 @@ bool AutoPlayer::FindCover(plat::PlayerBody& body, eng::Vec3& out) {
     return false;
 }
 
-AutoPlayer::Goal AutoPlayer::NextGoal(plat::PlayerBody& body) {
+AutoPlayer::Goal AutoPlayer::NextGoal(plat::PlayerBody& body, double now) {
     const eng::Vec3 here = body.transform().position();
     Goal best;
     float bestDist = 1e9f;
-    auto consider = [&](eng::Vec3 p, eng::GameObject* target, float stopAt) {
-        const float d = eng::Distance(Flat(p), Flat(here));
-        if (d < bestDist) {
-            bestDist = d;
-            best = {true, p, target, stopAt};
-        }
+    auto consider = [&](eng::Vec3 p, eng::GameObject* target, float stopAt, bool item = true) {
+        // The goal it is on keeps a head start, so that two goals about as near (an item up
+        // the stairs, an enemy below them) do not take turns as it walks.
+        const float d = eng::Distance(Flat(p), Flat(here)) -
+                        (hasGoal_ && eng::Distance(p, lastGoal_) < 1.5f ? kGoalHeadStart : 0);
+        if (d >= bestDist) return;
+        if (item && std::any_of(unreachable_.begin(), unreachable_.end(), [&](const auto& u) {
+                return u.second > now && eng::Distance(u.first, p) < 1;
+            }))
+            return;
+        bestDist = d;
+        best = {true, p, target, stopAt, item};
     };
-    if (!Constants::allTargetsDestroyed)
+    // A gun left by a fallen enemy, when the rounds run low (a quarter of what its guns bring,
+    // 60 at most) and it lies near; a stocked ammunition crate when the gun in hand is down to
+    // its last magazines; with every gun empty, the nearest of them anywhere comes before
+    // anything that needs shooting.
+    int rounds = -1;
+    if (plat::WeaponSet* ws = body.weaponSet()) {
+        rounds = 0;
+        int kit = 0;
+        for (int slot : ws->CarriedGuns())
+            if (plat::Weapon* w = ws->WeaponAt(slot)) {
+                rounds += w->TotalAmmo();
+                if (const plat::WeaponStats* row = plat::WeaponTable::Get().Find(w->stats))
+                    kit += row->magazine + row->reserve;
+            }
+        if (rounds == 0 || rounds < std::min(kLowRounds, kit / 4))
+            for (plat::WeaponPickup* p : eng::World::Get().FindObjectsOfType<plat::WeaponPickup>())
+                if (rounds == 0 || eng::Distance(p->transform().position(), here) < 15)
+                    consider(p->transform().position(), nullptr, 0.2f);
+        const plat::Weapon* w = ws->WeaponAt(ws->selected());
+        if (!w || w->TotalAmmo() < 2 * std::max(w->magazine, 12))
+            for (plat::AmmoCrate* c : eng::World::Get().FindObjectsOfType<plat::AmmoCrate>())
+                if (c->stocked()) consider(c->transform().position(), nullptr, 0.6f);
+    }
+    const bool dry = rounds == 0 && best.any;
+    if (!Constants::allTargetsDestroyed && !dry)
         for (eng::GameObject* t : eng::FindAllWithTag("Explodeable"))
             if (plat::DamageReceiver* r = plat::ReceiverOf(*t); r && r->IsStanding())
-                consider(t->transform.position(), t, targetStandOff);
+                consider(t->transform.position(), t, targetStandOff, false);
     if (!Constants::allHostagesSaved)
         for (plat::RescueTrigger* t : eng::World::Get().FindObjectsOfType<plat::RescueTrigger>())
             if (t->Ready()) consider(t->transform().position(), nullptr, 0.4f);
@@ -230,29 +318,11 @@ AutoPlayer::Goal AutoPlayer::NextGoal(plat::PlayerBody& body) {
         for (plat::IntelPickup* i : eng::World::Get().FindObjectsOfType<plat::IntelPickup>())
             if (!i->used() && plat::IntelPickup::IsIntelName(i->gameObject().name))
                 consider(i->transform().position(), nullptr, 0.3f);
-    if (!dry_)
+    if (!dry)
         for (plat::EnemyAI* e : plat::EnemyAI::Living())
-            consider(e->transform().position(), nullptr, kNearEnemy);
-    // A gun left by a fallen enemy, when the rounds run low (a quarter of what its guns bring,
-    // 60 at most) and it lies near.
-    if (plat::WeaponSet* ws = body.weaponSet()) {
-        int rounds = 0, kit = 0;
-        for (int slot : ws->CarriedGuns())
-            if (plat::Weapon* w = ws->WeaponAt(slot)) {
-                rounds += w->TotalAmmo();
-                if (const plat::WeaponStats* row = plat::WeaponTable::Get().Find(w->stats))
-                    kit += row->magazine + row->reserve;
-            }
-        if (rounds < std::min(kLowRounds, kit / 4))
-            for (plat::WeaponPickup* p : eng::World::Get().FindObjectsOfType<plat::WeaponPickup>())
-                if (eng::Distance(p->transform().position(), here) < 15)
-                    consider(p->transform().position(), nullptr, 0.2f);
-        // A stocked ammunition crate, when the gun in hand is down to its last magazines.
-        const plat::Weapon* w = ws->WeaponAt(ws->selected());
-        if (!w || w->TotalAmmo() < 2 * std::max(w->magazine, 12))
-            for (plat::AmmoCrate* c : eng::World::Get().FindObjectsOfType<plat::AmmoCrate>())
-                if (c->stocked()) consider(c->transform().position(), nullptr, 0.6f);
-    }
+            consider(e->transform().position(), nullptr, kNearEnemy, false);
+    hasGoal_ = best.any;
+    lastGoal_ = best.where;
     return best;
 }
 
@@ -260,7 +330,10 @@ eng::Vec3 AutoPlayer::Steer(eng::Vec3 goal, float stopAt, double now) {
     const eng::Vec3 here = transform().position();
     if (detour_ && now < detourUntil_) goal = detourTo_, stopAt = 0.3f;
     detour_ = detour_ && now < detourUntil_;
-    if (eng::Distance(Flat(goal), Flat(here)) <= stopAt) return {};
+    // There: near it and on its floor (an item straight below on the storey under a roof is
+    // not reached by standing on the roof).
+    if (eng::Distance(Flat(goal), Flat(here)) <= stopAt && std::fabs(goal.y - here.y) < kStorey)
+        return {};
     if (path_.empty() || corner_ >= path_.size() || eng::Distance(goal, pathGoal_) > 1.5f ||
         now >= repathAt_) {
         path_.clear();
@@ -411,8 +484,7 @@ void AutoPlayer::Frame() {
         return;
     }
     played_ += dt;
-    if (lastHp_ >= 0 && body->hitPoints < lastHp_) healthLost_ += lastHp_ - body->hitPoints;
-    lastHp_ = body->hitPoints;
+    CountLoss(*body);
 
     const eng::Vec3 here = transform().position();
     if (trail_.empty() || eng::Distance(trail_.back(), here) > kTrailStep) {
@@ -466,19 +538,28 @@ void AutoPlayer::Frame() {
             if (d > (gun ? GoodRange(*gun, engageRange) : engageRange)) {
                 heading = Steer(enemy->transform().position(), 2, now);
             } else {
-                // Side steps while trading shots, now one way, now the other.
+                // Side steps while trading shots, now one way, now the other, but never off
+                // a stair, a roof or a ledge: a player on a narrow footing stands and shoots.
+                const eng::Vec3 f = Flat(transform().forward()).Normalized();
+                const eng::Vec3 side{f.z, 0, -f.x};
                 if (now >= strafeFlip_) {
                     strafeFlip_ = now + Random(0.7f, 1.6f);
                     strafe_ = Random(0, 1) < 0.5f ? -1.0f : 1.0f;
+                    strafeCheckAt_ = 0;
                 }
-                const eng::Vec3 f = Flat(transform().forward()).Normalized();
-                heading = eng::Vec3{f.z, 0, -f.x} * strafe_ * 0.6f;
+                if (now >= strafeCheckAt_) {
+                    strafeCheckAt_ = now + 0.25;
+                    strafeOk_ = Footing(side * strafe_);
+                    if (!strafeOk_ && Footing(side * -strafe_))
+                        strafe_ = -strafe_, strafeOk_ = true;
+                }
+                if (strafeOk_) heading = side * strafe_ * 0.6f;
             }
         }
         FightWith(*weapons, enemy->gameObject(),
                   enemy->transform().position() + eng::Vec3{0, kChest, 0}, enemySince_, now);
     } else if (!retreating_) {
-        Goal goal = NextGoal(*body);
+        Goal goal = NextGoal(*body, now);
         if (weapons) weapons->SetAiming(false);
         if (!goal.any) {
             activity_ = "idle";
@@ -489,15 +570,46 @@ void AutoPlayer::Frame() {
             const float d = eng::Distance(Flat(goal.where), Flat(here));
             eng::GameObject* target = goal.target;
             const eng::Vec3 centre = target ? Centre(*target) : eng::Vec3{};
-            if (target && d <= goal.stopAt + 4 && d >= goal.stopAt - 4 && Sees(*target, centre)) {
+            if (target && d <= goal.stopAt + 4 && d >= goal.stopAt - 0.5f &&
+                Sees(*target, centre)) {
                 // In range of a target and clear of its blast: shoot it (it has been in view
                 // all the way there: no reaction to wait for).
                 if (weapons) FightWith(*weapons, *target, centre, -1e9, now);
             } else {
-                heading = target && d < goal.stopAt - 4
-                              ? Flat(here - goal.where).Normalized()
-                              : Steer(goal.where, target ? 1.0f : goal.stopAt, now);
+                if (target && d < goal.stopAt - 0.5f) {
+                    // Too near its blast: back to a place at the stand-off that sees it (not
+                    // just backwards, which may be into a wall).
+                    if (!hasStandOff_ || now - standOffAt_ > 4) {
+                        hasStandOff_ = StandOff(*target, centre, goal.stopAt, standOff_);
+                        standOffAt_ = now;
+                    }
+                    heading = hasStandOff_ ? Steer(standOff_, 0.4f, now)
+                                           : Flat(here - goal.where).Normalized();
+                } else {
+                    heading = Steer(goal.where, target ? 1.0f : goal.stopAt, now);
+                }
                 run = d > 12;
+                // No headway for long (a roof only a ladder reaches, a way held up): the item is
+                // left for a while, for another way later.
+                if (goal.item) {
+                    float gap =
+                        eng::Distance(goal.where, here);  // along the path when there is one
+                    if (corner_ < path_.size() && eng::Distance(pathGoal_, goal.where) < 0.01f) {
+                        gap = eng::Distance(here, path_[corner_]);
+                        for (size_t i = corner_ + 1; i < path_.size(); ++i)
+                            gap += eng::Distance(path_[i - 1], path_[i]);
+                    }
+                    // The clock runs only while it walks there (not while it fights).
+                    if (eng::Distance(goal.where, headwayGoal_) > 1 || now - pursuedAt_ > 1) {
+                        headwayGoal_ = goal.where, nearest_ = gap, headwayAt_ = now;
+                    } else if (gap < nearest_ - 1) {
+                        nearest_ = gap, headwayAt_ = now;
+                    } else if (now - headwayAt_ > kNoHeadway) {
+                        unreachable_.emplace_back(goal.where, now + kLeaveFor);
+                        headwayAt_ = now;
+                    }
+                    pursuedAt_ = now;
+                }
                 TurnTowards(heading.SqrLength() > 0 ? here + heading * 5 + eng::Vec3{0, 1.7f, 0}
                                                     : goal.where + eng::Vec3{0, 1.2f, 0});
             }

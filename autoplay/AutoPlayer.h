@@ -19,6 +19,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/component.h"
@@ -48,7 +49,8 @@ public:
     float retreatHealth = 0.45f;
     float resumeHealth = 0.9f;
     float medikitHealth = 0.3f;
-    // Metres it keeps from a target it shoots at: outside the blast.
+    // Metres it keeps from a target it shoots at (and at most 4 more): outside the blast of the
+    // target and of the drum beside it.
     float targetStandOff = 11;
     // Metres beyond which it closes in on an enemy it sees rather than trading shots.
     float engageRange = 30;
@@ -89,12 +91,19 @@ private:
         eng::Vec3 where;
         eng::GameObject* target = nullptr;  // a mission target to shoot from afar
         float stopAt = 0.5f;                // metres from `where` that count as there
+        bool item = false;                  // a thing to walk onto: an item or a trigger
     };
     plat::EnemyAI* PickEnemy(plat::PlayerBody& body, double now);
     bool Sees(const eng::GameObject& what, eng::Vec3 point) const;
-    Goal NextGoal(plat::PlayerBody& body);
+    static bool SeesFrom(eng::Vec3 eye, const eng::GameObject& what, eng::Vec3 point);
+    // A point on the mesh `at` to `at` + 3 m from `target` that sees its `centre`, the nearest
+    // of a few drawn round the player; false when none is found.
+    bool StandOff(const eng::GameObject& target, eng::Vec3 centre, float at, eng::Vec3& out);
+    Goal NextGoal(plat::PlayerBody& body, double now);
     bool FindCover(plat::PlayerBody& body, eng::Vec3& out);
     bool HiddenFromEnemies(eng::Vec3 point) const;
+    // Whether a side step along `direction` keeps the feet on the mesh at the same height.
+    bool Footing(eng::Vec3 direction) const;
     // Walks towards `goal` along the mesh; the heading it walks in, or zero when there.
     eng::Vec3 Steer(eng::Vec3 goal, float stopAt, double now);
     void Move(eng::Vec3 heading, bool run);
@@ -108,6 +117,8 @@ private:
     void Medikit(plat::PlayerBody& body, double now);
     eng::Vec3 Eye() const;
     float Random(float lo, float hi);
+    // Adds what the body lost since the last look to `healthLost_`.
+    void CountLoss(const plat::PlayerBody& body);
 
     std::mt19937 rng_;
     eng::Ref<eng::GameObject> enemy_;  // the enemy it has in sight
@@ -119,9 +130,20 @@ private:
     bool dry_ = false;  // not a round left in any gun
     bool hasCover_ = false;
     eng::Vec3 cover_;
+    bool hasGoal_ = false;  // the goal it walked to at the last look
+    eng::Vec3 lastGoal_;
+    bool hasStandOff_ = false;
+    eng::Vec3 standOff_;
+    double standOffAt_ = -100;
     double coverAt_ = -100;
     std::vector<eng::Vec3> trail_;  // where it has walked: the way back is out of sight
     std::vector<eng::Vec3> path_;
+    // Items left alone until a time: the mesh does not lead there (a ladder's roof) or the way
+    // was held up.
+    std::vector<std::pair<eng::Vec3, double>> unreachable_;
+    eng::Vec3 headwayGoal_;  // the item it walks to, the nearest it came, and when
+    float nearest_ = 0;
+    double headwayAt_ = 0, pursuedAt_ = -100;
     size_t corner_ = 0;
     eng::Vec3 pathGoal_;
     double repathAt_ = 0;
@@ -131,8 +153,9 @@ private:
     eng::Vec3 detourTo_;
     double detourUntil_ = 0;
     double medikitAt_ = -100;
-    double strafeFlip_ = 0;
+    double strafeFlip_ = 0, strafeCheckAt_ = 0;
     float strafe_ = 1;
+    bool strafeOk_ = false;
     float lastHp_ = -1;
     float healthLost_ = 0;
     int shots_ = 0;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/scratch.h"
 #include "destructibles/ExplosiveObject.h"
 #include "destructibles/detail/Blast.h"
 #include "engine/detail/scene_loader.h"
@@ -27,23 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The runtime on a scratch data folder, for the length of one benchmark.
-class Runtime {
-public:
-    Runtime() {
-        std::string tmpl = (fs::temp_directory_path() / "destructibles-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) dir_ = tmpl;
-        eng::RuntimeOptions o;
-        o.dataDir = dir_;
-        o.seed = 1;
-        eng::Runtime::Start(o);
-    }
-    ~Runtime() {
-        eng::Runtime::Stop();
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-
-private:
-    fs::path dir_;
+struct Runtime : bench::ScratchRuntime {
+    Runtime() : ScratchRuntime("destructibles-bench") {}
 };
 
 std::string Position(float x, float y, float z) {

@@ -27,12 +27,13 @@
 #include <fstream>
 #include <functional>
 
+#include "bench/scratch.h"
 #include "engine/assets.h"
 #include "engine/console.h"
+#include "engine/detail/scene_loader.h"
 #include "engine/physics.h"
 #include "engine/progress_store.h"
 #include "engine/runtime.h"
-#include "engine/detail/scene_loader.h"
 #include "engine/world.h"
 #include "platform/EnemyAI.h"
 #include "platform/LevelNavigation.h"
@@ -180,11 +181,8 @@ BENCHMARK(BM_PlayerFrame)
 // A real level, started as the selection screen does, on a scratch data folder.
 void BM_MissionLevel(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
-    namespace fs = std::filesystem;
-    fs::path data = fs::temp_directory_path() / ("brastion-bench-" + std::to_string(getpid()));
-    eng::RuntimeOptions options;
-    options.dataDir = data;
-    if (!eng::Runtime::Start(options)) {
+    bench::ScratchRuntime runtime("scale-bench");
+    if (!runtime.started()) {
         state.SkipWithError("cannot start the runtime");
         return;
     }
@@ -207,8 +205,6 @@ void BM_MissionLevel(benchmark::State& state) {
     for (auto _ : state)
         w.RunFrame(kFrame);
     state.counters["objects"] = static_cast<double>(w.objectCount());
-    eng::Runtime::Stop();
-    fs::remove_all(data);
 }
 BENCHMARK(BM_MissionLevel)
     ->ArgsProduct({{20}, {0, 1}})
@@ -266,18 +262,14 @@ bool DefineCrowdEnemy(int level, std::string* error) {
 
 void BM_MissionCrowd(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    namespace fs = std::filesystem;
-    fs::path data = fs::temp_directory_path() / ("brastion-bench-" + std::to_string(getpid()));
-    eng::RuntimeOptions options;
-    options.dataDir = data;
+    bench::ScratchRuntime runtime("scale-bench");
     std::string error;
-    if (!eng::Runtime::Start(options)) {
+    if (!runtime.started()) {
         state.SkipWithError("cannot start the runtime");
         return;
     }
     if (!DefineCrowdEnemy(20, &error)) {
         state.SkipWithError(error.c_str());
-        eng::Runtime::Stop();
         return;
     }
     Constants::ResetToInitial();
@@ -295,7 +287,6 @@ void BM_MissionCrowd(benchmark::State& state) {
     const eng::NavMesh* mesh = plat::LevelNavigation::Get();
     if (!player || !mesh) {
         state.SkipWithError("no player or no navigation mesh in level 20");
-        eng::Runtime::Stop();
         return;
     }
     uint32_t seed = 12345;
@@ -325,8 +316,6 @@ void BM_MissionCrowd(benchmark::State& state) {
     state.counters["chasing"] = chasing;
     state.counters["within_5m"] = near;
     state.counters["per_enemy"] = PerEnemy(n);
-    eng::Runtime::Stop();
-    fs::remove_all(data);
 }
 BENCHMARK(BM_MissionCrowd)
     ->Arg(10)

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/scratch.h"
 #include "engine/console.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
@@ -29,19 +30,10 @@ double ResidentKiB() {
 // The game as `brastion run` starts it, on a scratch data folder; console lines drive it.
 class Session {
 public:
-    Session() {
-        std::string tmpl = (fs::temp_directory_path() / "soak-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) dir_ = tmpl;
-        eng::RuntimeOptions o;
-        o.dataDir = dir_;
-        o.traceSink = [](std::string_view) {};
-        ok_ = eng::Runtime::Start(o) && eng::Runtime::BootFirstScene(60);
+    Session() : runtime_("soak-bench", Quiet()) {
+        ok_ = runtime_.started() && eng::Runtime::BootFirstScene(60);
         ctx_.fps = 60;
         ctx_.out = [](std::string_view) {};
-    }
-    ~Session() {
-        eng::Runtime::Stop();
-        if (!dir_.empty()) fs::remove_all(dir_);
     }
     bool ok() const { return ok_; }
     bool Run(const std::string& line) {
@@ -50,7 +42,13 @@ public:
     }
 
 private:
-    fs::path dir_;
+    // The game's trace goes nowhere: a soak prints only its figures.
+    static eng::RuntimeOptions Quiet() {
+        eng::RuntimeOptions o;
+        o.traceSink = [](std::string_view) {};
+        return o;
+    }
+    bench::ScratchRuntime runtime_;
     bool ok_ = false;
     eng::Console::Context ctx_;
 };

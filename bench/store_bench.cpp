@@ -27,21 +27,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch.h"
 #include "engine/progress_store.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        std::string tmpl = (fs::temp_directory_path() / "store-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~ScratchDir() {
-        if (!path.empty()) fs::remove_all(path);
-    }
+struct ScratchDir : bench::ScratchDir {
+    ScratchDir() : bench::ScratchDir("store-bench") {}
 };
 
 // Write system calls made by this process so far; -1 when the kernel does not tell.
@@ -116,10 +110,24 @@ bool SyncedAppend(int fd, const std::vector<unsigned char>& record) {
            ::fdatasync(fd) == 0;
 }
 
-void BM_FloorWriteInPlace(benchmark::State& state) {
+// The floor benchmarks' file: "floor" in a scratch folder, opened with O_RDWR | O_CREAT and
+// `flags`, closed at the end; and the bytes of a record to write to it.
+struct FloorFile {
     ScratchDir dir;
-    int fd = ::open((dir.path / "floor").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    std::vector<unsigned char> zeros(kFloorFileBytes), record(kRecordBytes, 0x5a);
+    const int fd;
+    const std::vector<unsigned char> record = std::vector<unsigned char>(kRecordBytes, 0x5a);
+    explicit FloorFile(int flags)
+        : fd(::open((dir.path / "floor").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | flags, 0644)) {}
+    ~FloorFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+void BM_FloorWriteInPlace(benchmark::State& state) {
+    const FloorFile floor(0);
+    const int fd = floor.fd;
+    const auto& record = floor.record;
+    std::vector<unsigned char> zeros(kFloorFileBytes);
     if (fd < 0 || ::pwrite(fd, zeros.data(), zeros.size(), 0) != ssize_t(zeros.size()) ||
         ::fsync(fd) != 0) {
         state.SkipWithError("cannot prepare the scratch file");
@@ -133,28 +141,23 @@ void BM_FloorWriteInPlace(benchmark::State& state) {
             state.SkipWithError("write failed");
         at += off_t(kRecordBytes);
     }
-    ::close(fd);
 }
 BENCHMARK(BM_FloorWriteInPlace)->UseRealTime();
 
 void BM_FloorAppend(benchmark::State& state) {
-    ScratchDir dir;
-    int fd = ::open((dir.path / "floor").c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    std::vector<unsigned char> record(kRecordBytes, 0x5a);
-    if (fd < 0) {
+    const FloorFile floor(O_APPEND);
+    if (floor.fd < 0) {
         state.SkipWithError("cannot create the scratch file");
         return;
     }
     for (auto _ : state)
-        if (!SyncedAppend(fd, record)) state.SkipWithError("write failed");
-    ::close(fd);
+        if (!SyncedAppend(floor.fd, floor.record)) state.SkipWithError("write failed");
 }
 BENCHMARK(BM_FloorAppend)->UseRealTime();
 
 void BM_FloorAppendPreallocated(benchmark::State& state) {
-    ScratchDir dir;
-    int fd = ::open((dir.path / "floor").c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    std::vector<unsigned char> record(kRecordBytes, 0x5a);
+    const FloorFile floor(O_APPEND);
+    const int fd = floor.fd;
     if (fd < 0 || ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, kFloorFileBytes) != 0 ||
         ::fsync(fd) != 0) {
         state.SkipWithError("cannot prepare the scratch file");
@@ -170,10 +173,9 @@ void BM_FloorAppendPreallocated(benchmark::State& state) {
                 state.SkipWithError("cannot prepare the scratch file");
             state.ResumeTiming();
         }
-        if (!SyncedAppend(fd, record)) state.SkipWithError("write failed");
+        if (!SyncedAppend(fd, floor.record)) state.SkipWithError("write failed");
         written += kRecordBytes;
     }
-    ::close(fd);
 }
 BENCHMARK(BM_FloorAppendPreallocated)->UseRealTime();
 

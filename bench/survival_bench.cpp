@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch.h"
 #include "engine/progress_store.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
@@ -40,24 +41,10 @@ namespace {
 constexpr float kFrame = 1.0f / 60;
 
 // The runtime on a scratch data folder, for the length of one benchmark.
-class Runtime {
-public:
-    Runtime() {
-        std::string tmpl = (fs::temp_directory_path() / "survival-bench-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) dir_ = tmpl;
-        eng::RuntimeOptions o;
-        o.dataDir = dir_;
-        o.seed = 1;
-        eng::Runtime::Start(o);
+struct Runtime : bench::ScratchRuntime {
+    Runtime() : ScratchRuntime("survival-bench") {
         eng::ProgressStore::Get().SetInt("PrimaryWeaponIndex", 1);
     }
-    ~Runtime() {
-        eng::Runtime::Stop();
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-
-private:
-    fs::path dir_;
 };
 
 eng::World& World() {

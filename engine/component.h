@@ -74,6 +74,7 @@ public:
     virtual void PointerDown(const PointerEvent&) {}
     virtual void PointerUp(const PointerEvent&) {}
     virtual void PointerDrag(const PointerEvent&) {}
+    // Draws and changes nothing else: it is not called while no GUI is read.
     virtual void DrawGui(Gui&) {}
     virtual void Destroyed() {}
 

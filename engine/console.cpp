@@ -539,42 +539,43 @@ bool PrintTransform(Console::Context& ctx, const Args& a, std::string& error) {
     return true;
 }
 
+// Runs the entry of `table` that `words[0]` names on the words after it; `what` is the kind of
+// entry in the error for a name the table does not hold.
+bool RunEntry(const std::map<std::string, Console::Command>& table, const char* what,
+              const Args& words, Console::Context& ctx, std::string& error) {
+    auto it = table.find(words[0]);
+    if (it == table.end()) {
+        error = std::string("unknown ") + what + " '" + words[0] + "'";
+        return false;
+    }
+    return it->second(ctx, Args(words.begin() + 1, words.end()), error);
+}
+
 bool CmdPrint(Console::Context& ctx, const Args& a, std::string& error) {
     if (a.empty()) {
         error = "usage: print WHAT";
         return false;
     }
-    auto it = T().prints.find(a[0]);
-    if (it == T().prints.end()) {
-        error = "unknown print form '" + a[0] + "'";
-        return false;
-    }
-    return it->second(ctx, Args(a.begin() + 1, a.end()), error);
+    return RunEntry(T().prints, "print form", a, ctx, error);
 }
 
 void RegisterBuiltins() {
     static bool done = false;
     if (done) return;
     done = true;
-    auto& c = T().commands;
-    c.emplace("frames", CmdFrames);
-    c.emplace("wait", CmdWait);
-    c.emplace("load", CmdLoad);
-    c.emplace("press", CmdPress);
-    c.emplace("key", CmdKey);
-    c.emplace("set", CmdSet);
-    c.emplace("print", CmdPrint);
-    c.emplace("input", CmdInput);
-    c.emplace("call", CmdCall);
-    auto& p = T().prints;
-    p.emplace("store", PrintStore);
-    p.emplace("scene", PrintScene);
-    p.emplace("timescale", PrintTimescale);
-    p.emplace("tag", PrintTag);
-    p.emplace("object", PrintObject);
-    p.emplace("text", PrintText);
-    p.emplace("field", PrintField);
-    p.emplace("transform", PrintTransform);
+    using Builtin = bool (*)(Console::Context&, const Args&, std::string&);
+    const std::pair<const char*, Builtin> commands[] = {
+        {"frames", CmdFrames}, {"wait", CmdWait},   {"load", CmdLoad},
+        {"press", CmdPress},   {"key", CmdKey},     {"set", CmdSet},
+        {"print", CmdPrint},   {"input", CmdInput}, {"call", CmdCall}};
+    const std::pair<const char*, Builtin> prints[] = {
+        {"store", PrintStore}, {"scene", PrintScene},        {"timescale", PrintTimescale},
+        {"tag", PrintTag},     {"object", PrintObject},      {"text", PrintText},
+        {"field", PrintField}, {"transform", PrintTransform}};
+    for (const auto& [name, run] : commands)
+        T().commands.emplace(name, run);
+    for (const auto& [what, run] : prints)
+        T().prints.emplace(what, run);
 }
 
 }  // namespace
@@ -664,13 +665,7 @@ bool Console::RunLine(std::string_view raw, Context& ctx, std::string& error) {
         error = "unterminated string";
         return false;
     }
-    auto it = T().commands.find(words[0]);
-    if (it == T().commands.end()) {
-        error = "unknown command '" + words[0] + "'";
-        return false;
-    }
-    std::vector<std::string> args(words.begin() + 1, words.end());
-    bool ok = it->second(ctx, args, error);
+    bool ok = RunEntry(T().commands, "command", words, ctx, error);
     World::Get().FlushDestroyed();
     return ok;
 }

@@ -1,5 +1,5 @@
-// The immediate-mode GUI that components draw in DrawGui(). The window draws the labels; headless
-// runs keep the last frame's labels so tests can read them.
+// The immediate-mode GUI that components draw in DrawGui(). The window draws the labels; a test
+// sets a headless one on the world and reads the last frame's labels from it.
 #pragma once
 
 #include <string>

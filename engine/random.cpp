@@ -11,48 +11,26 @@ std::mt19937& Engine() {
     return e;
 }
 
-// Ken Perlin's reference permutation, doubled to avoid wrapping.
-const int kPerm[256] = {
-    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103,
-    30,  69,  142, 8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,
-    197, 62,  94,  252, 219, 203, 117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174,
-    20,  125, 136, 171, 168, 68,  175, 74,  165, 71,  134, 139, 48,  27,  166, 77,  146, 158, 231,
-    83,  111, 229, 122, 60,  211, 133, 230, 220, 105, 92,  41,  55,  46,  245, 40,  244, 102, 143,
-    54,  65,  25,  63,  161, 1,   216, 80,  73,  209, 76,  132, 187, 208, 89,  18,  169, 200, 196,
-    135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186, 3,   64,  52,  217, 226, 250, 124,
-    123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,  227, 47,  16,  58,  17,
-    182, 189, 28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,  221, 153, 101,
-    155, 167, 43,  172, 9,   129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178, 185,
-    112, 104, 218, 246, 97,  228, 251, 34,  242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,
-    51,  145, 235, 249, 14,  239, 107, 49,  192, 214, 31,  181, 199, 106, 157, 184, 84,  204, 176,
-    115, 121, 50,  45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114, 67,  29,  24,  72,  243,
-    141, 128, 195, 78,  66,  215, 61,  156, 180};
-
-int P(int i) {
-    return kPerm[i & 255];
+// The gradient of a lattice point: its coordinates mixed by multiplies and xor-shifts, in
+// unsigned arithmetic so that every build (the browser's too) draws the same noise.
+int LatticeHash(int x, int y) {
+    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return static_cast<int>(h & 7);
 }
 float Fade(float t) {
     return t * t * t * (t * (t * 6 - 15) + 10);
 }
+// The eight gradient directions of the lattice, by hash.
 float Grad(int hash, float x, float y) {
-    switch (hash & 7) {
-        case 0:
-            return x + y;
-        case 1:
-            return -x + y;
-        case 2:
-            return x - y;
-        case 3:
-            return -x - y;
-        case 4:
-            return x;
-        case 5:
-            return -x;
-        case 6:
-            return y;
-        default:
-            return -y;
-    }
+    static constexpr float kDirections[8][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1},
+                                                {1, 0}, {-1, 0}, {0, 1},  {0, -1}};
+    const float* d = kDirections[hash & 7];
+    return d[0] * x + d[1] * y;
 }
 }  // namespace
 
@@ -93,8 +71,8 @@ float Mathf::PerlinNoise(float x, float y) {
     int xi = static_cast<int>(std::floor(x)), yi = static_cast<int>(std::floor(y));
     float xf = x - std::floor(x), yf = y - std::floor(y);
     float u = Fade(xf), v = Fade(yf);
-    int aa = P(P(xi) + yi), ab = P(P(xi) + yi + 1), ba = P(P(xi + 1) + yi),
-        bb = P(P(xi + 1) + yi + 1);
+    int aa = LatticeHash(xi, yi), ab = LatticeHash(xi, yi + 1), ba = LatticeHash(xi + 1, yi),
+        bb = LatticeHash(xi + 1, yi + 1);
     float x1 = std::lerp(Grad(aa, xf, yf), Grad(ba, xf - 1, yf), u);
     float x2 = std::lerp(Grad(ab, xf, yf - 1), Grad(bb, xf - 1, yf - 1), u);
     float n = std::lerp(x1, x2, v);  // about -1 to 1

@@ -385,21 +385,22 @@ bool Parse(std::string_view s, Quat& v) {
     v = {f[0], f[1], f[2], f[3]};
     return true;
 }
-bool Parse(std::string_view s, TemplateRef& v) {
+namespace {
+// An asset's name as typed in the console: "none" (or nothing) for no asset.
+bool ParseAssetName(std::string_view s, std::string& name) {
     std::string str;
     Parse(s, str);
     if (str == "none") str.clear();
     if (!str.empty() && !IsAssetName(str)) return false;
-    v.path = str;
+    name = std::move(str);
     return true;
 }
+}  // namespace
+bool Parse(std::string_view s, TemplateRef& v) {
+    return ParseAssetName(s, v.path);
+}
 bool Parse(std::string_view s, Sprite& v) {
-    std::string str;
-    Parse(s, str);
-    if (str == "none") str.clear();
-    if (!str.empty() && !IsAssetName(str)) return false;
-    v.name = str;
-    return true;
+    return ParseAssetName(s, v.name);
 }
 bool Parse(std::string_view s, ClipRef& v) {
     std::string str;

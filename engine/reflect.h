@@ -468,21 +468,18 @@ struct Reflect {
     // The declared fields of T (of its nearest base with a declaration); empty without one.
     template <class T>
     static const FieldTable& Fields() {
-        if constexpr (kHasFields<T>) {
-            return T::BrastionFieldTable();
-        } else {
-            static const FieldTable none;
-            return none;
-        }
+        if constexpr (kHasFields<T>) return T::BrastionFieldTable();
+        return Empty<FieldTable>();
     }
     template <class T>
     static const HandlerTable& Handlers() {
-        if constexpr (kHasHandlers<T>) {
-            return T::BrastionHandlerTable();
-        } else {
-            static const HandlerTable none;
-            return none;
-        }
+        if constexpr (kHasHandlers<T>) return T::BrastionHandlerTable();
+        return Empty<HandlerTable>();
+    }
+    template <class Table>
+    static const Table& Empty() {
+        static const Table none;
+        return none;
     }
     // Both, once per class: what a component of class T points at.
     struct Tables {
@@ -538,33 +535,27 @@ struct FieldTraits<T> {
 
 }  // namespace eng
 
-#define BRASTION_FIELD_ENTRY_(C, x) ::eng::detail::DeclareField<C>(#x, &C::x)
-#define BRASTION_HANDLER_ENTRY_(C, x) ::eng::detail::DeclareHandler<C>(#x, &C::x)
+#define BRASTION_Field_ENTRY_(C, x) ::eng::detail::DeclareField<C>(#x, &C::x)
+#define BRASTION_Handler_ENTRY_(C, x) ::eng::detail::DeclareHandler<C>(#x, &C::x)
 
 // The entries of a table of fields built by hand, e.g. a record of static members:
 //   static const eng::FieldTable table(nullptr, BRASTION_FIELD_LIST(Session, level, lives));
-#define BRASTION_FIELD_LIST(C, ...) BRASTION_EACH(BRASTION_FIELD_ENTRY_, C, __VA_ARGS__)
+#define BRASTION_FIELD_LIST(C, ...) BRASTION_EACH(BRASTION_Field_ENTRY_, C, __VA_ARGS__)
 
 // The tables are member templates so that only the class's own .cpp (where it registers and its
-// references are complete) builds them, not every file that includes its header.
-#define BRASTION_DERIVED_FIELDS(C, Base, ...)                                 \
-    friend struct ::eng::Reflect;                                             \
-    template <class Self_ = C>                                                \
-    static const ::eng::FieldTable& BrastionFieldTable() {                    \
-        static const ::eng::FieldTable table(                                 \
-            &::eng::Reflect::Fields<::eng::detail::Dependent<Base, Self_>>(), \
-            BRASTION_EACH(BRASTION_FIELD_ENTRY_, Self_, __VA_ARGS__));        \
-        return table;                                                         \
+// references are complete) builds them, not every file that includes its header. A class's
+// table of Kind (Field, Handler) starts with its base's.
+#define BRASTION_DERIVED_TABLE_(Kind, C, Base, ...)                            \
+    friend struct ::eng::Reflect;                                              \
+    template <class Self_ = C>                                                 \
+    static const ::eng::Kind##Table& Brastion##Kind##Table() {                 \
+        static const ::eng::Kind##Table table(                                 \
+            &::eng::Reflect::Kind##s<::eng::detail::Dependent<Base, Self_>>(), \
+            BRASTION_EACH(BRASTION_##Kind##_ENTRY_, Self_, __VA_ARGS__));      \
+        return table;                                                          \
     }
+#define BRASTION_DERIVED_FIELDS(C, Base, ...) BRASTION_DERIVED_TABLE_(Field, C, Base, __VA_ARGS__)
 #define BRASTION_FIELDS(C, ...) BRASTION_DERIVED_FIELDS(C, void, __VA_ARGS__)
-
-#define BRASTION_DERIVED_HANDLERS(C, Base, ...)                                 \
-    friend struct ::eng::Reflect;                                               \
-    template <class Self_ = C>                                                  \
-    static const ::eng::HandlerTable& BrastionHandlerTable() {                  \
-        static const ::eng::HandlerTable table(                                 \
-            &::eng::Reflect::Handlers<::eng::detail::Dependent<Base, Self_>>(), \
-            BRASTION_EACH(BRASTION_HANDLER_ENTRY_, Self_, __VA_ARGS__));        \
-        return table;                                                           \
-    }
+#define BRASTION_DERIVED_HANDLERS(C, Base, ...) \
+    BRASTION_DERIVED_TABLE_(Handler, C, Base, __VA_ARGS__)
 #define BRASTION_HANDLERS(C, ...) BRASTION_DERIVED_HANDLERS(C, void, __VA_ARGS__)

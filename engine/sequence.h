@@ -102,48 +102,37 @@ namespace detail {
 // Marks the entry of the awaiting coroutine as waiting; defined by the scheduler.
 void BeginWait(SequenceEntry* e, coro::coroutine_handle<> leaf, WaitKind kind, double amount,
                std::function<bool()> pred = {});
+
+// Waits `amount` of its kind: seconds of scaled or of real time, or frames (none: no wait).
+template <WaitKind Kind>
+struct WaitFor {
+    double amount;
+    bool await_ready() const noexcept { return Kind == WaitKind::Frames && amount <= 0; }
+    void await_suspend(coro::coroutine_handle<Sequence::promise_type> h) {
+        BeginWait(h.promise().entry, h, Kind, amount);
+    }
+    void await_resume() const noexcept {}
+};
 }  // namespace detail
 
 // Waits `s` seconds of scaled game time.
-struct Seconds {
-    constexpr explicit Seconds(double seconds) : s(seconds) {}
-    double s;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(coro::coroutine_handle<Sequence::promise_type> h) {
-        detail::BeginWait(h.promise().entry, h, WaitKind::Scaled, s);
-    }
-    void await_resume() const noexcept {}
+struct Seconds : detail::WaitFor<WaitKind::Scaled> {
+    constexpr explicit Seconds(double s) : WaitFor{s} {}
 };
 
 // Waits `s` seconds of real time, also while play is stopped.
-struct RealSeconds {
-    constexpr explicit RealSeconds(double seconds) : s(seconds) {}
-    double s;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(coro::coroutine_handle<Sequence::promise_type> h) {
-        detail::BeginWait(h.promise().entry, h, WaitKind::Real, s);
-    }
-    void await_resume() const noexcept {}
+struct RealSeconds : detail::WaitFor<WaitKind::Real> {
+    constexpr explicit RealSeconds(double s) : WaitFor{s} {}
 };
 
 // Waits for the end of the current frame, after the GUI is drawn.
-struct EndOfFrame {
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(coro::coroutine_handle<Sequence::promise_type> h) {
-        detail::BeginWait(h.promise().entry, h, WaitKind::EndOfFrame, 0);
-    }
-    void await_resume() const noexcept {}
+struct EndOfFrame : detail::WaitFor<WaitKind::EndOfFrame> {
+    constexpr EndOfFrame() : WaitFor{0} {}
 };
 
 // Waits `n` frames (1: the next frame).
-struct Frames {
-    constexpr explicit Frames(int count = 1) : n(count) {}
-    int n;
-    bool await_ready() const noexcept { return n <= 0; }
-    void await_suspend(coro::coroutine_handle<Sequence::promise_type> h) {
-        detail::BeginWait(h.promise().entry, h, WaitKind::Frames, n);
-    }
-    void await_resume() const noexcept {}
+struct Frames : detail::WaitFor<WaitKind::Frames> {
+    constexpr explicit Frames(int count = 1) : WaitFor{static_cast<double>(count)} {}
 };
 
 // Waits until `pred` is true, tested once a frame.

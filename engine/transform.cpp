@@ -34,7 +34,7 @@ Transform* Transform::Find(std::string_view path) const {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
         const Transform* next = nullptr;
-        for (Transform* c : cur->children_)
+        for (Transform* c : cur->children_.items)
             if (c && c->owner_.name == part) {
                 next = c;
                 break;
@@ -67,33 +67,8 @@ void Transform::MarkChanged() {
         moved_ = true;
         Moved().emplace_back(&owner_);
     }
-    for (Transform* c : children_)
+    for (Transform* c : children_.items)
         if (c && !c->stale_) c->MarkChanged();
-}
-
-void Transform::AddChild(Transform* c) {
-    c->siblingSlot_ = children_.size();
-    children_.push_back(c);
-}
-
-void Transform::RemoveChild(Transform* c) {
-    const size_t i = c->siblingSlot_;
-    if (i >= children_.size() || children_[i] != c) return;
-    children_[i] = nullptr;
-    // Never more holes than children, so a parent that is never read stays small.
-    if (++childHoles_ * 2 > children_.size()) SqueezeChildren();
-}
-
-void Transform::SqueezeChildren() const {
-    if (!childHoles_) return;
-    size_t n = 0;
-    for (Transform* c : children_)
-        if (c) {
-            c->siblingSlot_ = n;
-            children_[n++] = c;
-        }
-    children_.resize(n);
-    childHoles_ = 0;
 }
 
 void Transform::Watch(bool on) {

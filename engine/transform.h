@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/detail/hole_list.h"
 #include "engine/math.h"
 #include "engine/object.h"
 
@@ -64,13 +65,13 @@ public:
     // Re-parents; with `keepWorldPose` the world position and rotation stay as they were.
     void SetParent(Transform* parent, bool keepWorldPose = true);
     const std::vector<Transform*>& children() const {
-        SqueezeChildren();
-        return children_;
+        children_.Squeeze();
+        return children_.items;
     }
-    int childCount() const { return static_cast<int>(children_.size() - childHoles_); }
+    int childCount() const { return static_cast<int>(children_.count()); }
     Transform* GetChild(int i) const {
-        SqueezeChildren();
-        return children_.at(static_cast<size_t>(i));
+        children_.Squeeze();
+        return children_.items.at(static_cast<size_t>(i));
     }
     // A child by name, or a path of names ("Panel/Text").
     Transform* Find(std::string_view path) const;
@@ -121,17 +122,15 @@ private:
     }
     void MarkChanged();
     void Refresh() const;
-    // Children in the order they came; taking one out leaves a hole (constant time, whatever
-    // the number of siblings), and the holes are squeezed out before the list is read.
-    void AddChild(Transform* c);
-    void RemoveChild(Transform* c);
-    void SqueezeChildren() const;
+    void AddChild(Transform* c) { children_.Add(c); }
+    void RemoveChild(Transform* c) { children_.Remove(c); }
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
-    mutable std::vector<Transform*> children_;
-    mutable size_t childHoles_ = 0;
     size_t siblingSlot_ = 0;  // where this transform is in its parent's children
+    // Children in the order they came; taking one out leaves a hole (constant time, whatever
+    // the number of siblings), and the holes are squeezed out before the list is read.
+    mutable detail::HoleList<Transform, &Transform::siblingSlot_> children_;
     mutable Vec3 worldPosition_;
     mutable Quat worldRotation_;
     mutable Vec3 worldScale_;

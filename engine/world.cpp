@@ -203,11 +203,6 @@ void World::OnTagChanged(GameObject& o, const std::string& oldTag) {
 
 // ---- the tag index ----
 
-void World::TagList::Add(GameObject* o) {
-    o->tagSlot_ = items.size();
-    items.push_back(o);
-}
-
 void World::TagList::Insert(GameObject* o) {
     Squeeze();
     auto pos = std::lower_bound(items.begin(), items.end(), o, [](GameObject* a, GameObject* b) {
@@ -217,25 +212,6 @@ void World::TagList::Insert(GameObject* o) {
     items.insert(pos, o);
     for (size_t i = at; i < items.size(); ++i)
         items[i]->tagSlot_ = i;
-}
-
-void World::TagList::Remove(GameObject* o) {
-    const size_t i = o->tagSlot_;
-    if (i >= items.size() || items[i] != o) return;
-    items[i] = nullptr;
-    if (++holes * 2 > items.size()) Squeeze();
-}
-
-void World::TagList::Squeeze() {
-    if (!holes) return;
-    size_t n = 0;
-    for (GameObject* o : items)
-        if (o) {
-            o->tagSlot_ = n;
-            items[n++] = o;
-        }
-    items.resize(n);
-    holes = 0;
 }
 
 void World::Destroy(GameObject* o, float delay) {
@@ -312,8 +288,7 @@ void World::DestroyNow(GameObject& root) {
         GameObject* o = *it;
         auto t = tagIndex_.find(o->tag_);
         if (t != tagIndex_.end()) t->second.Remove(o);
-        o->transform.children_.clear();
-        o->transform.childHoles_ = 0;
+        o->transform.children_.Clear();
         o->transform.parent_ = nullptr;
         auto& slot = objects_[o->storeIndex_];
         if (slot.get() == o) {
@@ -495,11 +470,11 @@ void World::RunFrame(float realDelta) {
     scheduler_.RunInvokes();
     RunList(kLateList, [](Component& c) { c.LateFrame(); });
     // Every frame starts an empty GUI, so labels vanish with the components that drew them.
-    static HeadlessGui headless;
-    Gui& gui = gui_ ? *gui_ : headless;
-    gui.BeginFrame();
-    for (size_t i = 0, n = lists_[kGuiList].size(); i < n; ++i)
-        if (Component* c = lists_[kGuiList][i]) c->DrawGui(gui);
+    if (gui_) {
+        gui_->BeginFrame();
+        for (size_t i = 0, n = lists_[kGuiList].size(); i < n; ++i)
+            if (Component* c = lists_[kGuiList][i]) c->DrawGui(*gui_);
+    }
     scheduler_.RunSequences(true);
     ProcessDestroyQueue();
     CompactLists();

@@ -11,6 +11,7 @@
 
 #include "engine/assets.h"
 #include "engine/detail/component_lists.h"
+#include "engine/detail/hole_list.h"
 #include "engine/detail/scheduler.h"
 #include "engine/gameobject.h"
 
@@ -90,7 +91,8 @@ public:
     // between frames, and a screen opened in the last frame must be set up before it is clicked.
     void StartPendingComponents() { RunFirstFrames(); }
 
-    // Draws the immediate-mode GUI of every component that has one.
+    // The GUI that each frame draws the immediate-mode GUI of every component into; with none
+    // set, no one reads what would be drawn, and the frame draws nothing.
     void SetGui(Gui* gui) { gui_ = gui; }
     void SetPhysics(PhysicsBackend* p) { physics_ = p; }
     PhysicsBackend* physics() const { return physics_; }
@@ -146,13 +148,8 @@ private:
     uint64_t nextSerial_ = 1;
     // The objects of one tag in creation order; taking one out leaves a hole (constant time,
     // however many share the tag), squeezed out once holes are half the list.
-    struct TagList {
-        std::vector<GameObject*> items;  // null: a hole
-        size_t holes = 0;
-        void Add(GameObject* o);     // a new object: the newest
+    struct TagList : detail::HoleList<GameObject, &GameObject::tagSlot_> {
         void Insert(GameObject* o);  // an older object given the tag: in creation order
-        void Remove(GameObject* o);
-        void Squeeze();
     };
     std::unordered_map<std::string, TagList> tagIndex_;
     std::vector<Component*> lists_[kListCount];

@@ -11,11 +11,12 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "frontend/ScrollViewAutoScroll.h"
 #include "platform/WeaponTable.h"
 #include "state/AudioManager.h"
 #include "state/Cash.h"
 #include "state/Names.h"
-#include "state/ScrollViewAutoScroll.h"
+#include "state/Screens.h"
 
 BRASTION_COMPONENT(InventoryManager)
 
@@ -264,13 +265,11 @@ void InventoryManager::ChooseWeapon(const char* keyPrefix) {
 }
 
 void InventoryManager::ShowMedikitPanel() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/MedikitPanel");
+    Screens::OpenWithClick("Menus/MedikitPanel");
 }
 
 void InventoryManager::ShowGrandesPanel() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/GranadePanel");
+    Screens::OpenWithClick("Menus/GranadePanel");
 }
 
 void InventoryManager::HideMedikitPanel() {
@@ -282,8 +281,7 @@ void InventoryManager::HideGrandesPanel() {
 }
 
 void InventoryManager::ShowStore() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate(names::templates::kStoreMenu);
+    Screens::OpenWithClick(names::templates::kStoreMenu);
 }
 
 void InventoryManager::Play() {

@@ -9,7 +9,9 @@
 #include "hud/BackKeyCloser.h"
 #include "hud/kv_AdsController.h"
 #include "state/AudioManager.h"
+#include "state/Cash.h"
 #include "state/Names.h"
+#include "state/Screens.h"
 
 BRASTION_COMPONENT(MainMenuListener)
 
@@ -41,8 +43,7 @@ void MainMenuListener::Inventory() {
 }
 
 void MainMenuListener::Store() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate(names::templates::kStoreMenu);
+    Screens::OpenWithClick(names::templates::kStoreMenu);
 }
 
 void MainMenuListener::RateUs() {
@@ -51,23 +52,19 @@ void MainMenuListener::RateUs() {
 }
 
 void MainMenuListener::MoreGames() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/MoreGamesPanel");
+    Screens::OpenWithClick("Menus/MoreGamesPanel");
 }
 
 void MainMenuListener::Quit() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/QuitMenu");
+    Screens::OpenWithClick("Menus/QuitMenu");
 }
 
 void MainMenuListener::Settings() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/SettingsMenu");
+    Screens::OpenWithClick("Menus/SettingsMenu");
 }
 
 void MainMenuListener::PrivacyPolicy() {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate("Menus/PrivacyPolicy");
+    Screens::OpenWithClick("Menus/PrivacyPolicy");
 }
 
 void MainMenuListener::Yes() {
@@ -83,6 +80,5 @@ void MainMenuListener::ShowAd() {
 }
 
 void MainMenuListener::UpdateCashStatus() {
-    if (totalCash)
-        totalCash->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
+    Cash::Show(totalCash.get());
 }

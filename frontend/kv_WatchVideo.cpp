@@ -4,6 +4,7 @@
 #include "engine/registry.h"
 #include "engine/world.h"
 #include "frontend/InventoryManager.h"
+#include "frontend/LevelSelectionListener.h"
 #include "frontend/MainMenuListener.h"
 #include "hud/GamePausedMenuListener.h"
 #include "hud/StoreMenuListner.h"
@@ -12,7 +13,6 @@
 #include "platform/PlayerBody.h"
 #include "state/Cash.h"
 #include "state/Constants.h"
-#include "state/LevelSelectionListener.h"
 #include "state/Names.h"
 
 BRASTION_COMPONENT(kv_WatchVideo)

@@ -23,6 +23,8 @@ bool BackKeyCloser::OnTop() const {
 }
 
 bool BackKeyCloser::AnyOpen() {
+    // A video shown over a menu is its panel on top: the key skips it and opens nothing else.
+    if (eng::World::Get().FindObjectOfType<plat::RewardedVideoScreen>()) return true;
     for (const eng::Ref<BackKeyCloser>& c : opened_)
         if (c && c->isActiveAndEnabled()) return true;
     return false;

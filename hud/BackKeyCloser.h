@@ -21,7 +21,7 @@ public:
     void Enabled() override;
     void Frame() override;
 
-    // Whether a panel with a way back is shown: the back key is its.
+    // Whether a panel with a way back (or a rewarded video) is shown: the back key is its.
     static bool AnyOpen();
 
     BRASTION_FIELDS(BackKeyCloser, buttons, pauseKey)

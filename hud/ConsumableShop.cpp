@@ -102,12 +102,17 @@ void ConsumableShop::Hide() {
 
 void ConsumableShop::ShowStore() {
     if (kind_.storeSound) AudioManager::PlayNamed(kind_.storeSound);
-    eng::Instantiate(names::templates::kStoreMenu);
+    OpenStoreHub();
 }
 
 void ConsumableShop::DestroyAndShowStore() {
-    eng::Instantiate(names::templates::kStoreMenu);
+    OpenStoreHub();
     DestroyPanel();
+}
+
+void ConsumableShop::OpenStoreHub() {
+    // The refusal's follow-up may come after the player opened the hub by its button: one hub.
+    if (!eng::FindWithTag(names::tags::kStoreMenu)) eng::Instantiate(names::templates::kStoreMenu);
 }
 
 void ConsumableShop::DestroyPanel() {

@@ -74,6 +74,7 @@ private:
     void ShowCounts();
     void RefreshOtherDisplays();
     void DestroyPanel();
+    void OpenStoreHub();
 
     const Kind& kind_;
 };

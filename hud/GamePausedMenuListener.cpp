@@ -9,18 +9,12 @@
 #include "hud/PlaySession.h"
 #include "platform/SceneLoader.h"
 #include "state/AudioManager.h"
+#include "state/Cash.h"
 #include "state/Constants.h"
 #include "state/Names.h"
+#include "state/Screens.h"
 
 BRASTION_COMPONENT(GamePausedMenuListener)
-
-namespace {
-// A panel over the pause menu, with the button's click.
-void OpenOver(const char* path) {
-    AudioManager::PlayNamed("buttonclick");
-    eng::Instantiate(path);
-}
-}  // namespace
 
 void GamePausedMenuListener::FirstFrame() {
     Instance = this;
@@ -28,8 +22,7 @@ void GamePausedMenuListener::FirstFrame() {
 }
 
 void GamePausedMenuListener::UpdateCashStatus() {
-    if (eng::Text* text = cash.get())
-        text->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
+    Cash::Show(cash.get());
 }
 
 void GamePausedMenuListener::Resume() {
@@ -62,17 +55,17 @@ eng::Sequence GamePausedMenuListener::ReturnToMenu() {
 }
 
 void GamePausedMenuListener::ShowSettings() {
-    OpenOver("Menus/SettingsMenu");
+    Screens::OpenWithClick("Menus/SettingsMenu");
 }
 
 void GamePausedMenuListener::ShowMedikitPanel() {
-    OpenOver("Menus/MedikitPanel");
+    Screens::OpenWithClick("Menus/MedikitPanel");
 }
 
 void GamePausedMenuListener::ShowGrandesPanel() {
-    OpenOver("Menus/GranadePanel");
+    Screens::OpenWithClick("Menus/GranadePanel");
 }
 
 void GamePausedMenuListener::Store() {
-    OpenOver(names::templates::kStoreMenu);
+    Screens::OpenWithClick(names::templates::kStoreMenu);
 }

@@ -15,70 +15,41 @@ namespace {
 
 constexpr float kPadding = 6;
 
-struct KindNames {
+// What the panel knows of each kind, in the order of `Kind`: its texts, and where the session
+// record keeps its count and flag.
+struct KindInfo {
     const char* row;       // the row's label
     const char* progress;  // one more done (none for enemies)
     const char* complete;  // the objective met
+    const int* left;       // what is still to do; none for intel, which the level's table gives
+    const bool* done;
 };
 
-constexpr KindNames kNames[] = {
-    {"Enemies", nullptr, "All enemies down"},
-    {"Targets", "Target destroyed", "All targets destroyed"},
-    {"Hostages", "Hostage rescued", "All hostages rescued"},
-    {"Intel", "Intel collected", "All intel collected"},
-    {"Wave", nullptr, nullptr},
+constexpr KindInfo kKindInfo[] = {
+    {"Enemies", nullptr, "All enemies down", &Constants::enemiesLeft, &Constants::allEnemiesDead},
+    {"Targets", "Target destroyed", "All targets destroyed", &Constants::targetsToDestroy,
+     &Constants::allTargetsDestroyed},
+    {"Hostages", "Hostage rescued", "All hostages rescued", &Constants::hostagesLeft,
+     &Constants::allHostagesSaved},
+    {"Intel", "Intel collected", "All intel collected", nullptr, &Constants::allPickupsCollected},
 };
 
 }  // namespace
 
 int ObjectivePanel::CountNow(Kind k) {
-    switch (k) {
-        case kEnemies:
-            return Constants::enemiesLeft;
-        case kTargets:
-            return Constants::targetsToDestroy;
-        case kHostages:
-            return Constants::hostagesLeft;
-        case kIntel: {
-            const int level = Constants::selectedLevel;
-            if (level < 1 || level > static_cast<int>(Constants::pickableItems.size())) return 0;
-            return Constants::pickableItems[static_cast<size_t>(level - 1)];
-        }
-        default:
-            return 0;
-    }
+    if (const int* left = kKindInfo[k].left) return *left;
+    const int level = Constants::selectedLevel;
+    if (level < 1 || level > static_cast<int>(Constants::pickableItems.size())) return 0;
+    return Constants::pickableItems[static_cast<size_t>(level - 1)];
 }
 
 bool ObjectivePanel::DoneNow(Kind k) {
-    switch (k) {
-        case kEnemies:
-            return Constants::allEnemiesDead;
-        case kTargets:
-            return Constants::allTargetsDestroyed;
-        case kHostages:
-            return Constants::allHostagesSaved;
-        case kIntel:
-            return Constants::allPickupsCollected;
-        default:
-            return false;
-    }
+    return *kKindInfo[k].done;
 }
 
 eng::Text* ObjectivePanel::TextOf(Kind k) const {
-    switch (k) {
-        case kEnemies:
-            return enemiesText.get();
-        case kTargets:
-            return targetsText.get();
-        case kHostages:
-            return hostagesText.get();
-        case kIntel:
-            return intelText.get();
-        case kWave:
-            return waveText.get();
-        default:
-            return nullptr;
-    }
+    return static_cast<size_t>(k) < rowTexts.size() ? rowTexts[static_cast<size_t>(k)].get()
+                                                    : nullptr;
 }
 
 // The objectives open once the mission controller has counted the level and applied its
@@ -88,7 +59,7 @@ void ObjectivePanel::Begin() {
     started_ = true;
     for (int i = 0; i < kKinds; ++i) {
         const Kind k = static_cast<Kind>(i);
-        rows_[i] = {k != kWave && !DoneNow(k), CountNow(k), DoneNow(k)};
+        rows_[i] = {!DoneNow(k), CountNow(k), DoneNow(k)};
     }
     Layout();
 }
@@ -96,7 +67,7 @@ void ObjectivePanel::Begin() {
 // Stacks the rows of the required objectives from the top of the panel and fits the panel's
 // height to them, its top edge staying where the template put it; with no row it hides.
 void ObjectivePanel::Layout() {
-    int shown = 0;
+    int shown = heading_ ? 1 : 0;
     for (const Row& r : rows_)
         shown += r.required ? 1 : 0;
     eng::RectTransform* panel = gameObject().GetComponent<eng::RectTransform>();
@@ -108,8 +79,15 @@ void ObjectivePanel::Layout() {
         panel->anchoredPosition.y = top - half;
     }
     float y = half - kPadding - rowHeight / 2;
-    // The wave, when shown, heads the panel.
-    for (int i : {kWave, kEnemies, kTargets, kHostages, kIntel}) {
+    if (eng::Text* text = headingText.get()) {
+        eng::GameObject& row = text->gameObject();
+        row.SetActive(heading_);
+        if (heading_) {
+            if (auto* rect = row.GetComponent<eng::RectTransform>()) rect->anchoredPosition.y = y;
+            y -= rowHeight;
+        }
+    }
+    for (int i = 0; i < kKinds; ++i) {
         eng::Text* text = TextOf(static_cast<Kind>(i));
         if (!text) continue;
         eng::GameObject& row = text->gameObject();
@@ -121,21 +99,21 @@ void ObjectivePanel::Layout() {
     if (auto* backdrop = gameObject().GetComponent<eng::Image>()) backdrop->SetEnabled(shown > 0);
 }
 
+void ObjectivePanel::ShowRows(const std::string& heading, const std::string& count) {
+    if (!started_ || !heading_) {
+        started_ = heading_ = true;
+        rows_ = {};
+        rows_[kEnemies].required = true;
+        Layout();
+    }
+    if (eng::Text* t = headingText.get()) t->text = heading;
+    if (eng::Text* t = TextOf(kEnemies)) t->text = count;
+}
+
 void ObjectivePanel::Announce(const std::string& msg) {
     eng::Log::Info("message: " + msg);
     if (eng::Text* t = messageText.get()) t->text = msg;
     messageUntil_ = eng::Time::time() + messageSeconds;
-}
-
-void ObjectivePanel::ShowRows(const std::string& heading, const std::string& count) {
-    if (!started_ || !rows_[kWave].required) {
-        started_ = true;
-        rows_ = {};
-        rows_[kWave].required = rows_[kEnemies].required = true;
-        Layout();
-    }
-    if (eng::Text* t = TextOf(kWave)) t->text = heading;
-    if (eng::Text* t = TextOf(kEnemies)) t->text = count;
 }
 
 void ObjectivePanel::Frame() {
@@ -154,29 +132,38 @@ void ObjectivePanel::Frame() {
     // Every step of this frame is said and logged; the line keeps the last, the most complete.
     bool progressed = false, completed = false;
     bool anyRequired = false, allDone = true;
-    for (int i = 0; i < kWave; ++i) {
+    for (int i = 0; i < kKinds; ++i) {
         const Kind k = static_cast<Kind>(i);
         Row& row = rows_[i];
-        if (!row.required) continue;
-        anyRequired = true;
         const int left = CountNow(k);
+        if (!row.required) {
+            // A kind the chapter does not ask for (intel picked up in chapter 3, a target
+            // blown up in chapter 4) has no row, but the player still hears that it counted.
+            if (left < row.left && kKindInfo[i].progress) {
+                Announce(kKindInfo[i].progress);
+                progressed = true;
+            }
+            row.left = left;
+            continue;
+        }
+        anyRequired = true;
         const bool done = DoneNow(k);
         allDone = allDone && done;
-        if (left < row.left && kNames[i].progress && !done) {
-            Announce(std::string(kNames[i].progress) + ": " + std::to_string(std::max(left, 0)) +
+        if (left < row.left && kKindInfo[i].progress && !done) {
+            Announce(std::string(kKindInfo[i].progress) + ": " + std::to_string(std::max(left, 0)) +
                      " left");
             progressed = true;
         }
         if (done && !row.done) {
-            Announce(kNames[i].complete);
+            Announce(kKindInfo[i].complete);
             completed = true;
         }
         row.left = left;
         row.done = done;
         if (eng::Text* t = TextOf(k))
-            t->text =
-                done ? std::string(kNames[i].row) + ": done"
-                     : std::string(kNames[i].row) + " left: " + std::to_string(std::max(left, 0));
+            t->text = done ? std::string(kKindInfo[i].row) + ": done"
+                           : std::string(kKindInfo[i].row) +
+                                 " left: " + std::to_string(std::max(left, 0));
     }
     if (anyRequired && allDone && !allDone_) {
         allDone_ = true;

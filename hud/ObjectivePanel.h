@@ -3,17 +3,18 @@
 // announces each intel pickup, hostage rescue, destroyed target and completed objective with a
 // sound. The objectives a level does not ask for (its chapter presets them met) get no row.
 //
-// A mode without mission objectives (survival) shows two rows of its own instead, a heading and a
-// count, through ShowRows, and its messages through Announce.
-//
 // It watches the session record that the objective reports count down, so every path that counts
 // an objective (the platform's events, a destroyed target, the console) shows here alike; the
 // objective flags themselves are still only set by the reports. Each message is also written to
 // the log ("message: ..."), so a console run sees it in its trace.
+//
+// A mode without mission objectives (survival) shows two rows of its own instead, a heading and a
+// count, through ShowRows, and its messages through Announce.
 #pragma once
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/ui.h"
@@ -22,13 +23,10 @@ class ObjectivePanel : public eng::Component {
 public:
     // The rows' texts in the order enemies, targets, hostages, intel; each sits on a row object of
     // its own, which the panel shows, hides and stacks from the top.
-    eng::Ref<eng::Text> enemiesText;
-    eng::Ref<eng::Text> targetsText;
-    eng::Ref<eng::Text> hostagesText;
-    eng::Ref<eng::Text> intelText;
-    // The heading row of a mode without mission objectives (survival's wave), above the enemies
-    // row, which then carries that mode's count.
-    eng::Ref<eng::Text> waveText;
+    std::vector<eng::Ref<eng::Text>> rowTexts;
+    // The heading row of a mode without mission objectives (survival's wave), shown above the
+    // enemies row, which then carries that mode's count.
+    eng::Ref<eng::Text> headingText;
     // The message line; empty while no message shows.
     eng::Ref<eng::Text> messageText;
     // Seconds a message stays (game time), and the rows' spacing in reference pixels.
@@ -41,14 +39,13 @@ public:
 
     void Frame() override;
 
-    // Outside mission play: shows the heading row and, below it, the enemies row with these
-    // texts, and no other row.
+    BRASTION_FIELDS(ObjectivePanel, rowTexts, headingText, messageText, messageSeconds, rowHeight)
+
+    // Outside mission play: the heading row and, below it, the enemies row with these texts,
+    // and no other row.
     void ShowRows(const std::string& heading, const std::string& count);
     // `msg` on the message line for `messageSeconds`, and in the log ("message: ...").
     void Announce(const std::string& msg);
-
-    BRASTION_FIELDS(ObjectivePanel, enemiesText, targetsText, hostagesText, intelText, waveText,
-                    messageText, messageSeconds, rowHeight)
 
 private:
     struct Row {
@@ -56,7 +53,7 @@ private:
         int left = 0;
         bool done = false;
     };
-    enum Kind { kEnemies, kTargets, kHostages, kIntel, kWave, kKinds };
+    enum Kind { kEnemies, kTargets, kHostages, kIntel, kKinds };
 
     // The record's count and flag of one kind now.
     static int CountNow(Kind k);
@@ -67,6 +64,7 @@ private:
 
     std::array<Row, kKinds> rows_{};
     bool started_ = false;
+    bool heading_ = false;  // the heading row shows
     bool allDone_ = false;
     double messageUntil_ = 0;
 };

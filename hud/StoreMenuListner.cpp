@@ -7,6 +7,7 @@
 #include "engine/time.h"
 #include "engine/world.h"
 #include "state/AudioManager.h"
+#include "state/Cash.h"
 #include "state/Names.h"
 
 BRASTION_COMPONENT(StoreMenuListner)
@@ -24,14 +25,20 @@ void StoreMenuListner::FirstFrame() {
 }
 
 void StoreMenuListner::UpdateCashStatus() {
-    if (eng::Text* text = cash.get())
-        text->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
+    Cash::Show(cash.get());
 }
 
 void StoreMenuListner::Close() {
-    eng::Time::SetTimeScale(1);
+    // Play resumes, except under the pause menu, which keeps it stopped until its own resume:
+    // a player who paused is never shot at behind a menu.
+    eng::Time::SetTimeScale(eng::FindWithTag(names::tags::kPausedMenu) ? 0.0f : 1.0f);
     AudioManager::PlayNamed("back");
-    Invoke(&StoreMenuListner::CloseAfterWait, 0.3f);
+    StartSequence(CloseSequence());
+}
+
+eng::Sequence StoreMenuListner::CloseSequence() {
+    co_await eng::RealSeconds(0.3);
+    CloseAfterWait();
 }
 
 void StoreMenuListner::CloseAfterWait() {

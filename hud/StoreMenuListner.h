@@ -1,10 +1,11 @@
 // The store hub ("Menus/StoreMenu", root tagged "StoreMenu"), opened from the pause menu, from a
-// shop when cash is short, and from the menus: it shows the cash, and its close resumes play and
-// also removes any shop panel left beneath it. Its watch-video button earns cash, and the reward
-// refreshes its cash through `Instance`.
+// shop when cash is short, and from the menus: it shows the cash, and its close resumes play (not
+// under the pause menu) and also removes any shop panel left beneath it. Its watch-video button
+// earns cash, and the reward refreshes its cash through `Instance`.
 #pragma once
 
 #include "engine/component.h"
+#include "engine/sequence.h"
 #include "engine/ui.h"
 
 class StoreMenuListner : public eng::Component {
@@ -18,13 +19,17 @@ public:
     // Shows "TotalCash" in `cash`.
     void UpdateCashStatus();
 
-    // Play resumed (also behind the pause menu), "back", and the hub closes 0.3 s later.
+    // Play resumed (left stopped under the pause menu), "back", and the hub closes 0.3 s later
+    // (real time, so it closes with play stopped too).
     void Close();
     // The open shops and the store hub go.
     void CloseAfterWait();
 
     BRASTION_FIELDS(StoreMenuListner, cash)
     BRASTION_HANDLERS(StoreMenuListner, Close, CloseAfterWait, UpdateCashStatus)
+
+private:
+    eng::Sequence CloseSequence();
 };
 
 // The store hub's companion component, without fields or behaviour.

@@ -5,14 +5,14 @@
 #include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "platform/SceneLoader.h"
+#include "state/Cash.h"
 #include "state/Constants.h"
 #include "state/Names.h"
 
 BRASTION_COMPONENT(CampaignCompleteScript)
 
 void CampaignCompleteScript::FirstFrame() {
-    if (eng::Text* t = cashText.get())
-        t->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
+    Cash::Show(cashText.get());
 }
 
 void CampaignCompleteScript::Survival() {

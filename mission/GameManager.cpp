@@ -3,7 +3,6 @@
 #include <span>
 #include <string>
 
-#include "engine/application.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
@@ -12,7 +11,6 @@
 #include "mission/PlayCounts.h"
 #include "mission/PlayerRig.h"
 #include "platform/WeaponSet.h"
-#include "state/AudioManager.h"
 #include "state/Constants.h"
 #include "state/Names.h"
 
@@ -29,7 +27,6 @@ namespace {
 constexpr const char* kSpawnerMessages[4] = {"Rocket Spawner", "25mm Spawner", "Radar Spawner",
                                              "spawning truck"};
 
-constexpr float kAspect = 1.7777778f;
 constexpr float kMissionMusicVolume = 0.045f;
 constexpr double kLeadIn = 2;
 constexpr double kCover = 1.5;
@@ -57,8 +54,7 @@ void GameManager::Created() {
     if (PlayerObj) PlayerObj->SetActive(true);
     // The controller may sit disabled in the scene; creation turns it on, which runs Enabled.
     SetEnabled(true);
-    if (eng::GameObject* icon = eng::FindWithTag(names::tags::kWeaponImage))
-        hudMenuWeaponImage = icon->GetComponent<eng::Image>();
+    FindWeaponImage();
 }
 
 void GameManager::Enabled() {
@@ -102,19 +98,14 @@ void GameManager::PlaceAndArmPlayer() {
         PlayerObj->transform.SetPosition(PlayerSpawner->transform.position());
         PlayerObj->transform.SetRotation(PlayerSpawner->transform.rotation());
     }
-    Player = eng::FindWithTag(names::tags::kPlayer);
-    PlayerRig::ArmFromStore();
+    ArmPlayer();
 }
 
 void GameManager::FirstFrame() {
     Instance = this;
-    eng::Screen::SetResolution(xx, yy, true);
-    if (Cam) Cam->aspect = kAspect;
+    FitScreen();
     agents = PlayCounts::Find(names::tags::kEnemy);
-    if (AudioManager* sounds = AudioManager::Instance.get())
-        sounds->SetBgMusicVolume("mainmenu", kMissionMusicVolume);
-    else
-        eng::Log::Warning("no sound registry: the mission music volume stays as it is");
+    SetMusicVolume(kMissionMusicVolume, "mission");
     ShowWeaponIcon();
 
     PlayCounts::Take(agents, targetsToDestroy, hostages);
@@ -125,8 +116,7 @@ void GameManager::FirstFrame() {
     if (int* pickups = LevelEntry(Constants::pickableItems, Constants::selectedLevel))
         *pickups = Constants::InitialPickups(Constants::selectedLevel);
 
-    if (Environment) Environment->SetActive(true);
-    hudMenu = eng::FindWithTag(names::tags::kHudMenu);
+    ShowEnvironmentAndFindHud();
     ApplyChapterPresets();
 }
 

@@ -8,7 +8,7 @@
 #include "platform/SceneLoader.h"
 #include "state/Cash.h"
 #include "state/Constants.h"
-#include "state/MissionsPanelScript.h"
+#include "state/MissionBonus.h"
 #include "state/Names.h"
 
 BRASTION_COMPONENT(LevelClearMenuScript)
@@ -29,7 +29,7 @@ void LevelClearMenuScript::FirstFrame() {
         store.SetInt(names::keys::kCurrentLevel, eng::SaturatingAdd(current, 1));
     }
     if (Constants::sceneToLoad != 1) return;
-    std::optional<int> bonus = MissionsPanelScript::BonusForLevel(Constants::selectedLevel);
+    std::optional<int> bonus = MissionBonus::ForLevel(Constants::selectedLevel);
     if (!bonus) {
         eng::Log::Warning("no bonus for level " + std::to_string(Constants::selectedLevel));
         return;

@@ -36,6 +36,17 @@ public:
     bool failStarted() const { return failStarted_; }
 
 protected:
+    // The first frame's steps both controllers take: the screen size `xx` x `yy` and the
+    // camera's 16:9; the menu music at `volume` (`mode` names the play mode in the warning
+    // without a sound registry); the environment on and the HUD root found.
+    void FitScreen();
+    static void SetMusicVolume(float volume, const char* mode);
+    void ShowEnvironmentAndFindHud();
+    // Finds the player body and arms the rig from the stored loadout.
+    void ArmPlayer();
+    // The HUD's weapon image, found when the controller is created.
+    void FindWeaponImage();
+
     // Screen size requested on the first frame.
     int xx = 1280;
     int yy = 720;

@@ -29,6 +29,10 @@ void Tap(const char* button) {
 }
 }  // namespace
 
+const char* TouchControls::HeldKey(Role role) {
+    return role == Role::Fire ? "Fire1" : role == Role::Jump ? "Jump" : nullptr;
+}
+
 TouchControls::Role TouchControls::RoleAt(eng::Vec2 p) const {
     const std::pair<const eng::Ref<eng::RectTransform>*, Role> buttons[] = {
         {&fireButton, Role::Fire},     {&aimButton, Role::Aim},
@@ -42,18 +46,16 @@ TouchControls::Role TouchControls::RoleAt(eng::Vec2 p) const {
 }
 
 void TouchControls::Begin(Role role, const eng::Touch& t) {
+    if (const char* key = HeldKey(role)) {
+        eng::Input::SetButton(key, true);
+        return;
+    }
     switch (role) {
         case Role::Stick:
             stickOrigin_ = t.position;
             if (eng::RectTransform* b = stickBase.get())
                 b->anchoredPosition = Anchored(t.position, *b);
             MoveStick(t.position);
-            break;
-        case Role::Fire:
-            eng::Input::SetButton("Fire1", true);
-            break;
-        case Role::Jump:
-            eng::Input::SetButton("Jump", true);
             break;
         case Role::Crouch:
             Tap("Crouch");
@@ -70,29 +72,21 @@ void TouchControls::Begin(Role role, const eng::Touch& t) {
             aimOn_ = !aimOn_;
             if (plat::WeaponSet* ws = plat::WeaponSet::Find()) ws->SetAiming(aimOn_);
             break;
-        case Role::None:
+        default:
             break;
     }
 }
 
 void TouchControls::End(Role role) {
-    switch (role) {
-        case Role::Stick:
-            eng::Input::SetAxis("Horizontal", 0);
-            eng::Input::SetAxis("Vertical", 0);
-            if (running_) eng::Input::SetButton("Fire2", false);
-            running_ = false;
-            if (eng::RectTransform* b = stickBase.get()) b->anchoredPosition = baseHome_;
-            if (eng::RectTransform* k = stickKnob.get()) k->anchoredPosition = knobHome_;
-            break;
-        case Role::Fire:
-            eng::Input::SetButton("Fire1", false);
-            break;
-        case Role::Jump:
-            eng::Input::SetButton("Jump", false);
-            break;
-        default:
-            break;
+    if (const char* key = HeldKey(role)) {
+        eng::Input::SetButton(key, false);
+    } else if (role == Role::Stick) {
+        eng::Input::SetAxis("Horizontal", 0);
+        eng::Input::SetAxis("Vertical", 0);
+        if (running_) eng::Input::SetButton("Fire2", false);
+        running_ = false;
+        if (eng::RectTransform* b = stickBase.get()) b->anchoredPosition = baseHome_;
+        if (eng::RectTransform* k = stickKnob.get()) k->anchoredPosition = knobHome_;
     }
 }
 

@@ -43,6 +43,9 @@ public:
 private:
     enum class Role { None, Stick, Fire, Aim, Jump, Crouch, Reload, Switch };
     Role RoleAt(eng::Vec2 p) const;
+    // The key a button holds down for as long as its finger stays (fire, jump); none for the
+    // others.
+    static const char* HeldKey(Role role);
     void Begin(Role role, const eng::Touch& t);
     void End(Role role);
     void MoveStick(eng::Vec2 p);

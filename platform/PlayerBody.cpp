@@ -67,21 +67,8 @@ void PlayerBody::FeedHitPoints() {
 
 void PlayerBody::ShowHitSide(HitSide side) {
     hitSideAt_[static_cast<size_t>(side)] = eng::Time::realtimeSinceStartup();
-    ScreenFade* marker = nullptr;
-    switch (side) {
-        case HitSide::Front:
-            marker = frontMarker.get();
-            break;
-        case HitSide::Back:
-            marker = backMarker.get();
-            break;
-        case HitSide::Left:
-            marker = leftMarker.get();
-            break;
-        case HitSide::Right:
-            marker = rightMarker.get();
-            break;
-    }
+    const eng::Ref<ScreenFade>* markers[] = {&frontMarker, &backMarker, &leftMarker, &rightMarker};
+    ScreenFade* marker = markers[static_cast<size_t>(side)]->get();
     painColor.a = std::min(1.0f, painColor.a + eng::Random::Range(0.0f, 0.1f));
     if (!marker) return;
     marker->gameObject().SetActive(true);

@@ -20,6 +20,13 @@ float Approach(float value, float target, float rate, float dt) {
     return value < target ? std::min(value + step, target) : std::max(value - step, target);
 }
 
+// A turn of `degrees` about the model's side axis, the one every joint here turns about (the
+// Euler turn about x alone, without working out the two turns of nothing about the others).
+eng::Quat Pitch(float degrees) {
+    const float h = degrees * eng::kDeg2Rad * 0.5f;
+    return {std::sin(h), 0, 0, std::cos(h)};
+}
+
 eng::GameObject* Child(const eng::Transform& t, const char* name) {
     eng::Transform* c = t.Find(name);
     return c ? &c->gameObject() : nullptr;
@@ -87,18 +94,17 @@ void SoldierAnimation::LateFrame() {
         std::fmod(phase_ + speed_ / std::max(strideLength, 0.1f) * 6.2831853f * dt, 6.2831853f);
     legSwing_ = std::sin(phase_) * amplitude * (1 - slump_);
     const float knees = 25 * slump_;  // the legs give way as it falls
-    if (eng::GameObject* l = hipL_.get())
-        l->transform.localRotation = eng::Quat::Euler(-legSwing_ - knees, 0, 0);
+    if (eng::GameObject* l = hipL_.get()) l->transform.localRotation = Pitch(-legSwing_ - knees);
     if (eng::GameObject* r = hipR_.get())
-        r->transform.localRotation = eng::Quat::Euler(legSwing_ - knees * 0.6f, 0, 0);
+        r->transform.localRotation = Pitch(legSwing_ - knees * 0.6f);
     // The body bobs at each step and leans into a run; a hit rocks it back.
     const float bob = std::fabs(std::sin(phase_)) * 0.035f * std::min(speed_ / 2.0f, 1.0f);
     transform().localPosition = bodyRest_ + eng::Vec3{0, bob * (1 - slump_), 0};
-    transform().localRotation = eng::Quat::Euler(8 * running * (1 - aim_) - flinch * hit_, 0, 0);
+    transform().localRotation = Pitch(8 * running * (1 - aim_) - flinch * hit_);
 
     // Arms and gun: low while not aiming, up when aiming, kicked by a shot, dropped when dead.
     armPitch_ = lowReady * (1 - aim_) - recoil * kick_ + 60 * slump_;
-    const eng::Quat turn = eng::Quat::Euler(armPitch_, 0, 0);
+    const eng::Quat turn = Pitch(armPitch_);
     if (eng::GameObject* a = arms_.get()) a->transform.localRotation = turn;
     if (eng::GameObject* g = gun_.get()) {
         // About the same shoulders, carried with the body's lean and bob.

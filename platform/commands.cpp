@@ -51,6 +51,30 @@ bool OnOff(const std::string& s, bool& on) {
     return false;
 }
 
+// `found`, or nullptr after the note `missing` when it is null or the player is dead.
+template <class T>
+T* UnlessPlayerDead(Console::Context& ctx, const char* command, T* found, const char* missing,
+                    const PlayerBody* player) {
+    const char* reason = !found                     ? missing
+                         : player && player->dead() ? "the player is dead"
+                                                    : nullptr;
+    if (!reason) return found;
+    ctx.Note(command, reason);
+    return nullptr;
+}
+
+// The living player, or nullptr after a note.
+PlayerBody* LivingPlayer(Console::Context& ctx, const char* command) {
+    PlayerBody* p = PlayerBody::Find();
+    return UnlessPlayerDead(ctx, command, p, "no player", p);
+}
+
+// The weapon set of a living player, or nullptr after a note.
+WeaponSet* PlayerWeapons(Console::Context& ctx, const char* command) {
+    return UnlessPlayerDead(ctx, command, WeaponSet::Find(), "no weapon set",
+                            PlayerBody::FindIncludingInactive());
+}
+
 bool EnemyDeath(Console::Context& ctx, const Args& a, std::string& error) {
     int count = 1;
     bool all = false;
@@ -88,15 +112,8 @@ bool EnemyDeath(Console::Context& ctx, const Args& a, std::string& error) {
 
 bool HostageRescue(Console::Context& ctx, const Args& a, std::string& error) {
     if (!NoArgs("hostage-rescue", a, error)) return false;
-    PlayerBody* player = PlayerBody::Find();
-    if (!player) {
-        ctx.Note("hostage-rescue", "no player");
-        return true;
-    }
-    if (player->dead()) {
-        ctx.Note("hostage-rescue", "the player is dead");
-        return true;
-    }
+    PlayerBody* player = LivingPlayer(ctx, "hostage-rescue");
+    if (!player) return true;
     bool unfired = false;
     for (RescueTrigger* t : eng::World::Get().FindObjectsOfType<RescueTrigger>()) {
         if (t->fired()) continue;
@@ -124,19 +141,6 @@ bool HostageDeath(Console::Context& ctx, const Args& a, std::string& error) {
     }
     ctx.Note("hostage-death", "no living hostage");
     return true;
-}
-
-PlayerBody* LivingPlayer(Console::Context& ctx, const char* command) {
-    PlayerBody* p = PlayerBody::Find();
-    if (!p) {
-        ctx.Note(command, "no player");
-        return nullptr;
-    }
-    if (p->dead()) {
-        ctx.Note(command, "the player is dead");
-        return nullptr;
-    }
-    return p;
 }
 
 bool IntelPickupCmd(Console::Context& ctx, const Args& a, std::string& error) {
@@ -192,16 +196,10 @@ bool WeaponSwitch(Console::Context& ctx, const Args& a, std::string& error) {
 
 bool GrenadeThrow(Console::Context& ctx, const Args& a, std::string& error) {
     if (!NoArgs("grenade-throw", a, error)) return false;
-    WeaponSet* ws = WeaponSet::Find();
-    if (!ws) {
-        ctx.Note("grenade-throw", "no weapon set");
-        return true;
-    }
+    WeaponSet* ws = PlayerWeapons(ctx, "grenade-throw");
+    if (!ws) return true;
     Weapon* g = ws->WeaponAt(WeaponSet::GrenadeSlot());
-    PlayerBody* player = PlayerBody::FindIncludingInactive();
-    if (player && player->dead())
-        ctx.Note("grenade-throw", "the player is dead");
-    else if (!g)
+    if (!g)
         ctx.Note("grenade-throw", "no grenade weapon");
     else if (ws->throwing())
         ctx.Note("grenade-throw", "a throw is under way");
@@ -210,21 +208,6 @@ bool GrenadeThrow(Console::Context& ctx, const Args& a, std::string& error) {
     else
         ws->BeginGrenadeThrow();
     return true;
-}
-
-// The weapon set of a living player, or nullptr after a note.
-WeaponSet* PlayerWeapons(Console::Context& ctx, const char* command) {
-    WeaponSet* ws = WeaponSet::Find();
-    if (!ws) {
-        ctx.Note(command, "no weapon set");
-        return nullptr;
-    }
-    PlayerBody* player = PlayerBody::FindIncludingInactive();
-    if (player && player->dead()) {
-        ctx.Note(command, "the player is dead");
-        return nullptr;
-    }
-    return ws;
 }
 
 // `fire [N]`: N shots, each as soon as the weapon can (the interval, an empty magazine's
@@ -313,10 +296,7 @@ bool WeaponPickupCmd(Console::Context& ctx, const Args& a, std::string& error) {
 
 // `print weapon`: the weapon in hand and its rounds.
 bool PrintWeapon(Console::Context& ctx, const Args& a, std::string& error) {
-    if (!a.empty()) {
-        error = "print weapon takes no argument";
-        return false;
-    }
+    if (!NoArgs("print weapon", a, error)) return false;
     WeaponSet* ws = WeaponSet::Find();
     Weapon* w = ws ? ws->WeaponAt(ws->selected()) : nullptr;
     if (!w) {
@@ -397,10 +377,7 @@ bool VideoResult(Console::Context&, const Args& a, std::string& error) {
 }
 
 bool PrintPlayer(Console::Context& ctx, const Args& a, std::string& error) {
-    if (!a.empty()) {
-        error = "print player takes no argument";
-        return false;
-    }
+    if (!NoArgs("print player", a, error)) return false;
     PlayerBody* p = PlayerBody::FindIncludingInactive();
     if (!p) {
         ctx.Print("player absent");
@@ -419,10 +396,7 @@ std::string Position(eng::Vec3 p) {
 // `print view`: where the main camera is and where it looks (the way the player's shots go):
 // its compass heading, clockwise from +z, and its elevation, up positive, in degrees.
 bool PrintView(Console::Context& ctx, const Args& a, std::string& error) {
-    if (!a.empty()) {
-        error = "print view takes no argument";
-        return false;
-    }
+    if (!NoArgs("print view", a, error)) return false;
     eng::GameObject* cam = eng::FindWithTag(plat::tags::kMainCamera);
     if (!cam) {
         ctx.Print("view none");
@@ -461,10 +435,7 @@ const char* StateName(EnemyAI::State s) {
 
 // `print enemies`: every living enemy in creation order, where it stands and what it does.
 bool PrintEnemies(Console::Context& ctx, const Args& a, std::string& error) {
-    if (!a.empty()) {
-        error = "print enemies takes no argument";
-        return false;
-    }
+    if (!NoArgs("print enemies", a, error)) return false;
     const std::vector<EnemyAI*> living = EnemyAI::Living();
     if (living.empty()) ctx.Print("enemies none");
     for (EnemyAI* e : living)
@@ -475,25 +446,30 @@ bool PrintEnemies(Console::Context& ctx, const Args& a, std::string& error) {
 }
 
 const bool registered = [] {
-    Console::Register("enemy-death", EnemyDeath);
-    Console::Register("hostage-rescue", HostageRescue);
-    Console::Register("hostage-death", HostageDeath);
-    Console::Register("intel-pickup", IntelPickupCmd);
-    Console::Register("player-damage", PlayerDamage);
-    Console::Register("player-death", PlayerDeath);
-    Console::Register("weapon-switch", WeaponSwitch);
-    Console::Register("grenade-throw", GrenadeThrow);
-    Console::Register("target-hit", TargetHit);
-    Console::Register("fire", FireCmd);
-    Console::Register("reload", ReloadCmd);
-    Console::Register("aim", AimCmd);
-    Console::Register("weapon-pickup", WeaponPickupCmd);
-    Console::RegisterPrint("weapon", PrintWeapon);
-    Console::Register("ad-ready", AdReady);
-    Console::Register("video-result", VideoResult);
-    Console::RegisterPrint("player", PrintPlayer);
-    Console::RegisterPrint("view", PrintView);
-    Console::RegisterPrint("enemies", PrintEnemies);
+    using Command = bool (*)(Console::Context&, const Args&, std::string&);
+    const std::pair<const char*, Command> commands[] = {{"enemy-death", EnemyDeath},
+                                                        {"hostage-rescue", HostageRescue},
+                                                        {"hostage-death", HostageDeath},
+                                                        {"intel-pickup", IntelPickupCmd},
+                                                        {"player-damage", PlayerDamage},
+                                                        {"player-death", PlayerDeath},
+                                                        {"weapon-switch", WeaponSwitch},
+                                                        {"grenade-throw", GrenadeThrow},
+                                                        {"target-hit", TargetHit},
+                                                        {"fire", FireCmd},
+                                                        {"reload", ReloadCmd},
+                                                        {"aim", AimCmd},
+                                                        {"weapon-pickup", WeaponPickupCmd},
+                                                        {"ad-ready", AdReady},
+                                                        {"video-result", VideoResult}};
+    const std::pair<const char*, Command> prints[] = {{"weapon", PrintWeapon},
+                                                      {"player", PrintPlayer},
+                                                      {"view", PrintView},
+                                                      {"enemies", PrintEnemies}};
+    for (const auto& [name, run] : commands)
+        Console::Register(name, run);
+    for (const auto& [what, run] : prints)
+        Console::RegisterPrint(what, run);
     // Each runtime start begins with fresh simulated networks and an empty bridge record.
     eng::Runtime::AddStartHook([] {
         AdSimulation::Reset();

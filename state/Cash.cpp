@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/progress_store.h"
+#include "engine/ui.h"
 #include "state/Names.h"
 
 int32_t Cash::Add(int64_t amount) {
@@ -15,4 +16,9 @@ int32_t Cash::Add(int64_t amount) {
     const auto total = static_cast<int32_t>(std::clamp(sum, kMin, kMax));
     store.SetInt(names::keys::kTotalCash, total);
     return total;
+}
+
+void Cash::Show(eng::Text* text) {
+    if (text)
+        text->text = std::to_string(eng::ProgressStore::Get().GetInt(names::keys::kTotalCash));
 }

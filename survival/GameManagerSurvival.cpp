@@ -2,14 +2,12 @@
 
 #include <string>
 
-#include "engine/application.h"
 #include "engine/log.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/world.h"
 #include "mission/PlayCounts.h"
 #include "mission/PlayerRig.h"
-#include "state/AudioManager.h"
 #include "state/Constants.h"
 #include "state/Names.h"
 #include "survival/MyWaveManager.h"
@@ -24,7 +22,6 @@ namespace {
         2, [] { return static_cast<PlaySession*>(GameManagerSurvival::Instance.get()); });
 });
 
-constexpr float kAspect = 1.7777778f;
 constexpr float kMusicVolume = 0.045f;
 constexpr double kCover = 1.5;
 
@@ -39,28 +36,21 @@ GameManagerSurvival* GameManagerSurvival::Tagged() {
 
 void GameManagerSurvival::Created() {
     if (playerObj) playerObj->SetActive(true);
-    if (eng::GameObject* icon = eng::FindWithTag(names::tags::kWeaponImage))
-        hudMenuWeaponImage = icon->GetComponent<eng::Image>();
+    FindWeaponImage();
 }
 
 void GameManagerSurvival::Enabled() {
     // The player is armed once per run, not again if the controller is switched off and on.
     if (armed_) return;
     armed_ = true;
-    Player = eng::FindWithTag(names::tags::kPlayer);
-    PlayerRig::ArmFromStore();
+    ArmPlayer();
 }
 
 void GameManagerSurvival::FirstFrame() {
     Instance = this;
-    eng::Screen::SetResolution(xx, yy, true);
-    if (Cam) Cam->aspect = kAspect;
-    if (AudioManager* sounds = AudioManager::Instance.get())
-        sounds->SetBgMusicVolume("mainmenu", kMusicVolume);
-    else
-        eng::Log::Warning("no sound registry: the survival music volume stays as it is");
-    if (Environment) Environment->SetActive(true);
-    hudMenu = eng::FindWithTag(names::tags::kHudMenu);
+    FitScreen();
+    SetMusicVolume(kMusicVolume, "survival");
+    ShowEnvironmentAndFindHud();
     agents = PlayCounts::Find(names::tags::kEnemy);
     UpdateGunStatus();
 

@@ -9,76 +9,27 @@ something solid; every building reports its rooms, windows and roofs as spots, a
 (make_levels.py) puts its enemies, hostages, targets and intel on them.
 """
 
+import json
 import math
+import os
 
 import level_kit as kit
 from level_kit import Building, Site
 
 # ---- the four chapter themes ------------------------------------------------------------------
 
-# Palettes: ground, walls (several, one per building), roof, trim (parapets, stairs, low walls),
-# fences, crates, sandbags, vehicles, containers; and the sky the window draws (zenith, horizon,
-# haze, fog density).
-THEMES = {
-    1: {
-        "name": "desert base",
-        "ground": [0.72, 0.6, 0.42, 1], "ground_texture": "ground",
-        "walls": [[0.78, 0.7, 0.55, 1], [0.7, 0.64, 0.5, 1], [0.62, 0.58, 0.48, 1]],
-        "roof": [0.55, 0.5, 0.42, 1], "trim": [0.66, 0.6, 0.48, 1],
-        "fence": [0.5, 0.5, 0.47, 1], "crate": [0.55, 0.42, 0.25, 1],
-        "sandbag": [0.72, 0.64, 0.45, 1], "vehicles": [[0.5, 0.46, 0.32, 1], [0.36, 0.38, 0.26, 1]],
-        "containers": [[0.5, 0.46, 0.32, 1]], "perimeter": [0.66, 0.6, 0.48, 1],
-        "sky": {"zenith": [0.32, 0.52, 0.8, 1], "horizon": [0.9, 0.84, 0.72, 1],
-                "haze": [0.8, 0.7, 0.55, 1], "fogDensity": 0.006},
-        # Plot kinds and how often each is drawn.
-        "kinds": {"hangar": 3, "bunker": 3, "hq": 1, "yard": 3, "court": 1, "block": 1},
-        "street": (6.0, 8.0),
-    },
-    2: {
-        "name": "town",
-        "ground": [0.42, 0.41, 0.4, 1], "ground_texture": "ground",
-        "walls": [[0.8, 0.74, 0.62, 1], [0.7, 0.52, 0.42, 1], [0.64, 0.66, 0.6, 1],
-                  [0.78, 0.66, 0.48, 1]],
-        "roof": [0.45, 0.36, 0.3, 1], "trim": [0.6, 0.58, 0.55, 1],
-        "fence": [0.42, 0.4, 0.36, 1], "crate": [0.52, 0.4, 0.26, 1],
-        "sandbag": [0.6, 0.55, 0.4, 1],
-        "vehicles": [[0.55, 0.12, 0.1, 1], [0.2, 0.3, 0.45, 1], [0.7, 0.7, 0.68, 1],
-                     [0.22, 0.2, 0.18, 1]],
-        "containers": [[0.45, 0.4, 0.32, 1]], "perimeter": [0.56, 0.52, 0.48, 1],
-        "sky": {"zenith": [0.42, 0.46, 0.52, 1], "horizon": [0.72, 0.72, 0.7, 1],
-                "haze": [0.55, 0.54, 0.5, 1], "fogDensity": 0.011},
-        "kinds": {"house": 5, "shop": 2, "court": 2, "yard": 1, "block": 2},
-        "street": (5.0, 7.0),
-    },
-    3: {
-        "name": "snow outpost",
-        "ground": [0.86, 0.88, 0.9, 1], "ground_texture": "ground",
-        "walls": [[0.45, 0.36, 0.28, 1], [0.4, 0.42, 0.4, 1], [0.52, 0.42, 0.32, 1]],
-        "roof": [0.82, 0.84, 0.86, 1], "trim": [0.5, 0.5, 0.5, 1],
-        "fence": [0.38, 0.32, 0.26, 1], "crate": [0.42, 0.44, 0.32, 1],
-        "sandbag": [0.7, 0.72, 0.7, 1], "vehicles": [[0.35, 0.38, 0.3, 1], [0.85, 0.86, 0.86, 1]],
-        "containers": [[0.38, 0.4, 0.34, 1]], "perimeter": [0.4, 0.34, 0.28, 1],
-        "sky": {"zenith": [0.5, 0.6, 0.74, 1], "horizon": [0.86, 0.9, 0.94, 1],
-                "haze": [0.82, 0.85, 0.88, 1], "fogDensity": 0.016},
-        "kinds": {"barracks": 4, "hq": 1, "hill": 1, "yard": 3, "court": 1, "block": 1},
-        "street": (6.0, 8.0),
-    },
-    4: {
-        "name": "harbour",
-        "ground": [0.5, 0.5, 0.5, 1], "ground_texture": "ground",
-        "walls": [[0.55, 0.3, 0.22, 1], [0.35, 0.42, 0.5, 1], [0.6, 0.6, 0.58, 1]],
-        "roof": [0.36, 0.36, 0.38, 1], "trim": [0.46, 0.46, 0.46, 1],
-        "fence": [0.4, 0.42, 0.44, 1], "crate": [0.5, 0.4, 0.26, 1],
-        "sandbag": [0.55, 0.52, 0.42, 1], "vehicles": [[0.85, 0.6, 0.1, 1], [0.3, 0.32, 0.36, 1]],
-        "containers": [[0.7, 0.25, 0.15, 1], [0.15, 0.35, 0.6, 1], [0.25, 0.5, 0.3, 1],
-                       [0.75, 0.6, 0.15, 1]],
-        "perimeter": [0.42, 0.42, 0.44, 1],
-        "sky": {"zenith": [0.3, 0.36, 0.52, 1], "horizon": [0.92, 0.7, 0.5, 1],
-                "haze": [0.7, 0.58, 0.5, 1], "fogDensity": 0.009},
-        "kinds": {"warehouse": 3, "containers": 3, "office": 2, "yard": 2, "block": 1},
-        "street": (6.0, 8.0),
-    },
-}
+def _load_themes():
+    """The chapter themes of level_themes.json, by chapter number. Each has a palette (ground,
+    walls: several, one per building; roof, trim: parapets, stairs, low walls; fences, crates,
+    sandbags, vehicles, containers, the perimeter wall), the sky the window draws (zenith,
+    horizon, haze, fog density), the plot kinds with how often each is drawn, and the range of
+    street widths."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "level_themes.json")
+    with open(path, encoding="utf-8") as f:
+        return {int(chapter): theme for chapter, theme in json.load(f).items()}
+
+
+THEMES = _load_themes()
 
 # Plot kinds that leave an open pad (a target fits there) and those that shield the spawn.
 PAD_KINDS = {"yard", "court", "hill", "hangar", "warehouse"}
@@ -297,33 +248,29 @@ def containers(site, name, rect, rng, theme):
     site.begin(name, ((x0 + x1) / 2, (z0 + z1) / 2))
     colors = theme["containers"]
     along_x = rng.random() < 0.5
+
+    # Worked out along the stacks (u) and across them (v), then turned to x and z.
+    def xz(u, v):
+        return (u, v) if along_x else (v, u)
+
+    def at(u, v, y):
+        x, z = xz(u, v)
+        return (x, y, z)
+
+    (u0, v0), (u1, v1) = xz(x0, z0), xz(x1, z1)
     # Three rows of stacks; the middle one is one high, and a stair climbs onto its roof.
-    if along_x:
-        rows = [z0 + 2.5, (z0 + z1) / 2, z1 - 2.5]
-        xs = [(x0 + x1) / 2 + rng.uniform(-2, 2) for _ in rows]
-        for k, (x, z) in enumerate(zip(xs, rows)):
-            kit.container(site, f"Stack{k + 1}", x, z, True, 1 if k == 1 else 1 + (rng.random() < 0.7),
-                          rng.choice(colors))
-        top = (xs[1], rows[1])
-    else:
-        cols = [x0 + 2.5, (x0 + x1) / 2, x1 - 2.5]
-        zs = [(z0 + z1) / 2 + rng.uniform(-2, 2) for _ in cols]
-        for k, (x, z) in enumerate(zip(cols, zs)):
-            kit.container(site, f"Stack{k + 1}", x, z, False, 1 if k == 1 else 1 + (rng.random() < 0.7),
-                          rng.choice(colors))
-        top = (cols[1], zs[1])
+    lines = [v0 + 2.5, (v0 + v1) / 2, v1 - 2.5]
+    alongs = [(u0 + u1) / 2 + rng.uniform(-2, 2) for _ in lines]
+    for k, (u, v) in enumerate(zip(alongs, lines)):
+        kit.container(site, f"Stack{k + 1}", *xz(u, v), along_x,
+                      1 if k == 1 else 1 + (rng.random() < 0.7), rng.choice(colors))
     # The middle stack is one high: a ramp climbs onto its roof from an aisle end.
-    tx, tz = top
+    tu, tv = alongs[1], lines[1]
     pal = theme_palette(theme)
-    if along_x:
-        site.ramp("Stair", (tx - 3.05 - 5.2, tz), (tx - 3.05, tz), 0, 2.6, pal["trim"])
-        route = [(tx + 2.2, 2.6, tz), (tx - 2.2, 2.6, tz)]
-    else:
-        site.ramp("Stair", (tx, tz - 3.05 - 5.2), (tx, tz - 3.05), 0, 2.6, pal["trim"])
-        route = [(tx, 2.6, tz + 2.2), (tx, 2.6, tz - 2.2)]
-    site.spot("roof", (tx, 2.6, tz), 180, route, room=f"{name}:top")
-    aisle = ((x0 + x1) / 2, 0.0, (z0 + (z0 + z1) / 2) / 2 + 0.6) if along_x else (
-        (x0 + (x0 + x1) / 2) / 2 + 0.6, 0.0, (z0 + z1) / 2)
+    site.ramp("Stair", xz(tu - 3.05 - 5.2, tv), xz(tu - 3.05, tv), 0, 2.6, pal["trim"])
+    route = [at(tu + 2.2, tv, 2.6), at(tu - 2.2, tv, 2.6)]
+    site.spot("roof", at(tu, tv, 2.6), 180, route, room=f"{name}:top")
+    aisle = at((u0 + u1) / 2, (v0 + (v0 + v1) / 2) / 2 + 0.6, 0.0)
     site.spot("yard", aisle, 180, [], room=f"{name}:aisle")
 
 
@@ -459,56 +406,40 @@ def street_cover(site, lot, rng, theme, spawn):
             return False
         return all(math.dist((x, z), q) >= r for q in placed) and not site.blocked(x, z, margin=1.2)
 
-    count = 0
-    # East-west streets: between plot rows (and the south street).
-    for row in range(lot.rows + 1):
-        if row == 0:
-            zc = lot.z0 + lot.south / 2
-        else:
-            zc = lot.plot(0, row - 1)[3] + s / 2
-        for _ in range(lot.cols):
-            x = rng.uniform(lot.x0 + 4, lot.x1 - 4)
-            side = rng.choice([-1, 1])
-            z = zc + side * (s / 2 - 1.2)
-            if not free(x, z):
-                continue
-            placed.append((x, z))
-            count += 1
-            what = rng.random()
-            if what < 0.35:
-                kit.vehicle(site, f"Vehicle{count}", x, z, True, vehicle_palette(theme, rng), rng,
-                            rng.choice(["car", "car", "truck", "wreck"]))
-            elif what < 0.7:
-                kit.sandbags(site, f"Barricade{count}", x, z, True, pal)
-            else:
-                kit.crates(site, f"Crates{count}", x, z, rng, pal)
-    # North-south streets: between columns.
-    for c in range(lot.cols + 1):
-        if c == 0:
-            xc = lot.x0 + s / 2
-        else:
-            xc = lot.plot(c - 1, 0)[2] + s / 2
-        for _ in range(lot.rows):
-            z = rng.uniform(lot.z0 + lot.south + 2, lot.z1 - 4)
-            side = rng.choice([-1, 1])
-            x = xc + side * (s / 2 - 1.2)
-            if not free(x, z):
-                continue
-            placed.append((x, z))
-            count += 1
-            what = rng.random()
-            if what < 0.35:
-                kit.vehicle(site, f"Vehicle{count}", x, z, False, vehicle_palette(theme, rng), rng,
-                            rng.choice(["car", "truck", "wreck"]))
-            elif what < 0.7:
-                kit.sandbags(site, f"Barricade{count}", x, z, False, pal)
-            else:
-                kit.crates(site, f"Crates{count}", x, z, rng, pal)
-    # Street spots at the crossings and halfway along the streets between them, each with a
-    # patrol up and down its street.
+    # The middle lines of the east-west streets (the south street first) and of the north-south
+    # ones (the west street first).
     xs = [lot.x0 + s / 2] + [lot.plot(c, 0)[2] + s / 2 for c in range(lot.cols)]
     zs = [lot.z0 + lot.south / 2] + [lot.plot(0, row)[3] + s / 2 for row in range(lot.rows)]
+    count = 0
 
+    def cover(along_x, middle, lo, hi, vehicles):
+        """A piece of cover at a random place between lo and hi along a street, at one of its
+        sides."""
+        nonlocal count
+        along = rng.uniform(lo, hi)
+        across = middle + rng.choice([-1, 1]) * (s / 2 - 1.2)
+        x, z = (along, across) if along_x else (across, along)
+        if not free(x, z):
+            return
+        placed.append((x, z))
+        count += 1
+        what = rng.random()
+        if what < 0.35:
+            kit.vehicle(site, f"Vehicle{count}", x, z, along_x, vehicle_palette(theme, rng), rng,
+                        rng.choice(vehicles))
+        elif what < 0.7:
+            kit.sandbags(site, f"Barricade{count}", x, z, along_x, pal)
+        else:
+            kit.crates(site, f"Crates{count}", x, z, rng, pal)
+
+    for z in zs:
+        for _ in range(lot.cols):
+            cover(True, z, lot.x0 + 4, lot.x1 - 4, ["car", "car", "truck", "wreck"])
+    for x in xs:
+        for _ in range(lot.rows):
+            cover(False, x, lot.z0 + lot.south + 2, lot.z1 - 4, ["car", "truck", "wreck"])
+    # Street spots at the crossings and halfway along the streets between them, each with a
+    # patrol up and down its street.
     def street_spot(x, z, along_x, key):
         if site.blocked(x, z, margin=0.8):
             return

@@ -20,6 +20,7 @@ The output is deterministic for the same inputs. Large backdrops are stored with
 palette to keep the pictures small.
 """
 
+import argparse
 import glob
 import json
 import math
@@ -769,13 +770,12 @@ def drawers(assets, guns):
 
 
 def main():
-    args = sys.argv[1:]
-    brastion = os.path.join(ROOT, "build", "app", "brastion")
-    if "--brastion" in args:
-        i = args.index("--brastion")
-        brastion = args[i + 1]
-        del args[i:i + 2]
-    assets = os.path.abspath(args[0] if args else os.path.join(ROOT, "assets"))
+    parser = argparse.ArgumentParser(description="Draws every picture the game names.")
+    parser.add_argument("--brastion", default=os.path.join(ROOT, "build", "app", "brastion"),
+                        help="the built game, which draws the gun pictures")
+    parser.add_argument("assets", nargs="?", default=os.path.join(ROOT, "assets"))
+    options = parser.parse_args()
+    brastion, assets = options.brastion, os.path.abspath(options.assets)
     GUNS.update(gun_models(assets))
     names = sprite_names(assets)
     out = os.path.join(assets, "sprites")

@@ -21,6 +21,7 @@ guessing how long a screen takes to open. `find_centre` gives the positions the 
 give at 1280 x 720, for scripts that play without a layout file.
 """
 
+import argparse
 import json
 import math
 import os
@@ -126,6 +127,29 @@ def visible_items(layout):
     return seen
 
 
+def shown_at(layout, name, after=-1):
+    """The middle of `name` where the player can see it in `layout`, when that layout was drawn
+    after frame `after`; None otherwise."""
+    if layout and layout.get("frame", 0) > after:
+        for it in visible_items(layout):
+            if it["name"] == name:
+                x, y, w, h = it["shown"]
+                return x + w / 2, y + h / 2
+    return None
+
+
+def held_still(find, name):
+    """Where `name` shows once it holds still (a screen may still be sliding in): `find(name,
+    after=FRAME)` gives its point and the frame of the layout that shows it."""
+    point, frame = find(name)
+    for _ in range(10):
+        again, frame = find(name, after=frame)
+        if again == point:
+            break
+        point = again
+    return point
+
+
 class Session:
     """The game in a window on its own virtual display of `size`, on a fresh data folder."""
 
@@ -151,23 +175,15 @@ class Session:
             if self.game.poll() is not None:
                 raise RuntimeError(f"the game exited ({self.game.returncode}) before showing {name}")
             layout = read_layout(self.layout)
-            if layout and layout.get("frame", 0) > after:
-                for it in visible_items(layout):
-                    if it["name"] == name:
-                        x, y, w, h = it["shown"]
-                        return (int(x + w / 2), int(y + h / 2)), layout["frame"]
+            point = shown_at(layout, name, after)
+            if point:
+                return (int(point[0]), int(point[1])), layout["frame"]
             time.sleep(0.1)
         raise RuntimeError(f"{name} did not show within {timeout} s")
 
     def click(self, name, wait=0.5):
         """Clicks `name` once it shows and holds still (a screen may still be sliding in)."""
-        point, frame = self.wait_for(name)
-        for _ in range(10):
-            again, frame = self.wait_for(name, after=frame)
-            if again == point:
-                break
-            point = again
-        x, y = point
+        x, y = held_still(self.wait_for, name)
         self.xdo("mousemove", str(x), str(y), "click", "1")
         time.sleep(wait)
 
@@ -325,13 +341,12 @@ def survival(s, brastion, record, shoot):
 
 
 def main():
-    args = sys.argv[1:]
-    brastion = os.path.join(ROOT, "build", "app", "brastion")
-    if "--brastion" in args:
-        i = args.index("--brastion")
-        brastion = args[i + 1]
-        del args[i:i + 2]
-    out = os.path.abspath(args[0] if args else os.path.join(ROOT, "docs", "screenshots"))
+    parser = argparse.ArgumentParser(description="Takes the README's screenshots.")
+    parser.add_argument("--brastion", default=os.path.join(ROOT, "build", "app", "brastion"),
+                        help="the built game")
+    parser.add_argument("out", nargs="?", default=os.path.join(ROOT, "docs", "screenshots"))
+    options = parser.parse_args()
+    brastion, out = options.brastion, os.path.abspath(options.out)
     os.makedirs(out, exist_ok=True)
     for tool in ("Xvfb", "xdotool", "import"):
         if not shutil.which(tool):

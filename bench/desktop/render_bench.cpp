@@ -182,18 +182,45 @@ Bench& TheBench() {
     return b;
 }
 
+// Whether the bench could be set up; when not, the benchmark is skipped saying what is missing.
+bool Ready(benchmark::State& state, const char* missing) {
+    if (TheBench().ready) return true;
+    state.SkipWithError((std::string(missing) + ": " + TheBench().error).c_str());
+    return false;
+}
+
 const char* QualityName(int q) {
     return q == 0 ? "low" : q == 1 ? "medium" : "high";
 }
 
-void BM_HeaviestLevelFrame(benchmark::State& state) {
-    Bench& b = TheBench();
-    if (!b.ready) {
-        state.SkipWithError(("no offscreen drawing here: " + b.error).c_str());
-        return;
+// For the length of a benchmark run at each quality: the quality its argument names, and the
+// result labelled with it; the game's own (the highest) again after.
+class AtQuality {
+public:
+    explicit AtQuality(benchmark::State& state) : state_(state) {
+        eng::QualitySettings::SetLevel(static_cast<int>(state.range(0)));
     }
-    const int quality = static_cast<int>(state.range(0));
-    eng::QualitySettings::SetLevel(quality);
+    ~AtQuality() {
+        state_.SetLabel(QualityName(static_cast<int>(state_.range(0))));
+        eng::QualitySettings::SetLevel(eng::QualitySettings::kLevels - 1);
+    }
+
+private:
+    benchmark::State& state_;
+};
+
+// Registers a benchmark once per quality, timed by the clock on the wall (the GPU's work).
+void AtEachQuality(benchmark::internal::Benchmark* b) {
+    b->ArgName("quality")
+        ->DenseRange(0, eng::QualitySettings::kLevels - 1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+void BM_HeaviestLevelFrame(benchmark::State& state) {
+    if (!Ready(state, "no offscreen drawing here")) return;
+    Bench& b = TheBench();
+    const AtQuality quality(state);
     b.target.MakeCurrent();
     b.target.Bind();
     b.view->Draw(kWidth, kHeight);  // warm: the shadow map of this level is made
@@ -206,14 +233,8 @@ void BM_HeaviestLevelFrame(benchmark::State& state) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = b.view->stats().drawCalls;
-    state.SetLabel(QualityName(quality));
-    eng::QualitySettings::SetLevel(eng::QualitySettings::kLevels - 1);
 }
-BENCHMARK(BM_HeaviestLevelFrame)
-    ->ArgName("quality")
-    ->DenseRange(0, eng::QualitySettings::kLevels - 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_HeaviestLevelFrame)->Apply(AtEachQuality);
 
 // Runs whole window frames and reports their split.
 void MeasureFrames(benchmark::State& state, Bench& b) {
@@ -246,22 +267,11 @@ void MeasureFrames(benchmark::State& state, Bench& b) {
 }
 
 void BM_WindowFrame(benchmark::State& state) {
-    Bench& b = TheBench();
-    if (!b.ready) {
-        state.SkipWithError(("no window here: " + b.error).c_str());
-        return;
-    }
-    const int quality = static_cast<int>(state.range(0));
-    eng::QualitySettings::SetLevel(quality);
-    MeasureFrames(state, b);
-    state.SetLabel(QualityName(quality));
-    eng::QualitySettings::SetLevel(eng::QualitySettings::kLevels - 1);
+    if (!Ready(state, "no window here")) return;
+    const AtQuality quality(state);
+    MeasureFrames(state, TheBench());
 }
-BENCHMARK(BM_WindowFrame)
-    ->ArgName("quality")
-    ->DenseRange(0, eng::QualitySettings::kLevels - 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_WindowFrame)->Apply(AtEachQuality);
 
 // The full-screen menus: the main menu scene and what opens over it, and the mission's own.
 struct Menu {
@@ -282,11 +292,8 @@ const Menu kMenus[] = {
 };
 
 void BM_MenuFrame(benchmark::State& state) {
+    if (!Ready(state, "no window here")) return;
     Bench& b = TheBench();
-    if (!b.ready) {
-        state.SkipWithError(("no window here: " + b.error).c_str());
-        return;
-    }
     const Menu& m = kMenus[state.range(0)];
     eng::World& w = eng::World::Get();
     if (!m.mission) {

@@ -20,10 +20,10 @@ bool Built(GLuint object, GLenum what, Status status, InfoLog info_log, std::str
     return false;
 }
 
-GLuint CompileShader(GLenum type, const char* body, std::string& error) {
+GLuint CompileShader(GLenum type, const char* defines, const char* body, std::string& error) {
     GLuint s = glCreateShader(type);
-    const char* parts[2] = {ShaderHeader(), body};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {ShaderHeader(), defines, body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     if (!Built(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, error)) {
         glDeleteShader(s);
@@ -81,9 +81,10 @@ void DepthRange(float nearValue, float farValue) {
 #endif
 }
 
-GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error) {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, error);
-    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragment, error) : 0;
+GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error,
+                    const char* defines) {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, defines, vertex, error);
+    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, defines, fragment, error) : 0;
     GLuint p = 0;
     if (vs && fs) {
         p = glCreateProgram();

@@ -32,9 +32,10 @@ const char* ShaderHeader();
 // The share of the depth range later drawing writes to (ES and core name it differently).
 void DepthRange(float nearValue, float farValue);
 
-// A linked program from the shaders' bodies (the header goes first), or 0 with the compiler's
-// or linker's words in `error`.
-GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error);
+// A linked program from the shaders' bodies (the header goes first, then `defines`: lines of
+// `#define`s for both), or 0 with the compiler's or linker's words in `error`.
+GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error,
+                    const char* defines = "");
 
 // The version string of the current context, for the log.
 std::string Describe();

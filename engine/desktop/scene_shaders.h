@@ -6,7 +6,7 @@ namespace eng::desktop::shaders {
 
 // Attribute slots, shared by the vertex arrays and the shaders.
 inline constexpr int kPosition = 0, kNormal = 1, kModel = 2, kNormalMatrix = 6, kPatternScale = 9,
-                     kColor = 10, kPattern = 11;
+                     kColor = 10;
 inline constexpr int kCorner = 0, kParticleCentre = 1, kParticleColour = 2;
 
 // Shapes, one instance each: world position, normal and the shape-space position in metres for
@@ -18,7 +18,6 @@ layout(location = 2) in mat4 aModel;
 layout(location = 6) in mat3 aNormalMatrix;
 layout(location = 9) in vec3 aPatternScale;
 layout(location = 10) in vec4 aColor;
-layout(location = 11) in float aPattern;
 uniform mat4 uViewProjection;
 uniform mat4 uLightViewProjection;
 out vec3 vWorld;
@@ -27,7 +26,6 @@ out vec3 vLocal;
 out vec3 vLocalNormal;
 out vec4 vShadow;
 flat out vec4 vColor;
-flat out float vPattern;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -36,13 +34,15 @@ void main() {
     vLocalNormal = aNormal;
     vShadow = uLightViewProjection * world;
     vColor = aColor;
-    vPattern = aPattern;
     gl_Position = uViewProjection * world;
 }
 )";
 
+// PATTERN (0 plain, 1 ground, 2 wall, 3 wood, 4 metal, 5 camo, 6 fabric) and SHADOWS (0 or 1)
+// are defined in front of it: each pair is a program of its own, so that a pixel runs only its
+// own surface's code (a software rasteriser runs every side of a branch that its pixels may
+// take, whatever the pixels take).
 inline constexpr const char* kShapeFragment = R"(
-uniform int uPatterns;       // 0: the quality level draws no patterns
 uniform vec3 uSunDirection;  // towards the sun
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
@@ -51,7 +51,6 @@ uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadows;        // 0: no shadows
 uniform int uLightCount;
 uniform vec3 uLightPosition[8];
 uniform vec3 uLightColor[8];
@@ -62,7 +61,6 @@ in vec3 vLocal;
 in vec3 vLocalNormal;
 in vec4 vShadow;
 flat in vec4 vColor;
-flat in float vPattern;  // 0 plain, 1 ground, 2 wall, 3 wood, 4 metal, 5 camo, 6 fabric
 out vec4 fragColor;
 
 float hash(vec3 p) {
@@ -90,72 +88,77 @@ vec2 faceCoordinates() {
     return vLocal.xy;
 }
 
-vec3 surface(vec3 base, int pattern) {
-    if (uPatterns == 0 || pattern == 0) return base;
-    if (pattern == 1) {  // ground: dry patches, mottled earth and grain, in world space
-        vec3 p = vec3(vWorld.x, 0.0, vWorld.z);
-        float patches = smoothstep(0.45, 0.7, fbm(p * 0.07));
-        float mottle = noise(p * 0.9);
-        float grain = noise(p * 6.3);
-        vec3 dry = base * vec3(1.18, 1.08, 0.86);
-        return mix(base, dry, patches) * (0.84 + 0.14 * mottle + 0.1 * grain);
-    }
-    if (pattern == 2) {  // wall: concrete blocks with mortar joints
-        vec2 uv = faceCoordinates();
-        float row = floor(uv.y / 0.4);
-        float u = uv.x / 0.8 + 0.5 * mod(row, 2.0);
-        float jointU = smoothstep(0.0, 0.03, abs(fract(u) - 0.5) - 0.47);
-        float jointV = smoothstep(0.0, 0.03, abs(fract(uv.y / 0.4) - 0.5) - 0.45);
-        float joint = max(jointU, jointV);
-        float stain = fbm(vec3(uv * 0.7, row));
-        vec3 block = base * (0.85 + 0.25 * stain) * (0.95 + 0.1 * hash(vec3(floor(u), row, 1.0)));
-        return mix(block, base * 0.55, joint);
-    }
-    if (pattern == 3) {  // wood: planks with grain
-        vec2 uv = faceCoordinates();
-        float plank = floor(uv.y / 0.2);
-        float grain = sin((uv.x + 3.0 * noise(vec3(uv * vec2(0.6, 6.0), plank))) * 30.0);
-        float seam = smoothstep(0.0, 0.02, abs(fract(uv.y / 0.2) - 0.5) - 0.47);
-        vec3 wood = base * (0.88 + 0.12 * grain) * (0.9 + 0.2 * hash(vec3(plank, 2.0, 3.0)));
-        return mix(wood, base * 0.45, seam);
-    }
-    if (pattern == 4) {  // metal: brushed, a little worn at the edges
-        vec2 uv = faceCoordinates();
-        float brushed = noise(vec3(uv.x * 2.0, uv.y * 120.0, 0.0));
-        float wear = smoothstep(0.55, 0.8, fbm(vLocal * 12.0));
-        return base * (0.92 + 0.14 * brushed) + vec3(0.08) * wear;
-    }
-    if (pattern == 5) {  // camouflage: three blotch colours over the base
-        float a = fbm(vLocal * 5.0 + vec3(1.7));
-        float b = fbm(vLocal * 6.0 + vec3(9.1));
-        vec3 c = base;
-        if (a > 0.56) c = base * vec3(0.62, 0.6, 0.5);
-        if (b > 0.6) c = base * vec3(1.3, 1.2, 0.92);
-        return c;
-    }
+vec3 surface(vec3 base) {
+#if PATTERN == 1
+    // ground: dry patches, mottled earth and grain, in world space
+    vec3 p = vec3(vWorld.x, 0.0, vWorld.z);
+    float patches = smoothstep(0.45, 0.7, fbm(p * 0.07));
+    float mottle = noise(p * 0.9);
+    float grain = noise(p * 6.3);
+    vec3 dry = base * vec3(1.18, 1.08, 0.86);
+    return mix(base, dry, patches) * (0.84 + 0.14 * mottle + 0.1 * grain);
+#elif PATTERN == 2
+    // wall: concrete blocks with mortar joints
+    vec2 uv = faceCoordinates();
+    float row = floor(uv.y / 0.4);
+    float u = uv.x / 0.8 + 0.5 * mod(row, 2.0);
+    float jointU = smoothstep(0.0, 0.03, abs(fract(u) - 0.5) - 0.47);
+    float jointV = smoothstep(0.0, 0.03, abs(fract(uv.y / 0.4) - 0.5) - 0.45);
+    float joint = max(jointU, jointV);
+    float stain = fbm(vec3(uv * 0.7, row));
+    vec3 block = base * (0.85 + 0.25 * stain) * (0.95 + 0.1 * hash(vec3(floor(u), row, 1.0)));
+    return mix(block, base * 0.55, joint);
+#elif PATTERN == 3
+    // wood: planks with grain
+    vec2 uv = faceCoordinates();
+    float plank = floor(uv.y / 0.2);
+    float grain = sin((uv.x + 3.0 * noise(vec3(uv * vec2(0.6, 6.0), plank))) * 30.0);
+    float seam = smoothstep(0.0, 0.02, abs(fract(uv.y / 0.2) - 0.5) - 0.47);
+    vec3 wood = base * (0.88 + 0.12 * grain) * (0.9 + 0.2 * hash(vec3(plank, 2.0, 3.0)));
+    return mix(wood, base * 0.45, seam);
+#elif PATTERN == 4
+    // metal: brushed, a little worn at the edges
+    vec2 uv = faceCoordinates();
+    float brushed = noise(vec3(uv.x * 2.0, uv.y * 120.0, 0.0));
+    float wear = smoothstep(0.55, 0.8, fbm(vLocal * 12.0));
+    return base * (0.92 + 0.14 * brushed) + vec3(0.08) * wear;
+#elif PATTERN == 5
+    // camouflage: three blotch colours over the base
+    float a = fbm(vLocal * 5.0 + vec3(1.7));
+    float b = fbm(vLocal * 6.0 + vec3(9.1));
+    vec3 c = base;
+    if (a > 0.56) c = base * vec3(0.62, 0.6, 0.5);
+    if (b > 0.6) c = base * vec3(1.3, 1.2, 0.92);
+    return c;
+#elif PATTERN == 6
     // fabric: a fine weave and folds
     vec2 uv = faceCoordinates();
     float weave = noise(vec3(uv * 55.0, 0.0));
     float folds = fbm(vLocal * 3.0);
     return base * (0.86 + 0.1 * weave + 0.12 * folds);
+#else
+    return base;
+#endif
 }
 
 // The sun's light on this point, 0 to 1: the shadow map's texture unit compares the depths (at
 // high quality over the four texels around the point, filtered: a smooth edge).
 float sunShadow(vec3 n) {
-    if (uShadows == 0) return 1.0;
+#if SHADOWS == 0
+    return 1.0;
+#else
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008 + 0.002 * (1.0 - max(dot(n, uSunDirection), 0.0));
     return texture(uShadowMap, vec3(p.xy, p.z - bias));
+#endif
 }
 
 void main() {
     // Two-sided: a face seen from behind is lit as its other side.
     vec3 n = normalize(vNormal);
     if (dot(n, uEye - vWorld) < 0.0) n = -n;
-    int pattern = int(vPattern + 0.5);
-    vec3 albedo = surface(vColor.rgb, pattern);
+    vec3 albedo = surface(vColor.rgb);
     float sun = max(dot(n, uSunDirection), 0.0);
     if (sun > 0.0) sun *= sunShadow(n);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
@@ -168,10 +171,12 @@ void main() {
         light += uLightColor[i] * fall * fall * (0.35 + 0.65 * max(dot(n, d / max(dist, 1e-3)), 0.0));
     }
     vec3 colour = albedo * light;
-    if (pattern == 4 && sun > 0.0) {
+#if PATTERN == 4
+    if (sun > 0.0) {
         vec3 view = normalize(uEye - vWorld);
         colour += uSunColor * 0.35 * pow(max(dot(reflect(-uSunDirection, n), view), 0.0), 24.0);
     }
+#endif
     float fog = 1.0 - exp(-uFogDensity * length(vWorld - uEye));
     fragColor = vec4(mix(colour, uFogColor, clamp(fog, 0.0, 1.0)), vColor.a);
 }

@@ -237,16 +237,20 @@ MeshData PlaneMesh() {
     return m;
 }
 
-GLuint ProgramOrLog(const char* name, const char* vertex, const char* fragment) {
+GLuint ProgramOrLog(const char* name, const char* vertex, const char* fragment,
+                    const char* defines = "") {
     std::string error;
-    GLuint p = gl::BuildProgram(vertex, fragment, error);
+    GLuint p = gl::BuildProgram(vertex, fragment, error, defines);
     if (!p) Log::Error(std::string("3D view: the ") + name + " shader did not build: " + error);
     return p;
 }
 
+// The surface patterns: 0 plain, then one per texture name the shapes give.
+constexpr int kPatterns = 7, kGroundPattern = 1;
 int PatternIndex(const std::string& name) {
-    static const char* const kNames[] = {"", "ground", "wall", "wood", "metal", "camo", "fabric"};
-    for (int i = 1; i < 7; ++i)
+    static const char* const kNames[kPatterns] = {"",      "ground", "wall",  "wood",
+                                                  "metal", "camo",   "fabric"};
+    for (int i = 1; i < kPatterns; ++i)
         if (name == kNames[i]) return i;
     return 0;
 }
@@ -315,7 +319,6 @@ struct Instance {
     float normal[9];
     float patternScale[3];
     float color[4];
-    float pattern;
 };
 
 // A mesh: its vertex array, vertices and indices, in buffers made once.
@@ -337,6 +340,10 @@ MeshKey KeyOf(const ShapeDraw& d, MeshKey flags) {
     if (d.kind != 3) return static_cast<MeshKey>(d.kind) | flags;
     auto cm = [](float v) { return static_cast<uint64_t>(std::max(0L, std::lround(v * 200))); };
     return 3 | flags | cm(d.cap) << 8 | cm(d.half) << 36;
+}
+// Whether a shape is scaled inside out, so that its faces wind the other way.
+MeshKey MirrorFlag(const ShapeDraw& d) {
+    return d.scale.x * (d.kind == 3 ? 1 : d.scale.y) * d.scale.z < 0 ? kMirrored : 0;
 }
 // The key of the mesh buffers a run draws with (culling does not change them).
 MeshKey MeshOf(MeshKey key) {
@@ -362,7 +369,6 @@ Instance InstanceOf(const Renderer& r, const ShapeDraw& d) {
     in.color[1] = r.color.g;
     in.color[2] = r.color.b;
     in.color[3] = std::clamp(r.color.a, 0.0f, 1.0f);
-    in.pattern = static_cast<float>(PatternIndex(r.texture));
     return in;
 }
 
@@ -417,11 +423,48 @@ Frustum OrthoFrustum(Vec3 eye, Quat rotation, float reach) {
     return fr;
 }
 
+// One drawing's shapes, grouped by mesh and surface pattern: consecutive runs of the instance
+// buffer.
+struct Batch {
+    MeshKey mesh;
+    int pattern;
+    size_t first, count;
+};
+
+// What the shapes are lit by in one drawing, the same for every program of the shapes.
+struct Lighting {
+    Mat4 viewProjection, lightViewProjection;
+    Vec3 sunDirection, sunColor, skyAmbient, groundAmbient, eye, fogColor;  // fog: none
+    float fogDensity = 0;
+    bool shadows = false;
+    int lightCount = 0;
+    float lightPosition[24] = {}, lightColor[24] = {}, lightRange[8] = {};
+};
+
+// Makes a vertex array with 2-D corners in slot 0, in a buffer of its own; it stays bound.
+template <size_t N>
+void CornerArray(const float (&corners)[N], GLuint& vao, GLuint& buffer) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(shaders::kCorner);
+    glVertexAttribPointer(shaders::kCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
 }  // namespace
 
 struct SceneView::Gpu {
     bool ready = false;
-    GLuint shape = 0, depth = 0, sky = 0, particle = 0, present = 0;
+    GLuint depth = 0, sky = 0, particle = 0, present = 0;
+    // The shapes' programs, one a pattern, with and without the sun's shadows: built on first
+    // use, then kept; each is given the drawing's lighting when it is first used in a drawing.
+    GLuint shapes[2][kPatterns] = {};
+    bool shapeFailed[2][kPatterns] = {};
+    unsigned shapeLit[2][kPatterns] = {};
+    Lighting lighting;
+    unsigned lightingVersion = 0;
     std::unordered_map<MeshKey, Mesh> meshes;
     GLuint instanceBuffer = 0, particleBuffer = 0, cornerBuffer = 0, screenBuffer = 0;
     GLuint particleVao = 0, screenVao = 0;
@@ -437,32 +480,19 @@ struct SceneView::Gpu {
     bool cullFaces = false;
 
     Gpu() {
-        shape = ProgramOrLog("shape", shaders::kShapeVertex, shaders::kShapeFragment);
         depth = ProgramOrLog("shadow", shaders::kDepthVertex, shaders::kDepthFragment);
         sky = ProgramOrLog("sky", shaders::kSkyVertex, shaders::kSkyFragment);
         particle = ProgramOrLog("particle", shaders::kParticleVertex, shaders::kParticleFragment);
         present = ProgramOrLog("present", shaders::kPresentVertex, shaders::kPresentFragment);
-        ready = shape && depth && sky && particle && present;
+        ready = ShapeProgram(0, false) && depth && sky && particle && present;
         glGenBuffers(1, &instanceBuffer);
         glGenBuffers(1, &particleBuffer);
         // One triangle over the whole viewport, for the sky and the scaled-up view.
         const float screen[6] = {-1, -1, 3, -1, -1, 3};
-        glGenVertexArrays(1, &screenVao);
-        glBindVertexArray(screenVao);
-        glGenBuffers(1, &screenBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, screenBuffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof screen, screen, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(shaders::kCorner);
-        glVertexAttribPointer(shaders::kCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        CornerArray(screen, screenVao, screenBuffer);
         // Particles: a square of corners, and the billboards as instances.
         const float corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
-        glGenVertexArrays(1, &particleVao);
-        glBindVertexArray(particleVao);
-        glGenBuffers(1, &cornerBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(shaders::kCorner);
-        glVertexAttribPointer(shaders::kCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        CornerArray(corners, particleVao, cornerBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
         for (int a : {shaders::kParticleCentre, shaders::kParticleColour}) {
             glEnableVertexAttribArray(static_cast<GLuint>(a));
@@ -472,8 +502,11 @@ struct SceneView::Gpu {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
     ~Gpu() {
-        for (GLuint p : {shape, depth, sky, particle, present})
+        for (GLuint p : {depth, sky, particle, present})
             if (p) glDeleteProgram(p);
+        for (auto& byPattern : shapes)
+            for (GLuint p : byPattern)
+                if (p) glDeleteProgram(p);
         for (auto& [key, m] : meshes) {
             glDeleteVertexArrays(1, &m.vao);
             glDeleteBuffers(1, &m.vertices);
@@ -511,8 +544,10 @@ struct SceneView::Gpu {
         FreeShadowMap();
         glGenTextures(1, &shadowTexture);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        // 16 bits: over the sun's 400 m a step is 6 mm, far finer than the bias, at half the
+        // memory and bandwidth of 24.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
         // Sampled with the depth comparison done by the texture unit.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
@@ -558,6 +593,64 @@ struct SceneView::Gpu {
     void Set(GLuint p, const char* n, Vec3 v) { glUniform3f(At(p, n), v.x, v.y, v.z); }
     void Set(GLuint p, const char* n, const Mat4& m) {
         glUniformMatrix4fv(At(p, n), 1, GL_FALSE, m.m);
+    }
+
+    GLuint ShapeProgram(int pattern, bool shadows) {
+        GLuint& p = shapes[shadows][pattern];
+        bool& failed = shapeFailed[shadows][pattern];
+        if (!p && !failed) {
+            const std::string defines = "#define PATTERN " + std::to_string(pattern) +
+                                        "\n#define SHADOWS " + (shadows ? "1" : "0") + "\n";
+            p = ProgramOrLog("shape", shaders::kShapeVertex, shaders::kShapeFragment,
+                             defines.c_str());
+            failed = !p;
+        }
+        return p;
+    }
+    void SetLighting(const Lighting& l) {
+        lighting = l;
+        ++lightingVersion;
+    }
+    // Makes the program of a pattern current, lit as the drawing is; false when it did not build.
+    bool UseShape(int pattern) {
+        const GLuint p = ShapeProgram(pattern, lighting.shadows);
+        if (!p) return false;
+        glUseProgram(p);
+        unsigned& lit = shapeLit[lighting.shadows][pattern];
+        if (lit == lightingVersion) return true;
+        lit = lightingVersion;
+        const Lighting& l = lighting;
+        Set(p, "uViewProjection", l.viewProjection);
+        Set(p, "uLightViewProjection", l.lightViewProjection);
+        Set(p, "uSunDirection", l.sunDirection);
+        Set(p, "uSunColor", l.sunColor);
+        Set(p, "uSkyAmbient", l.skyAmbient);
+        Set(p, "uGroundAmbient", l.groundAmbient);
+        Set(p, "uEye", l.eye);
+        Set(p, "uFogColor", l.fogColor);
+        Set(p, "uFogDensity", l.fogDensity);
+        Set(p, "uShadowMap", 1);
+        Set(p, "uLightCount", l.lightCount);
+        glUniform3fv(At(p, "uLightPosition"), 8, l.lightPosition);
+        glUniform3fv(At(p, "uLightColor"), 8, l.lightColor);
+        glUniform1fv(At(p, "uLightRange"), 8, l.lightRange);
+        return true;
+    }
+    // Draws runs of shapes, each with its pattern's program.
+    void DrawShaded(const std::vector<Batch>& runs) {
+        for (const Batch& b : runs)
+            if (UseShape(b.pattern)) DrawInstances(b.mesh, b.first, b.count);
+    }
+
+    // Starts a drawing over the whole viewport of the framebuffer bound now, which it returns.
+    GLint Begin(int width, int height) {
+        stats = {};
+        GLint target = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        return target;
     }
 
     // The mesh of a shape, built on first use and kept.
@@ -606,7 +699,7 @@ struct SceneView::Gpu {
         glEnableVertexAttribArray(shaders::kNormal);
         glVertexAttribPointer(shaders::kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<void*>(offsetof(Vertex, normal)));
-        for (int a = shaders::kModel; a <= shaders::kPattern; ++a) {
+        for (int a = shaders::kModel; a <= shaders::kColor; ++a) {
             glEnableVertexAttribArray(static_cast<GLuint>(a));
             glVertexAttribDivisor(static_cast<GLuint>(a), 1);
         }
@@ -644,8 +737,6 @@ struct SceneView::Gpu {
                               at(offsetof(Instance, patternScale)));
         glVertexAttribPointer(shaders::kColor, 4, GL_FLOAT, GL_FALSE, stride,
                               at(offsetof(Instance, color)));
-        glVertexAttribPointer(shaders::kPattern, 1, GL_FLOAT, GL_FALSE, stride,
-                              at(offsetof(Instance, pattern)));
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(count));
         ++stats.drawCalls;
@@ -661,43 +752,42 @@ struct SceneView::Gpu {
 
 namespace {
 
-// One drawing's shapes, grouped by mesh: consecutive runs of the instance buffer.
-struct Batch {
-    MeshKey mesh;
-    size_t first, count;
-};
-
-// A list of shapes to draw, turned into instance runs: opaque shapes by mesh, nearest first
-// within each mesh (and meshes by their nearest shape), so that what lies behind is not shaded;
-// see-through shapes one at a time, in the order given.
+// A list of shapes to draw, turned into instance runs: opaque shapes by mesh and pattern,
+// nearest first within each run (and runs by their nearest shape), so that what lies behind is
+// not shaded; see-through shapes one at a time, in the order given.
 class DrawList {
 public:
-    void Add(const Renderer& r, const ShapeDraw& d, float distance, MeshKey flags) {
-        items_.push_back({KeyOf(d, flags), distance, InstanceOf(r, d)});
+    void Add(const Renderer& r, const ShapeDraw& d, float distance, MeshKey flags, int pattern) {
+        items_.push_back({KeyOf(d, flags), pattern, distance, 0, InstanceOf(r, d)});
     }
-    void AddInstance(MeshKey key, const Instance& in) { items_.push_back({key, 0, in}); }
+    void AddInstance(MeshKey key, int pattern, const Instance& in) {
+        items_.push_back({key, pattern, 0, 0, in});
+    }
     // Appends the instances to `out` in drawing order and returns the runs.
     std::vector<Batch> Build(std::vector<Instance>& out, bool grouped) {
         std::vector<Batch> batches;
         if (grouped) {
-            std::unordered_map<MeshKey, float> nearest;
+            std::map<std::pair<MeshKey, int>, float> nearest;
             for (const Item& it : items_) {
-                auto [at, fresh] = nearest.emplace(it.mesh, it.distance);
+                auto [at, fresh] = nearest.emplace(std::pair{it.mesh, it.pattern}, it.distance);
                 if (!fresh) at->second = std::min(at->second, it.distance);
             }
-            std::stable_sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
-                if (a.mesh != b.mesh) {
-                    float na = nearest[a.mesh], nb = nearest[b.mesh];
-                    return na != nb ? na < nb : a.mesh < b.mesh;
+            for (Item& it : items_)
+                it.runNearest = nearest[{it.mesh, it.pattern}];
+            std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+                if (a.mesh != b.mesh || a.pattern != b.pattern) {
+                    if (a.runNearest != b.runNearest) return a.runNearest < b.runNearest;
+                    return a.mesh != b.mesh ? a.mesh < b.mesh : a.pattern < b.pattern;
                 }
                 return a.distance < b.distance;
             });
         }
         for (const Item& it : items_) {
-            if (!batches.empty() && batches.back().mesh == it.mesh)
+            if (!batches.empty() && batches.back().mesh == it.mesh &&
+                batches.back().pattern == it.pattern)
                 ++batches.back().count;
             else
-                batches.push_back({it.mesh, out.size(), 1});
+                batches.push_back({it.mesh, it.pattern, out.size(), 1});
             out.push_back(it.instance);
         }
         return batches;
@@ -707,7 +797,9 @@ public:
 private:
     struct Item {
         MeshKey mesh;
+        int pattern;
         float distance;
+        float runNearest;  // the distance of the nearest item of its run
         Instance instance;
     };
     std::vector<Item> items_;
@@ -886,7 +978,6 @@ Instance GroundInstance(Vec3 eye, float size) {
     in.normal[0] = in.normal[4] = in.normal[8] = 1;
     in.patternScale[0] = in.patternScale[1] = in.patternScale[2] = 1;
     in.color[0] = 0.4f, in.color[1] = 0.4f, in.color[2] = 0.3f, in.color[3] = 1;
-    in.pattern = 1;
     return in;
 }
 
@@ -902,12 +993,7 @@ float SceneView::RenderScale(int quality) {
 
 bool SceneView::Draw(int width, int height) {
     Gpu& g = *gpu_;
-    g.stats = {};
-    GLint target = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
+    const GLint target = g.Begin(width, height);
     Camera* cam = Camera::main();
     if (!cam || !cam->isActiveAndEnabled() || !g.ready) {
         glClearColor(0.08f, 0.08f, 0.1f, 1);
@@ -949,14 +1035,17 @@ bool SceneView::Draw(int width, int height) {
             for (Renderer* r : *list) {
                 ShapeDraw d = ShapeOf(*r);
                 if (sunBox.Sees(r->transform().position(), BoundingRadius(d)))
-                    casters.Add(*r, d, 0, kCoarse | kTwoSided);
+                    casters.Add(*r, d, 0, kCoarse | MirrorFlag(d), 0);
             }
     }
     // Pixels a metre spans at a distance of one metre, in the drawn view.
     const float pixelsPerMetre = static_cast<float>(vh) / (2 * view.tanHalfY);
+    // The quality level without patterns draws every shape plain.
+    auto patternOf = [&](const Renderer& r) {
+        return quality.patterns ? PatternIndex(r.texture) : 0;
+    };
     auto flagsOf = [&](const ShapeDraw& d, float radius, float distance) {
-        MeshKey flags = 0;
-        if (d.scale.x * (d.kind == 3 ? 1 : d.scale.y) * d.scale.z < 0) flags |= kMirrored;
+        MeshKey flags = MirrorFlag(d);
         if (distance <= radius) flags |= kTwoSided;
         if (radius * pixelsPerMetre < kCoarsePixels * distance) flags |= kCoarse;
         return flags;
@@ -966,21 +1055,22 @@ bool SceneView::Draw(int width, int height) {
         Vec3 p = r->transform().position();
         const float radius = BoundingRadius(d), distance = (p - view.eye).Length();
         if (scene.held.count(r))
-            held.Add(*r, d, distance, flagsOf(d, radius, distance) & ~kCoarse);
+            held.Add(*r, d, distance, flagsOf(d, radius, distance) & ~kCoarse, patternOf(*r));
         else if (frustum.Sees(p, radius))
-            world.Add(*r, d, distance, flagsOf(d, radius, distance));
+            world.Add(*r, d, distance, flagsOf(d, radius, distance), patternOf(*r));
     }
     for (Renderer* r : scene.clear) {
         ShapeDraw d = ShapeOf(*r);
         const float radius = BoundingRadius(d);
         if (scene.held.count(r) || frustum.Sees(r->transform().position(), radius))
-            clear.Add(*r, d, 0, kTwoSided);
+            clear.Add(*r, d, 0, kTwoSided, patternOf(*r));
     }
     // The ground out to the horizon, just below y = 0, after the shapes: what they cover is not
     // shaded twice.
     DrawList ground;
     if (view.eye.y > 0)
-        ground.AddInstance(kPlaneKind, GroundInstance(view.eye, view.farClip * 0.7f));
+        ground.AddInstance(kPlaneKind, quality.patterns ? kGroundPattern : 0,
+                           GroundInstance(view.eye, view.farClip * 0.7f));
 
     std::vector<Instance> instances;
     const std::vector<Batch> casterRuns = casters.Build(instances, true);
@@ -989,10 +1079,6 @@ bool SceneView::Draw(int width, int height) {
     const std::vector<Batch> groundRuns = ground.Build(instances, false);
     const std::vector<Batch> clearRuns = clear.Build(instances, false);
     Upload(g.instanceBuffer, instances.data(), instances.size() * sizeof(Instance));
-    auto drawRuns = [&g](const std::vector<Batch>& runs) {
-        for (const Batch& b : runs)
-            g.DrawInstances(b.mesh, b.first, b.count);
-    };
 
     if (shadows) {
         glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
@@ -1006,7 +1092,14 @@ bool SceneView::Draw(int width, int height) {
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(g.depth);
         g.Set(g.depth, "uLightViewProjection", lightViewProjection);
-        drawRuns(casterRuns);
+        // Only the faces turned away from the sun: half the faces to fill, and a lit face is
+        // compared with the far side of its own shape, so it never shadows itself.
+        g.cullFaces = true;
+        glCullFace(GL_FRONT);
+        for (const Batch& b : casterRuns)
+            g.DrawInstances(b.mesh, b.first, b.count);
+        glCullFace(GL_BACK);
+        g.cullFaces = false;
         glDisable(GL_POLYGON_OFFSET_FILL);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
@@ -1029,44 +1122,39 @@ bool SceneView::Draw(int width, int height) {
     }
 
     // Shapes, lit by the sun, the sky and the nearest scene lights, in the fog.
-    glUseProgram(g.shape);
-    g.Set(g.shape, "uViewProjection", viewProjection);
-    g.Set(g.shape, "uLightViewProjection", lightViewProjection);
-    g.Set(g.shape, "uSunDirection", kSunDirection);
-    g.Set(g.shape, "uSunColor", kSunColor);
-    g.Set(g.shape, "uSkyAmbient", kSkyAmbient);
-    g.Set(g.shape, "uGroundAmbient", kGroundAmbient);
-    g.Set(g.shape, "uEye", view.eye);
-    g.Set(g.shape, "uFogColor", horizon);
-    g.Set(g.shape, "uFogDensity", fogDensity);
-    g.Set(g.shape, "uPatterns", quality.patterns ? 1 : 0);
-    g.Set(g.shape, "uShadows", shadows ? 1 : 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTexture : 0);
-    glActiveTexture(GL_TEXTURE0);
-    g.Set(g.shape, "uShadowMap", 1);
+    Lighting lighting{.viewProjection = viewProjection,
+                      .lightViewProjection = lightViewProjection,
+                      .sunDirection = kSunDirection,
+                      .sunColor = kSunColor,
+                      .skyAmbient = kSkyAmbient,
+                      .groundAmbient = kGroundAmbient,
+                      .eye = view.eye,
+                      .fogColor = horizon,
+                      .fogDensity = fogDensity,
+                      .shadows = shadows};
     {
         std::vector<Light*> lights = World::Get().FindObjectsOfType<Light>();
         std::sort(lights.begin(), lights.end(), [&](Light* a, Light* b) {
             return Distance(a->transform().position(), view.eye) <
                    Distance(b->transform().position(), view.eye);
         });
-        int n = std::min<int>(static_cast<int>(lights.size()), quality.pointLights);
-        float pos[24] = {}, col[24] = {}, range[8] = {};
+        const int n = std::min<int>(static_cast<int>(lights.size()), quality.pointLights);
         for (int i = 0; i < n; ++i) {
             Vec3 p = lights[static_cast<size_t>(i)]->transform().position();
             const Light& l = *lights[static_cast<size_t>(i)];
             float k = std::max(l.intensity, 0.0f) * 0.35f;
-            pos[3 * i] = p.x, pos[3 * i + 1] = p.y, pos[3 * i + 2] = p.z;
-            col[3 * i] = l.color.r * k, col[3 * i + 1] = l.color.g * k,
-                    col[3 * i + 2] = l.color.b * k;
-            range[i] = std::max(l.range, 0.1f);
+            float* pos = lighting.lightPosition + 3 * i;
+            float* col = lighting.lightColor + 3 * i;
+            pos[0] = p.x, pos[1] = p.y, pos[2] = p.z;
+            col[0] = l.color.r * k, col[1] = l.color.g * k, col[2] = l.color.b * k;
+            lighting.lightRange[i] = std::max(l.range, 0.1f);
         }
-        g.Set(g.shape, "uLightCount", n);
-        glUniform3fv(g.At(g.shape, "uLightPosition"), 8, pos);
-        glUniform3fv(g.At(g.shape, "uLightColor"), 8, col);
-        glUniform1fv(g.At(g.shape, "uLightRange"), 8, range);
+        lighting.lightCount = n;
     }
+    g.SetLighting(lighting);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowTexture : 0);
+    glActiveTexture(GL_TEXTURE0);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1075,10 +1163,10 @@ bool SceneView::Draw(int width, int height) {
     // it stands before, and no wall ever reaches into it.
     g.cullFaces = true;
     gl::DepthRange(0, kHeldDepth);
-    drawRuns(heldRuns);
+    g.DrawShaded(heldRuns);
     gl::DepthRange(kHeldDepth, 1);
-    drawRuns(worldRuns);
-    drawRuns(groundRuns);
+    g.DrawShaded(worldRuns);
+    g.DrawShaded(groundRuns);
     g.cullFaces = false;
     glDisable(GL_CULL_FACE);
 
@@ -1095,12 +1183,11 @@ bool SceneView::Draw(int width, int height) {
     g.Set(g.sky, "uHaze", haze);
     g.FullScreenTriangle();
 
-    glUseProgram(g.shape);
     // See-through shapes, then particles, without writing depth.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    drawRuns(clearRuns);
+    g.DrawShaded(clearRuns);
 
     if (!scene.particles.empty()) {
         // Every system's billboards in one buffer; a run of systems that blend alike is one draw.
@@ -1176,21 +1263,16 @@ bool SceneView::Draw(int width, int height) {
 
 void SceneView::DrawPicture(int width, int height, const ViewSetup& view) {
     Gpu& g = *gpu_;
-    g.stats = {};
-    GLint target = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
+    const GLint target = g.Begin(width, height);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!g.ready) return;
     Scene scene = Gather(nullptr);
     DrawList opaque, clear;
     for (Renderer* r : scene.opaque)
-        opaque.Add(*r, ShapeOf(*r), 0, kTwoSided);
+        opaque.Add(*r, ShapeOf(*r), 0, kTwoSided, PatternIndex(r->texture));
     for (Renderer* r : scene.clear)
-        clear.Add(*r, ShapeOf(*r), 0, kTwoSided);
+        clear.Add(*r, ShapeOf(*r), 0, kTwoSided, PatternIndex(r->texture));
     std::vector<Instance> instances;
     const std::vector<Batch> opaqueRuns = opaque.Build(instances, true);
     const std::vector<Batch> clearRuns = clear.Build(instances, false);
@@ -1198,30 +1280,23 @@ void SceneView::DrawPicture(int width, int height, const ViewSetup& view) {
 
     Vec3 toViewer = -(view.rotation * Vec3::Forward());
     // Light from above and over the viewer's shoulder, so that the side shown is lit.
-    Vec3 key = (toViewer + Vec3::Up() * 1.2f + view.rotation * Vec3::Right() * -0.5f).Normalized();
-    glUseProgram(g.shape);
-    g.Set(g.shape, "uViewProjection", view.projection * ViewMatrix(view.eye, view.rotation));
-    g.Set(g.shape, "uLightViewProjection", Mat4{});
-    g.Set(g.shape, "uSunDirection", key);
-    g.Set(g.shape, "uSunColor", Vec3{0.95f, 0.92f, 0.86f});
-    g.Set(g.shape, "uSkyAmbient", Vec3{0.55f, 0.57f, 0.62f});
-    g.Set(g.shape, "uGroundAmbient", Vec3{0.3f, 0.3f, 0.3f});
-    g.Set(g.shape, "uEye", view.eye);
-    g.Set(g.shape, "uFogColor", Vec3{});
-    g.Set(g.shape, "uFogDensity", 0.0f);
-    g.Set(g.shape, "uPatterns", 1);
-    g.Set(g.shape, "uShadows", 0);
-    g.Set(g.shape, "uLightCount", 0);
-    g.Set(g.shape, "uShadowMap", 1);
+    g.SetLighting(Lighting{
+        .viewProjection = view.projection * ViewMatrix(view.eye, view.rotation),
+        .lightViewProjection = {},
+        .sunDirection =
+            (toViewer + Vec3::Up() * 1.2f + view.rotation * Vec3::Right() * -0.5f).Normalized(),
+        .sunColor = {0.95f, 0.92f, 0.86f},
+        .skyAmbient = {0.55f, 0.57f, 0.62f},
+        .groundAmbient = {0.3f, 0.3f, 0.3f},
+        .eye = view.eye,
+        .fogColor = {}});
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    for (const Batch& b : opaqueRuns)
-        g.DrawInstances(b.mesh, b.first, b.count);
+    g.DrawShaded(opaqueRuns);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const Batch& b : clearRuns)
-        g.DrawInstances(b.mesh, b.first, b.count);
+    g.DrawShaded(clearRuns);
     RestoreState(target, width, height);
 }
 

@@ -29,6 +29,24 @@ namespace eng {
 
 namespace detail {
 
+// The pose of an object as last taken from its Transform, so that the physics side is written
+// again only once the Transform has moved.
+struct SeenPose {
+    Vec3 position;
+    Quat rotation;
+    // Takes the Transform's pose: false when it is the pose taken last.
+    bool Take(const Transform& t) {
+        const Vec3 p = t.position();
+        const Quat r = t.rotation();
+        if (p == position && r == rotation) return false;
+        position = p;
+        rotation = r;
+        return true;
+    }
+    // The next Take takes whatever pose there is.
+    void Forget() { position = {std::numeric_limits<float>::quiet_NaN(), 0, 0}; }
+};
+
 constexpr float kTouch = 1e-4f;  // contacts this far apart still touch
 
 inline btVector3 Bt(Vec3 v) {
@@ -82,6 +100,18 @@ struct ShapeParams {
 struct BodyState;
 struct RayCallback;
 
+// The fixed tree's leaves that a query within `min`-`max` may meet, while the fixed tree's
+// revision is `revision`.
+struct FixedNear {
+    btVector3 min{0, 0, 0}, max{0, 0, 0};
+    uint64_t revision = ~uint64_t{0};
+    std::vector<btDbvtProxy*> leaves;
+    bool Covers(const btVector3& mn, const btVector3& mx, uint64_t now) const {
+        return revision == now && min.x() <= mn.x() && min.y() <= mn.y() && min.z() <= mn.z() &&
+               max.x() >= mx.x() && max.y() >= mx.y() && max.z() >= mx.z();
+    }
+};
+
 // What a character's last full walk met: the colliders within reach of its queries, with their
 // poses and shapes, and the result. The same move from the same place among the same unmoved
 // colliders comes out the same, without the sweeps (a character pressing against a wall or a
@@ -117,11 +147,12 @@ struct ColliderState {
     // Every collider but a body's solid ones has a collision object of its own (a kinematic
     // body for a character), placed from the object pose last seen.
     std::unique_ptr<btCollisionObject> object;
-    Vec3 seenPosition;
-    Quat seenRotation;
+    SeenPose seen;
     // A character: where its last move left it, and whether it stood on a floor there.
     Vec3 moveEnd{std::numeric_limits<float>::quiet_NaN(), 0, 0};
     std::unique_ptr<MoveMemo> memo;
+    // A character: the fixed tree's leaves round where it moves (see FixedNearCharacter).
+    std::unique_ptr<FixedNear> fixedNear;
     // Rides on a character (a hit box on a soldier): other characters' moves leave it out, as
     // they leave out the character itself.
     bool carried = false;
@@ -153,8 +184,7 @@ struct BodyState {
     bool gravity = true;
     float drag = -1;
     // The object pose last written (dynamic) or read (kinematic).
-    Vec3 seenPosition;
-    Quat seenRotation;
+    SeenPose seen;
 };
 
 // The placed characters filed by where they stand on the ground plane. Characters are upright
@@ -205,17 +235,38 @@ private:
 // instead of walking that tree: a ray past a crowd of characters it cannot hit (an enemy's
 // sight ray among the other enemies) tests only the leaves it might hit. A leaf is reported
 // exactly when the walk would report it, the order aside.
+//
+// The fixed tree's leaves near a place can be kept for later queries there (see FixedNear): a
+// query then tests those leaves instead of walking the tree, with the same test.
 struct Broadphase : btDbvtBroadphase {
     // While set, the leaves of the dynamic tree that ray tests consider.
     const std::vector<btDbvtProxy*>* dynamicLeaves = nullptr;
+    // While set, the leaves of the fixed tree that ray and box tests consider: every leaf the
+    // walk of the fixed tree could report for them.
+    const std::vector<btDbvtProxy*>* fixedLeaves = nullptr;
     void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
                  const btVector3& aabbMin, const btVector3& aabbMax) override;
-    // The same for box tests (contact tests and bounds), while `dynamicLeaves` is set.
+    // The same for box tests (contact tests and bounds).
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                   btBroadphaseAabbCallback& callback) override;
+    // Counted here: a leaf going into or out of the fixed tree, or taken out of the broadphase.
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    // Changes whenever the set of the fixed tree's leaves or their bounds change (its shape may
+    // change at any step without that: the leaves a query meets stay the same).
+    uint64_t fixedRevision() const { return fixedRevision_; }
+    // The fixed tree's leaves whose bounds, grown by `grow` on every side, the segment from
+    // `from` to `to` crosses (every leaf whose bounds meet a box swept along the segment), or,
+    // when `segment` is false or the segment too short for a direction, meet the box spanned by
+    // `from` and `to` grown by `grow`; in the tree's order.
+    void GatherFixed(const btVector3& from, const btVector3& to, btScalar grow, bool segment,
+                     std::vector<btDbvtProxy*>& out);
 
 private:
     btAlignedObjectArray<const btDbvtNode*> stack_;
+    uint64_t fixedRevision_ = 0;
 };
 
 }  // namespace detail
@@ -305,6 +356,24 @@ private:
     };
     bool StartRay(Vec3 origin, Vec3 direction, float maxDistance, detail::RayCallback& cb,
                   RayQuery& q);
+    // The fixed leaves a ray from `from` to `to` may cross, kept by the cells of a grid that its
+    // ends lie in: any ray between the same two cells crosses none but these (an enemy's line of
+    // sight to the player, while neither moves far). Null for ends too far out for the grid.
+    const std::vector<btDbvtProxy*>* CorridorFor(const btVector3& from, const btVector3& to);
+    struct CorridorKey {
+        int32_t cell[6];
+        bool operator==(const CorridorKey&) const = default;
+    };
+    struct CorridorHash {
+        size_t operator()(const CorridorKey& k) const {
+            uint64_t h = 1469598103934665603ull;
+            for (int32_t c : k.cell)
+                h = (h ^ static_cast<uint32_t>(c)) * 1099511628211ull;
+            return static_cast<size_t>(h);
+        }
+    };
+    std::unordered_map<CorridorKey, std::vector<btDbvtProxy*>, CorridorHash> corridors_;
+    uint64_t corridorsRevision_ = ~uint64_t{0};  // of the fixed tree the corridors were kept for
     void RemoveStatic(btCollisionObject& o);
     void PlacePending();
     void RebuildDirtyBodies();
@@ -330,23 +399,26 @@ private:
         Vec3 normal;
         Vec3 point;
     };
-    // The capsule swept from `from` to `to`. A level sweep leaves out what lies wholly below the
-    // capsule (the floor it walks on), which a level move cannot touch.
+    // The capsule swept from `from` to `to`. A sweep that does not go down leaves out what lies
+    // wholly below the capsule (the floor it walks on), which such a move cannot touch.
     SweepResult Sweep(ColliderState& cs, Vec3 from, Vec3 to);
     // The first other character the capsule meets on its way from `from` to `to`, ignoring
     // those it moves away from or along and those lying wholly below `below`.
     void SweepCrowd(const ColliderState& cs, Vec3 from, Vec3 to, float below, SweepResult& r);
     // The deepest overlap of the capsule at `pos` with another character (negative: overlap).
     float CrowdPenetration(const ColliderState& cs, Vec3 pos, Vec3& push);
-    // Whether another character's bounds overlap the box.
-    bool CrowdWithin(const ColliderState& cs, const btVector3& mn, const btVector3& mx);
     // The leaves of the dynamic tree that a character's queries walk: all but the characters;
     // null when walking the tree is cheaper (the characters are then filtered out one by one).
     const std::vector<btDbvtProxy*>* LeavesApartFromCharacters();
+    // The fixed tree's leaves that a query of the character within the box may meet: those
+    // kept round it while they cover the box, else gathered afresh round the box, so that a
+    // character walking about a small area walks the fixed tree now and then, not at each query.
+    const std::vector<btDbvtProxy*>* FixedNearCharacter(ColliderState& cs, const btVector3& mn,
+                                                        const btVector3& mx);
     bool SurfaceBelowIsFloor(ColliderState& cs, Vec3 centre, Vec3 point, float cosSlope);
     enum class Phase { Horizontal, Up, Down };
     Vec3 Slide(ColliderState& cs, Vec3 pos, Vec3 move, float cosSlope, Phase phase, bool& grounded);
-    bool FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance);
+    bool FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance, float& top);
     bool WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, float cosSlope, Vec3& end);
     Vec3 Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float stepOffset, float cosSlope,
               float snap, bool& grounded);

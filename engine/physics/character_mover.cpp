@@ -25,8 +25,13 @@ constexpr float kMaxSlopeLimit = 89;      // degrees: a steeper limit would stan
 constexpr float kMinCosSlope = 1e-3f;
 constexpr float kSkinTolerance = 1e-4f;   // a gap this close to the skin counts as the skin
 constexpr float kLevelTolerance = 1e-6f;  // a box this close to upright has a level top
-constexpr float kReachMargin = 0.1f;      // what lies farther than this from a move's queries
-                                          // cannot change its result
+// The fixed leaves kept round a character reach this far round the query that gathered them;
+// a query must lie this much inside them to use them (what its tests report may lie a rounding
+// error outside its box).
+constexpr float kNearReach = 1.0f;
+constexpr float kNearSlack = 0.01f;
+constexpr float kReachMargin = 0.1f;  // what lies farther than this from a move's queries
+                                      // cannot change its result
 
 // What a character capsule collides with in the broadphase: solid colliders outside its own
 // hierarchy, other characters and what they carry aside (characters are met through the crowd).
@@ -44,12 +49,19 @@ struct CapsuleFilter {
     }
 };
 
-// The broadphase of a character's queries, without the other characters' leaves while set.
+// The broadphase of a character's queries, without the other characters' leaves while set, and
+// with the fixed leaves round the character.
 struct ApartFromCharacters {
-    ApartFromCharacters(Broadphase& b, const std::vector<btDbvtProxy*>* leaves) : b(b) {
+    ApartFromCharacters(Broadphase& b, const std::vector<btDbvtProxy*>* leaves,
+                        const std::vector<btDbvtProxy*>* fixed)
+        : b(b) {
         b.dynamicLeaves = leaves;
+        b.fixedLeaves = fixed;
     }
-    ~ApartFromCharacters() { b.dynamicLeaves = nullptr; }
+    ~ApartFromCharacters() {
+        b.dynamicLeaves = nullptr;
+        b.fixedLeaves = nullptr;
+    }
     Broadphase& b;
 };
 
@@ -201,19 +213,43 @@ struct BoundsCallback : btBroadphaseAabbCallback, CapsuleFilter {
 
 }  // namespace
 
+const std::vector<btDbvtProxy*>* PhysicsWorld::FixedNearCharacter(ColliderState& cs,
+                                                                  const btVector3& mn,
+                                                                  const btVector3& mx) {
+    // The box grown a little: a leaf the query's own tests report lies within rounding of it.
+    const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
+    const btVector3 lo = mn - slack, hi = mx + slack;
+    if (!cs.fixedNear) cs.fixedNear = std::make_unique<FixedNear>();
+    FixedNear& near = *cs.fixedNear;
+    if (!near.Covers(lo, hi, broadphase_.fixedRevision())) {
+        const btVector3 reach(kNearReach, kNearReach, kNearReach);
+        near.min = lo - reach;
+        near.max = hi + reach;
+        near.revision = broadphase_.fixedRevision();
+        broadphase_.GatherFixed(near.min, near.max, 0, false, near.leaves);
+    }
+    return &near.leaves;
+}
+
 PhysicsWorld::SweepResult PhysicsWorld::Sweep(ColliderState& cs, Vec3 from, Vec3 to) {
     SweepResult r;
     Vec3 d = to - from;
     if (d.SqrLength() < kMinSweep * kMinSweep) return r;
     btScalar below = -std::numeric_limits<btScalar>::infinity();
-    if (d.y == 0) {
+    if (d.y >= 0) {
         auto* capsule = static_cast<const btCapsuleShape*>(cs.shape.get());
         below = from.y - capsule->getHalfHeight() - capsule->getRadius() - kTouch;
     }
     if (reaching_) ReachCapsule(cs, from, to);
     SweepCallback cb(cs.object.get(), &cs.collider->gameObject(), Bt(d.Normalized()), below);
     {
-        ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters());
+        btVector3 mn, mx, mn2, mx2;
+        cs.shape->getAabb(Translation(from), mn, mx);
+        cs.shape->getAabb(Translation(to), mn2, mx2);
+        mn.setMin(mn2);
+        mx.setMax(mx2);
+        ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters(),
+                                  FixedNearCharacter(cs, mn, mx));
         world_.convexSweepTest(cs.shape.get(), Translation(from), Translation(to), cb);
     }
     if (cb.hit) {
@@ -306,7 +342,10 @@ Vec3 PhysicsWorld::Depenetrate(ColliderState& cs, Vec3 pos) {
         if (reaching_) ReachCapsule(cs, pos, pos);
         PenetrationCallback cb(cs.object.get(), &cs.collider->gameObject());
         {
-            ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters());
+            btVector3 mn, mx;
+            cs.shape->getAabb(cs.object->getWorldTransform(), mn, mx);
+            ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters(),
+                                      FixedNearCharacter(cs, mn, mx));
             world_.contactTest(cs.object.get(), cb);
         }
         Vec3 push = V(cb.push);
@@ -389,7 +428,17 @@ Vec3 PhysicsWorld::Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float st
         if (down > 0) pos = Slide(cs, pos, up * -down, cosSlope, Phase::Down, grounded);
         return pos;
     }
-    SweepResult r = Sweep(cs, pos, pos - up * down);
+    // Set down: onto a plain floor worked out from its box, else by a sweep.
+    SweepResult r;
+    float distance = 0, top = 0;
+    if (down > 0 && FlatFloorBelow(cs, pos, down, distance, top)) {
+        r.hit = true;
+        r.fraction = distance / down;
+        r.normal = up;
+        r.point = {pos.x, top, pos.z};
+    } else {
+        r = Sweep(cs, pos, pos - up * down);
+    }
     if (!r.hit) return pos - up * down;
     pos -= up * std::max(0.0f, r.fraction * down - kSkin);
     bool floor = r.normal.y >= cosSlope ||
@@ -399,10 +448,13 @@ Vec3 PhysicsWorld::Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float st
 }
 
 // How far the capsule at `pos` would go straight down, up to `down`, before it touches the flat
-// top of a static box below it; true only when that box is all there is within reach, so that
-// the distance is exact without a sweep. A box turned only about the vertical keeps its top level;
-// its top is flat but for the rounded band of its margin along the edges.
-bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance) {
+// top of a static box below it, at height `top`; true only when nothing else within reach
+// reaches higher than that top (the floor a plate lies on, the next floor tile) and no other
+// character is in the way down, so that the distance is exact without a sweep. A box turned only
+// about the vertical keeps its top level; its top is flat but for the rounded band of its margin
+// along the edges.
+bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance,
+                                  float& top) {
     auto* capsule = static_cast<const btCapsuleShape*>(cs.shape.get());
     const float r = capsule->getRadius();
     const float bottom = pos.y - capsule->getHalfHeight() - r;
@@ -411,11 +463,29 @@ bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float
     const btVector3 boundsMax(pos.x + r, bottom, pos.z + r);
     if (reaching_) Reach(boundsMin, boundsMax);
     {
-        ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters());
+        ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters(),
+                                  FixedNearCharacter(cs, boundsMin, boundsMax));
         broadphase_.aabbTest(boundsMin, boundsMax, cb);
     }
-    if (cb.found.size() != 1 || CrowdWithin(cs, boundsMin, boundsMax)) return false;
-    const btCollisionObject* o = cb.found.front();
+    if (cb.found.empty()) return false;
+    // Another character the capsule would meet on the way down stops it first (one standing
+    // beside it does not).
+    SweepResult crowd;
+    const Vec3 lowest = pos - Vec3::Up() * down;
+    if (reaching_) ReachCapsule(cs, pos, lowest);
+    SweepCrowd(cs, pos, lowest, -std::numeric_limits<float>::infinity(), crowd);
+    if (crowd.hit) return false;
+    // The floor is what reaches highest; the others must lie no higher than its top.
+    const btCollisionObject* o = nullptr;
+    btScalar highest = -std::numeric_limits<btScalar>::infinity();
+    for (const btCollisionObject* f : cb.found) {
+        btVector3 mn, mx;
+        f->getCollisionShape()->getAabb(f->getWorldTransform(), mn, mx);
+        if (mx.y() > highest) {
+            highest = mx.y();
+            o = f;
+        }
+    }
     const btCollisionShape* s = o->getCollisionShape();
     if (!o->isStaticObject() || s->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
     const btTransform& t = o->getWorldTransform();
@@ -426,9 +496,17 @@ bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float
     const float flat = box->getMargin();
     const btVector3 local = basis.transpose() * (Bt(pos) - t.getOrigin());
     if (std::fabs(local.x()) > h.x() - flat || std::fabs(local.z()) > h.z() - flat) return false;
-    const float gap = bottom - (t.getOrigin().y() + h.y());
+    const float face = t.getOrigin().y() + h.y();
+    for (const btCollisionObject* f : cb.found) {
+        if (f == o) continue;
+        btVector3 mn, mx;
+        f->getCollisionShape()->getAabb(f->getWorldTransform(), mn, mx);
+        if (mx.y() > face) return false;
+    }
+    const float gap = bottom - face;
     if (gap < -kTouch || gap > down) return false;
     distance = std::max(gap, 0.0f);
+    top = face;
     return true;
 }
 
@@ -441,8 +519,8 @@ bool PhysicsWorld::WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, f
     const float down = -displacement.y;
     if (Sweep(cs, pos, pos + horizontal).hit) return false;
     pos += horizontal;
-    float distance = 0;
-    if (!FlatFloorBelow(cs, pos, down, distance)) {
+    float distance = 0, top = 0;
+    if (!FlatFloorBelow(cs, pos, down, distance, top)) {
         SweepResult r = Sweep(cs, pos, pos - Vec3::Up() * down);
         if (!r.hit || r.normal.y < cosSlope) return false;
         distance = r.fraction * down;
@@ -452,20 +530,6 @@ bool PhysicsWorld::WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, f
     if (distance < kSkin - kSkinTolerance) return false;
     end = pos - Vec3::Up() * (distance - kSkin);
     return true;
-}
-
-bool PhysicsWorld::CrowdWithin(const ColliderState& cs, const btVector3& mn, const btVector3& mx) {
-    bool found = false;
-    const btVector3 around(crowd_.maxRadius(), 0, crowd_.maxRadius());
-    crowd_.ForEachNear(mn - around, mx + around, [&](const ColliderState& other) {
-        if (found || &other == &cs ||
-            IsInHierarchyOf(other.collider->gameObject(), cs.collider->gameObject()))
-            return;
-        btVector3 omn, omx;
-        other.object->getCollisionShape()->getAabb(other.object->getWorldTransform(), omn, omx);
-        found = TestAabbAgainstAabb2(mn, mx, omn, omx);
-    });
-    return found;
 }
 
 void PhysicsWorld::Reach(const btVector3& mn, const btVector3& mx) {
@@ -500,7 +564,8 @@ void PhysicsWorld::Near(const ColliderState& cs, btVector3 mn, btVector3 mx,
     gather.out = &out;
     out.clear();
     {
-        ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters());
+        ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters(),
+                                  FixedNearCharacter(const_cast<ColliderState&>(cs), mn, mx));
         broadphase_.aabbTest(mn, mx, gather);
     }
     const btVector3 around(crowd_.maxRadius(), 0, crowd_.maxRadius());
@@ -604,7 +669,7 @@ void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
     Vec3 delta = end - start;
     Transform& t = ch.transform();
     t.SetPosition(t.position() + delta);
-    cs->seenPosition = {std::numeric_limits<float>::quiet_NaN(), 0, 0};  // place it again
+    cs->seen.Forget();  // place it again
     UpdateOwnPose(*cs);
     cs->moveEnd = V(cs->object->getWorldTransform().getOrigin());
     ch.grounded_ = grounded;

@@ -302,10 +302,8 @@ void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
             if (cs->isTrigger() && !cs->body && cs->object) w->FileFixedTrigger(*cs);
         }
     } fileOnReturn{this, &cs};
-    const Transform& t = cs.collider->transform();
-    cs.seenPosition = t.position();
-    cs.seenRotation = t.rotation();
-    btTransform pose = OwnPose(cs, cs.seenPosition, cs.seenRotation);
+    cs.seen.Take(cs.collider->transform());
+    btTransform pose = OwnPose(cs, cs.seen.position, cs.seen.rotation);
     if (cs.isCharacter()) {
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, cs.shape.get());
         info.m_startWorldTransform = pose;
@@ -463,13 +461,8 @@ void Crowd::Update(ColliderState& cs) {
 }
 
 void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
-    const Transform& t = cs.collider->transform();
-    Vec3 p = t.position();
-    Quat r = t.rotation();
-    if (p == cs.seenPosition && r == cs.seenRotation) return;
-    cs.seenPosition = p;
-    cs.seenRotation = r;
-    cs.object->setWorldTransform(OwnPose(cs, p, r));
+    if (!cs.seen.Take(cs.collider->transform())) return;
+    cs.object->setWorldTransform(OwnPose(cs, cs.seen.position, cs.seen.rotation));
     world_.updateSingleAabb(cs.object.get());
     if (cs.isCharacter())
         crowd_.Update(cs);
@@ -552,10 +545,8 @@ void PhysicsWorld::RebuildBody(BodyState& bs) {
     } else {
         b.setCcdMotionThreshold(0);
     }
-    const Transform& t = bs.rb->transform();
-    bs.seenPosition = t.position();
-    bs.seenRotation = t.rotation();
-    btTransform pose = btTransform(Bt(bs.seenRotation), Bt(bs.seenPosition)) * bs.principal;
+    bs.seen.Take(bs.rb->transform());
+    btTransform pose = btTransform(Bt(bs.seen.rotation), Bt(bs.seen.position)) * bs.principal;
     b.setWorldTransform(pose);
     b.setInterpolationWorldTransform(pose);
     if (!bs.inWorld) {
@@ -618,15 +609,10 @@ void PhysicsWorld::ApplyParams(BodyState& bs, bool force) {
 }
 
 void PhysicsWorld::SyncBodyPose(BodyState& bs) {
-    const Transform& t = bs.rb->transform();
-    Vec3 p = t.position();
-    Quat r = t.rotation();
-    if (p == bs.seenPosition && r == bs.seenRotation) return;
     // A kinematic body follows its Transform; a dynamic one was moved by game code: teleport.
-    bs.seenPosition = p;
-    bs.seenRotation = r;
+    if (!bs.seen.Take(bs.rb->transform())) return;
     btRigidBody& b = *bs.body;
-    btTransform pose = btTransform(Bt(r), Bt(p)) * bs.principal;
+    btTransform pose = btTransform(Bt(bs.seen.rotation), Bt(bs.seen.position)) * bs.principal;
     b.setWorldTransform(pose);
     if (!bs.kinematic) {
         b.setInterpolationWorldTransform(pose);
@@ -693,8 +679,7 @@ void PhysicsWorld::WriteBack() {
         Transform& tr = bs->rb->transform();
         tr.SetPosition(V(t.getOrigin()));
         tr.SetRotation(Q(t.getRotation()));
-        bs->seenPosition = tr.position();
-        bs->seenRotation = tr.rotation();
+        bs->seen.Take(tr);
     }
     // Triggers riding on bodies follow them.
     for (auto& [serial, bs] : bodies_)

@@ -15,6 +15,12 @@ constexpr float kMaxRayLength = 1e6f;
 // by the exact test, which stops within a centimetre of the surface.
 constexpr double kClearlyInside = 0.02;
 constexpr double kEntryTolerance = 1e-3;  // metres the exact entry may lie past the computed one
+// The grid of rays' kept corridors (see CorridorFor): its cell, the margin that covers rounding,
+// how far out from the origin it reaches and how many corridors it keeps before it starts over.
+constexpr btScalar kCorridorCell = 1;
+constexpr btScalar kCorridorSlack = 0.01f;
+constexpr btScalar kCorridorReach = 1e4f;
+constexpr size_t kMaxCorridors = 4096;
 
 struct D3 {
     double x, y, z;
@@ -130,36 +136,102 @@ struct LeafTester : btDbvt::ICollide {
 void Broadphase::rayTest(const btVector3& from, const btVector3& to,
                          btBroadphaseRayCallback& callback, const btVector3& aabbMin,
                          const btVector3& aabbMax) {
-    if (!dynamicLeaves) {
+    if (!dynamicLeaves && !fixedLeaves) {
         btDbvtBroadphase::rayTest(from, to, callback, aabbMin, aabbMax);
         return;
     }
     LeafTester<btBroadphaseRayCallback> tester(callback);
     // The test the tree walk makes of every node, here of the listed leaves only.
-    for (btDbvtProxy* proxy : *dynamicLeaves) {
-        const btDbvtVolume& v = proxy->leaf->volume;
-        const btVector3 bounds[2] = {v.Mins() - aabbMax, v.Maxs() - aabbMin};
-        btScalar tmin = 1, lambdaMin = 0;
-        if (btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin,
-                       lambdaMin, callback.m_lambda_max))
-            callback.process(proxy);
+    auto testList = [&](const std::vector<btDbvtProxy*>& leaves) {
+        for (btDbvtProxy* proxy : leaves) {
+            const btDbvtVolume& v = proxy->leaf->volume;
+            const btVector3 bounds[2] = {v.Mins() - aabbMax, v.Maxs() - aabbMin};
+            btScalar tmin = 1, lambdaMin = 0;
+            if (btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin,
+                           lambdaMin, callback.m_lambda_max))
+                callback.process(proxy);
+        }
+    };
+    for (int set : {DYNAMIC_SET, FIXED_SET}) {
+        const std::vector<btDbvtProxy*>* list = set == DYNAMIC_SET ? dynamicLeaves : fixedLeaves;
+        if (list)
+            testList(*list);
+        else
+            m_sets[set].rayTestInternal(m_sets[set].m_root, from, to,
+                                        callback.m_rayDirectionInverse, callback.m_signs,
+                                        callback.m_lambda_max, aabbMin, aabbMax, stack_, tester);
     }
-    m_sets[FIXED_SET].rayTestInternal(m_sets[FIXED_SET].m_root, from, to,
-                                      callback.m_rayDirectionInverse, callback.m_signs,
-                                      callback.m_lambda_max, aabbMin, aabbMax, stack_, tester);
 }
 
 void Broadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                           btBroadphaseAabbCallback& callback) {
-    if (!dynamicLeaves) {
+    if (!dynamicLeaves && !fixedLeaves) {
         btDbvtBroadphase::aabbTest(aabbMin, aabbMax, callback);
         return;
     }
     LeafTester<btBroadphaseAabbCallback> tester(callback);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    for (btDbvtProxy* proxy : *dynamicLeaves)
-        if (Intersect(proxy->leaf->volume, bounds)) callback.process(proxy);
-    m_sets[FIXED_SET].collideTV(m_sets[FIXED_SET].m_root, bounds, tester);
+    for (int set : {DYNAMIC_SET, FIXED_SET}) {
+        const std::vector<btDbvtProxy*>* list = set == DYNAMIC_SET ? dynamicLeaves : fixedLeaves;
+        if (list) {
+            for (btDbvtProxy* proxy : *list)
+                if (Intersect(proxy->leaf->volume, bounds)) callback.process(proxy);
+        } else {
+            m_sets[set].collideTV(m_sets[set].m_root, bounds, tester);
+        }
+    }
+}
+
+void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
+                         const btVector3& aabbMax, btDispatcher* dispatcher) {
+    // Any new bounds take a fixed leaf over to the dynamic tree.
+    if (static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT) ++fixedRevision_;
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+}
+
+void Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    if (static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT) ++fixedRevision_;
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void Broadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    // The pass moves the leaves that stood still into the fixed tree and takes none out.
+    const int fixed = m_sets[FIXED_SET].m_leaves;
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+    if (m_sets[FIXED_SET].m_leaves != fixed) ++fixedRevision_;
+}
+
+void Broadphase::GatherFixed(const btVector3& from, const btVector3& to, btScalar grow,
+                             bool segment, std::vector<btDbvtProxy*>& out) {
+    struct Collect : btDbvt::ICollide {
+        std::vector<btDbvtProxy*>* out;
+        void Process(const btDbvtNode* leaf) override {
+            out->push_back(static_cast<btDbvtProxy*>(leaf->data));
+        }
+    } collect;
+    collect.out = &out;
+    out.clear();
+    const btDbvt& fixed = m_sets[FIXED_SET];
+    const btVector3 g(grow, grow, grow);
+    btVector3 dir = to - from;
+    const btScalar length = dir.length();
+    if (!segment || length < 1e-3f) {
+        btVector3 mn = from, mx = from;
+        mn.setMin(to);
+        mx.setMax(to);
+        fixed.collideTV(fixed.m_root, btDbvtVolume::FromMM(mn - g, mx + g), collect);
+        return;
+    }
+    // The ray set-up of Bullet's own ray test.
+    dir /= length;
+    btVector3 inverse;
+    unsigned signs[3];
+    for (int i = 0; i < 3; ++i) {
+        inverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        signs[i] = inverse[i] < 0;
+    }
+    fixed.rayTestInternal(fixed.m_root, from, to, inverse, signs, dir.dot(to - from), -g, g, stack_,
+                          collect);
 }
 
 void PhysicsWorld::GroupLoose() {
@@ -238,6 +310,35 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
     return &rayLeaves_;
 }
 
+const std::vector<btDbvtProxy*>* PhysicsWorld::CorridorFor(const btVector3& from,
+                                                           const btVector3& to) {
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(from[i]) < kCorridorReach && std::fabs(to[i]) < kCorridorReach))
+            return nullptr;
+    if (corridorsRevision_ != broadphase_.fixedRevision() || corridors_.size() >= kMaxCorridors) {
+        corridors_.clear();
+        corridorsRevision_ = broadphase_.fixedRevision();
+    }
+    CorridorKey key;
+    for (int i = 0; i < 3; ++i) {
+        key.cell[i] = static_cast<int32_t>(std::floor(from[i] / kCorridorCell));
+        key.cell[3 + i] = static_cast<int32_t>(std::floor(to[i] / kCorridorCell));
+    }
+    auto [it, fresh] = corridors_.try_emplace(key);
+    if (fresh) {
+        // A point of the one cell lies within half a cell of its middle on each axis, and so
+        // does every point of a ray between the two cells from the line between their middles.
+        auto middle = [&key](int at) {
+            return btVector3((static_cast<btScalar>(key.cell[at]) + 0.5f) * kCorridorCell,
+                             (static_cast<btScalar>(key.cell[at + 1]) + 0.5f) * kCorridorCell,
+                             (static_cast<btScalar>(key.cell[at + 2]) + 0.5f) * kCorridorCell);
+        };
+        broadphase_.GatherFixed(middle(0), middle(3), kCorridorCell / 2 + kCorridorSlack, true,
+                                it->second);
+    }
+    return &it->second;
+}
+
 // A ray of at most `maxDistance` and the colliders whose bounds it crosses, by where it enters
 // them (then by the order they were put in): the order in which the exact tests run. False for
 // no ray (no direction or length).
@@ -253,8 +354,10 @@ bool PhysicsWorld::StartRay(Vec3 origin, Vec3 direction, float maxDistance, RayC
     q.toT = Translation(origin + q.dir * q.length);
     RayCandidates candidates(q.from, q.to, cb);
     broadphase_.dynamicLeaves = DynamicLeavesFor(cb.mask);
+    broadphase_.fixedLeaves = CorridorFor(q.from, q.to);
     world_.rayTest(q.from, q.to, candidates);
     broadphase_.dynamicLeaves = nullptr;
+    broadphase_.fixedLeaves = nullptr;
     q.found = std::move(candidates.found);
     std::sort(q.found.begin(), q.found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first

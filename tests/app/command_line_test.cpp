@@ -11,6 +11,7 @@
 
 #include "engine/assets.h"
 #include "engine/version.h"
+#include "support/binary_test.h"
 
 namespace {
 
@@ -22,44 +23,16 @@ namespace fs = std::filesystem;
 #define MODES "(play, run)"
 #endif
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
+using Result = testing_support::RunResult;
 
-class CommandLine : public ::testing::Test {
+class CommandLine : public testing_support::BinaryTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("brastion-cli-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    static std::string Read(const fs::path& p) {
-        std::ifstream in(p);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
     // Runs `env program args` in the test's folder, without a display, standard input empty.
     Result Run(const std::string& args, const std::string& env = "",
                const fs::path& program = BRASTION_BINARY) {
-        std::string cmd = "cd " + Quote(dir_) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + env +
-                          " " + Quote(program) + " " + args + " </dev/null >" +
-                          Quote(dir_ / "out") + " 2>" + Quote(dir_ / "err");
-        int status = std::system(cmd.c_str());
-        Result r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Read(dir_ / "out");
-        r.err = Read(dir_ / "err");
-        return r;
+        return Shell("cd " + Quote(dir_) + " && env -u DISPLAY -u WAYLAND_DISPLAY " + env + " " +
+                     Quote(program) + " " + args + " </dev/null");
     }
-    fs::path dir_;
 };
 
 TEST_F(CommandLine, HelpShowsEveryModeAndFlagOnStandardOutput) {

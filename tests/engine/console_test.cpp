@@ -12,6 +12,7 @@
 #include "engine/detail/scene_loader.h"
 #include "engine/registry.h"
 #include "engine/ui.h"
+#include "support/binary_test.h"
 #include "support/test_world.h"
 
 namespace {
@@ -263,18 +264,19 @@ TEST_F(ConsoleTest, InputCommandsHoldAxesAndButtonsAndPlayPointerAndTouches) {
     EXPECT_FALSE(eng::Input::GetButton("Jump"));
 
     // A press holds for exactly one frame; so does a tap that went down and up between frames.
-    Console("input button Fire1 down\ninput button Fire1 up\nframes 1");
-    EXPECT_TRUE(eng::Input::GetButtonDown("Fire1"));
-    EXPECT_TRUE(eng::Input::GetButton("Fire1"));
-    Console("frames 1");
-    EXPECT_TRUE(eng::Input::GetButtonUp("Fire1"));
-    EXPECT_FALSE(eng::Input::GetButton("Fire1"));
-    Console("input button Crouch press\nframes 1");
-    EXPECT_TRUE(eng::Input::GetButtonDown("Crouch"));
-    EXPECT_TRUE(eng::Input::GetButton("Crouch"));
-    Console("frames 1");
-    EXPECT_FALSE(eng::Input::GetButton("Crouch"));
-    EXPECT_TRUE(eng::Input::GetButtonUp("Crouch"));
+    const std::pair<const char*, const char*> presses[] = {
+        {"Fire1", "input button Fire1 down\ninput button Fire1 up"},
+        {"Crouch", "input button Crouch press"},
+    };
+    for (const auto& [button, lines] : presses) {
+        SCOPED_TRACE(lines);
+        Console(std::string(lines) + "\nframes 1");
+        EXPECT_TRUE(eng::Input::GetButtonDown(button));
+        EXPECT_TRUE(eng::Input::GetButton(button));
+        Console("frames 1");
+        EXPECT_TRUE(eng::Input::GetButtonUp(button));
+        EXPECT_FALSE(eng::Input::GetButton(button));
+    }
 
     // The pointer moves, and the mouse axes carry the motion for one frame (screen y is down).
     eng::Vec2 before = eng::Input::mousePosition();
@@ -413,44 +415,18 @@ TEST_F(ConsoleTest, BadLinesSayWhy) {
 
 // ---- the real binary ----
 
-struct RunResult {
-    int code = -1;
-    std::string out, err;
-};
+using testing_support::RunResult;
 
-class ConsoleBinary : public ::testing::Test {
+class ConsoleBinary : public testing_support::BinaryTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("brastion-console-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    static std::string Read(const std::filesystem::path& p) {
-        std::ifstream in(p);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // Runs `brastion run` on a script; `args` replaces the usual options when given.
     RunResult Run(const std::string& script, const std::string& args = "") {
         std::ofstream(dir_ / "script.txt") << script;
         std::string opts = args.empty() ? "run --script '" + (dir_ / "script.txt").string() +
                                               "' --data '" + (dir_ / "data").string() + "'"
                                         : args;
-        std::string cmd = env_ + "'" + BRASTION_BINARY + "' " + opts + " >'" +
-                          (dir_ / "out").string() + "' 2>'" + (dir_ / "err").string() + "'";
-        int status = std::system(cmd.c_str());
-        RunResult r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Read(dir_ / "out");
-        r.err = Read(dir_ / "err");
-        return r;
+        return Shell(env_ + "'" + BRASTION_BINARY + "' " + opts);
     }
-    std::filesystem::path dir_;
     std::string env_;  // set before the command, e.g. "BRASTION_ASSETS='...' "
 };
 

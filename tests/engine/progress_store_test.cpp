@@ -98,6 +98,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
+    // The one warning in the trace; a failure, and "", when it holds another number of them.
+    static std::string OnlyWarning() {
+        const std::vector<std::string> warnings = Warnings();
+        EXPECT_EQ(warnings.size(), 1u);
+        return warnings.size() == 1 ? warnings[0] : "";
+    }
+
     fs::path StoreFile() const { return dir_ / "progress.store"; }
 
     fs::path root_, dir_;
@@ -313,16 +320,14 @@ TEST_F(ProgressStoreTest, DamagedTailIsCutOffWithAWarning) {
             ASSERT_TRUE(s.Open(dir_));
             EXPECT_EQ(s.GetInt("X"), c.expected);
             EXPECT_EQ(s.GetInt("Y"), c.expected);
-            ASSERT_EQ(Warnings().size(), 1u);
-            EXPECT_NE(Warnings()[0].find("dropped"), std::string::npos) << Warnings()[0];
-            EXPECT_NE(Warnings()[0].find("progress.store"), std::string::npos) << Warnings()[0];
+            const std::string warning = OnlyWarning();
+            EXPECT_NE(warning.find("dropped"), std::string::npos) << warning;
+            EXPECT_NE(warning.find("progress.store"), std::string::npos) << warning;
             if (c.damaged) {
-                EXPECT_NE(Warnings()[0].find("progress.store.damaged-1"), std::string::npos)
-                    << Warnings()[0];
+                EXPECT_NE(warning.find("progress.store.damaged-1"), std::string::npos) << warning;
                 EXPECT_EQ(ReadFile(dir_ / "progress.store.damaged-1"), damaged);
             } else {
-                EXPECT_NE(Warnings()[0].find("a write cut short"), std::string::npos)
-                    << Warnings()[0];
+                EXPECT_NE(warning.find("a write cut short"), std::string::npos) << warning;
                 EXPECT_EQ(LogSize(StoreFile()), c.lastFrameKept ? second : first);
                 EXPECT_FALSE(fs::exists(dir_ / "progress.store.damaged-1"));
             }
@@ -384,10 +389,9 @@ TEST_F(ProgressStoreTest, ForeignFileIsKeptAsideUntouched) {
             ProgressStore s;
             ASSERT_TRUE(s.Open(dir_));
             EXPECT_TRUE(s.All().empty());
-            ASSERT_EQ(Warnings().size(), 1u);
-            EXPECT_NE(Warnings()[0].find("progress.store.foreign-2"), std::string::npos)
-                << Warnings()[0];
-            EXPECT_NE(Warnings()[0].find("empty store"), std::string::npos) << Warnings()[0];
+            const std::string warning = OnlyWarning();
+            EXPECT_NE(warning.find("progress.store.foreign-2"), std::string::npos) << warning;
+            EXPECT_NE(warning.find("empty store"), std::string::npos) << warning;
             s.SetInt("K", 1);
         }
         EXPECT_EQ(ReadFile(dir_ / "progress.store.foreign-2"), bytes);
@@ -620,9 +624,8 @@ TEST_F(ProgressStoreTest, OneBadByteInASnapshotCostsAtMostTheKeyItTouched) {
             continue;
         }
         EXPECT_LE(lost, 1) << "only the part holding the damaged byte goes";
-        ASSERT_EQ(Warnings().size(), 1u);
-        EXPECT_NE(Warnings()[0].find("progress.store.damaged-1"), std::string::npos)
-            << Warnings()[0];
+        const std::string warning = OnlyWarning();
+        EXPECT_NE(warning.find("progress.store.damaged-1"), std::string::npos) << warning;
         EXPECT_EQ(ReadFile(dir_ / "progress.store.damaged-1"), bad);
     }
 }
@@ -753,9 +756,8 @@ TEST_F(ProgressStoreTest, AStoreLargerThanAnyTheGameWritesIsKeptAsideUnread) {
         ProgressStore s;
         ASSERT_TRUE(s.Open(dir_));
         EXPECT_TRUE(s.All().empty());
-        ASSERT_EQ(Warnings().size(), 1u);
-        EXPECT_NE(Warnings()[0].find("is larger than any progress store"), std::string::npos)
-            << Warnings()[0];
+        const std::string warning = OnlyWarning();
+        EXPECT_NE(warning.find("is larger than any progress store"), std::string::npos) << warning;
         EXPECT_EQ(fs::file_size(dir_ / "progress.store.foreign-1"), size);
     }
     ProgressStore s;

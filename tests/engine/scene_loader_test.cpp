@@ -29,9 +29,14 @@ BRASTION_COMPONENT(TestProbeLoader)
 
 struct BadFile {
     const char* what;
-    const char* json;
+    std::string json;
     const char* error;  // the whole reason, or its start when it ends in "..."
 };
+
+// A scene of one object, A, with one component: `component` is what its JSON object holds.
+std::string OnA(const std::string& component) {
+    return R"({"objects": [{"name": "A", "components": [{)" + component + "}]}]}";
+}
 
 class SceneLoader : public testing_support::TestWorld {
 protected:
@@ -147,30 +152,19 @@ TEST_F(SceneLoader, RefusedFilesSayWhereAndWhyAndLeaveNothingBehind) {
          "test scene: B/C: unknown component class 'TestNoSuchClass'"},
         {"component without a type", R"({"objects": [{"name": "A", "components": [{}]}]})",
          R"(test scene: A: a component needs a "type")"},
-        {"unknown field",
-         R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader", "cout": 1}]}]})",
+        {"unknown field", OnA(R"("type": "TestProbeLoader", "cout": 1)"),
          "test scene: A: TestProbeLoader has no field 'cout'"},
         {"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})",
          "test scene: A: unknown key 'colour'"},
-        {"int field given a string",
-         R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader",
-                                                       "count": "3"}]}]})",
+        {"int field given a string", OnA(R"("type": "TestProbeLoader", "count": "3")"),
          "test scene: A: TestProbeLoader.count: expected an integer"},
-        {"int field given a fraction",
-         R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader",
-                                                       "count": 1.5}]}]})",
+        {"int field given a fraction", OnA(R"("type": "TestProbeLoader", "count": 1.5)"),
          "test scene: A: TestProbeLoader.count: expected an integer"},
-        {"int field out of range",
-         R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader",
-                                                       "count": 3000000000}]}]})",
+        {"int field out of range", OnA(R"("type": "TestProbeLoader", "count": 3000000000)"),
          "test scene: A: TestProbeLoader.count: expected an integer..."},
-        {"vector of the wrong size",
-         R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader",
-                                                       "offset": [1, 2]}]}]})",
+        {"vector of the wrong size", OnA(R"("type": "TestProbeLoader", "offset": [1, 2])"),
          "test scene: A: TestProbeLoader.offset: expected an array of 3 numbers"},
-        {"bad list entry",
-         R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader",
-                                                       "list": [1, true]}]}]})",
+        {"bad list entry", OnA(R"("type": "TestProbeLoader", "list": [1, true])"),
          "test scene: A: TestProbeLoader.list: entry 1: expected an integer"},
         {"bad transform", R"({"objects": [{"name": "A", "transform": {"position": [0, 0]}}]})",
          "test scene: A: transform.position: expected an array of 3 numbers"},
@@ -182,9 +176,7 @@ TEST_F(SceneLoader, RefusedFilesSayWhereAndWhyAndLeaveNothingBehind) {
          R"({"objects": [{"name": "A", "children": [{"name": "B"}],
                           "components": [{"type": "TestProbeLoader", "target": "@A/C"}]}]})",
          "test scene: A: TestProbeLoader.target: reference '@A/C' names no object in this file"},
-        {"reference without @",
-         R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader",
-                                                       "target": "A"}]}]})",
+        {"reference without @", OnA(R"("type": "TestProbeLoader", "target": "A")"),
          R"(test scene: A: TestProbeLoader.target: expected a reference "@path" or null)"},
         {"reference to an object without the component",
          R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader",
@@ -244,9 +236,7 @@ TEST_F(SceneLoader, OutOfRangeNumbersDeepNestingAndHugeFilesAreRefused) {
         {"a number too large for a double",
          R"({"objects": [{"name": "A", "transform": {"position": [1e400, 0, 0]}}]})",
          "test scene: does not parse: ..."},
-        {"a number too large for a float",
-         R"({"objects": [{"name": "A", "components": [{"type": "TestProbeLoader",
-                                                       "speed": 1e300}]}]})",
+        {"a number too large for a float", OnA(R"("type": "TestProbeLoader", "speed": 1e300)"),
          "test scene: A: TestProbeLoader.speed: expected a number within the float range"},
         {"a position too large for a float",
          R"({"objects": [{"name": "A", "transform": {"position": [0, -1e39, 0]}}]})",
@@ -254,19 +244,14 @@ TEST_F(SceneLoader, OutOfRangeNumbersDeepNestingAndHugeFilesAreRefused) {
         {"a template with a number too large for a double",
          R"({"objects": [{"name": "X", "template": "TestBad/HugeNumber"}]})",
          "test scene: X: templates/TestBad/HugeNumber.json: does not parse: ..."},
-        {"children nested 20000 deep", deepChildren.c_str(),
-         "test scene: nests deeper than 256 levels"},
-        {"objects nested 70 deep", deepObjects.c_str(), ""},
-        {"a field nested 300 deep", deepArrays.c_str(), "test scene: nests deeper than 256 levels"},
-        {"a clip name holding a NUL",
-         R"({"objects": [{"name": "A", "components": [{"type": "AudioSource",
-                                                       "clip": "\u0000"}]}]})",
+        {"children nested 20000 deep", deepChildren, "test scene: nests deeper than 256 levels"},
+        {"objects nested 70 deep", deepObjects, ""},
+        {"a field nested 300 deep", deepArrays, "test scene: nests deeper than 256 levels"},
+        {"a clip name holding a NUL", OnA(R"("type": "AudioSource", "clip": "\u0000")"),
          "test scene: A: AudioSource.clip: clip '..."},
-        {"a clip name outside the assets",
-         R"({"objects": [{"name": "A", "components": [{"type": "AudioSource",
-                                                       "clip": "/etc/passwd"}]}]})",
+        {"a clip name outside the assets", OnA(R"("type": "AudioSource", "clip": "/etc/passwd")"),
          "test scene: A: AudioSource.clip: clip '/etc/passwd': not a clip name"},
-        {"a file over the size limit", huge.c_str(),
+        {"a file over the size limit", huge,
          "test scene: is larger than the 8 MiB an asset file may be"},
     };
     const std::string deepReason =

@@ -4,20 +4,15 @@
 
 #include "engine/time.h"
 #include "frontend/InventoryManager.h"
+#include "frontend/LevelSelectionListener.h"
 #include "frontend/menu_world.h"
 #include "platform/WeaponSet.h"
-#include "state/LevelSelectionListener.h"
 
 namespace {
 
 class InventoryTest : public menu_test::MenuWorld {
 protected:
-    InventoryManager& OpenInventory() {
-        Open("Menus/Inventory");
-        InventoryManager* inv = InventoryManager::Instance.get();
-        EXPECT_NE(inv, nullptr);
-        return *inv;
-    }
+    InventoryManager& OpenInventory() { return OpenScreen<InventoryManager>("Menus/Inventory"); }
     void Reopen() {
         world().Destroy(world().FindWithTag("InventoryMenu"));
         Step();

@@ -14,6 +14,7 @@
 #include "frontend/SettingsMenuListener.h"
 #include "frontend/StoreListing.h"
 #include "frontend/menu_world.h"
+#include "platform/AdNetworks.h"
 #include "platform/PhoneBridge.h"
 #include "state/AudioManager.h"
 
@@ -105,6 +106,21 @@ TEST_F(MainMenuTest, TheBackKeyClosesThePanelOverTheMenuAndOpensNoOther) {
         EXPECT_FALSE(Traced("open: Menus/QuitMenu"));
         EXPECT_TRUE(world().FindObjectsOfType<QuitMenuListiner>().empty());
     }
+}
+
+// A video watched from the menu takes the key: it is skipped, and no quit dialogue opens.
+TEST_F(MainMenuTest, TheBackKeyOverAVideoSkipsItAndAsksNothing) {
+    plat::AdSimulation::SetLive(true);
+    Open("Menus/MainMenu");
+    Press("WatchVideoButton");
+    Step();
+    ASSERT_NE(world().Find("RewardedVideo"), nullptr);
+    ClearTrace();
+    Console("key escape\nframes 2");
+    plat::AdSimulation::SetLive(false);
+    EXPECT_EQ(world().Find("RewardedVideo"), nullptr);
+    EXPECT_FALSE(Traced("open: Menus/QuitMenu"));
+    EXPECT_TRUE(world().FindObjectsOfType<QuitMenuListiner>().empty());
 }
 
 TEST_F(MainMenuTest, QuitButtonsEndTheApplication) {

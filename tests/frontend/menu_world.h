@@ -7,8 +7,8 @@
 
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "frontend/MissionsPanelScript.h"
 #include "state/Constants.h"
-#include "state/MissionsPanelScript.h"
 #include "support/test_world.h"
 
 namespace menu_test {
@@ -43,6 +43,15 @@ protected:
         return root;
     }
 
+    // Opens a menu template and returns the screen script it brings (its Screen::Instance).
+    template <class Screen>
+    Screen& OpenScreen(std::string_view path) {
+        Open(path);
+        Screen* screen = Screen::Instance.get();
+        EXPECT_NE(screen, nullptr) << path;
+        return *screen;
+    }
+
     // Clicks the first active button named `name`, as the console's `press` does.
     void Press(std::string_view name) {
         auto printed = Console("press " + std::string(name));
@@ -64,6 +73,17 @@ protected:
     std::string TextOf(std::string_view name) {
         eng::Text* t = eng::FirstTextInHierarchy(Object(name));
         return t ? t->text : "<no text>";
+    }
+
+    // After an end screen's MENU: the loading cover for two seconds, then the main menu's scene.
+    void ExpectLoadingCoverThenMainMenu() {
+        EXPECT_EQ(Constants::sceneToLoad, 0);
+        EXPECT_FALSE(Constants::firstTime);
+        EXPECT_TRUE(Shown("LoadingPanel"));
+        Wait(1.9);
+        EXPECT_EQ(world().activeSceneIndex(), -1);
+        Wait(0.2);
+        EXPECT_EQ(world().activeSceneName(), "MainMenu");
     }
 
     int Stored(std::string_view key) { return store().GetInt(key); }

@@ -102,6 +102,33 @@ TEST_F(ObjectivePanelTest, SaysEachStepAndEachObjectiveMetWithASound) {
     EXPECT_TRUE(trace().empty());
 }
 
+// A kind the chapter does not ask for has no row, yet each step of it is said (without a count)
+// with the step's sound, and never makes the mission complete.
+TEST_F(ObjectivePanelTest, AStepOfAnObjectiveNotAskedForIsStillSaid) {
+    Start(4, 2, 0, 2, false, false, false);
+    EXPECT_FALSE(Shown("ObjectiveTargets"));
+    EXPECT_FALSE(Shown("ObjectiveIntel"));
+    const struct {
+        void (*change)();
+        const char* message;
+    } steps[] = {
+        {[] { Constants::targetsToDestroy = 1; }, "Target destroyed"},
+        {[] { Constants::pickableItems[16] = 1; }, "Intel collected"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.message);
+        ClearTrace();
+        s.change();
+        Step();
+        EXPECT_EQ(TextOf("ObjectiveMessage"), s.message);
+        EXPECT_TRUE(Traced(std::string("log info: message: ") + s.message));
+        EXPECT_EQ(CountTraced("sound: objective"), 1);
+        EXPECT_FALSE(Traced("log info: message: Mission complete"));
+    }
+    EXPECT_FALSE(Shown("ObjectiveTargets"));
+    EXPECT_EQ(TextOf("ObjectiveEnemies"), "Enemies left: 4");
+}
+
 // Survival's rows are its wave's, given by the wave sequencer's panel: the mission objectives in
 // the record show nothing.
 TEST_F(ObjectivePanelTest, SurvivalShowsNoMissionObjectives) {

@@ -8,6 +8,7 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "engine/world.h"
+#include "frontend/MissionsPanelScript.h"
 #include "mission/GameManager.h"
 #include "mission_world.h"
 #include "platform/IntelPickup.h"
@@ -16,7 +17,6 @@
 #include "platform/WeaponTable.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
-#include "state/MissionsPanelScript.h"
 #include "state/Names.h"
 
 namespace mission_test {
@@ -44,7 +44,22 @@ int IntelItems() {
     return n;
 }
 
-class GameManagerTest : public MissionWorld {};
+class GameManagerTest : public MissionWorld {
+protected:
+    // The end's 1.5-second cover, then `menu` opens, once.
+    void ExpectCoverThenMenu(const eng::GameObject* cover, const std::string& menu) {
+        Step(89);
+        EXPECT_EQ(Opened(menu), 0);
+        Step(1);
+        EXPECT_EQ(Opened(menu), 1);
+        EXPECT_FALSE(cover->activeSelf());
+    }
+    // How many times each end screen has opened.
+    void ExpectEndScreens(int clear, int fail) {
+        EXPECT_EQ(Opened("Menus/LevelClearMenu"), clear);
+        EXPECT_EQ(Opened("Menus/LevelFailMenu"), fail);
+    }
+};
 
 // What every delivered level holds once its first frame has run: the counts the controller
 // took, and enough hostages, targets and intel for the objectives its chapter requires.
@@ -279,11 +294,7 @@ TEST_F(GameManagerTest, ChapterOneClearsWhenTheLastEnemyDiesWithTheClearSequence
     EXPECT_TRUE(Traced("log info: before ad called coroutine"));
     EXPECT_TRUE(Traced("log info: Show interstitial called"));
 
-    Step(89);  // the 1.5-second cover
-    EXPECT_EQ(Opened("Menus/LevelClearMenu"), 0);
-    Step(1);
-    EXPECT_EQ(Opened("Menus/LevelClearMenu"), 1);
-    EXPECT_FALSE(cover->activeSelf());
+    ExpectCoverThenMenu(cover, "Menus/LevelClearMenu");
 
     // Enemies are not counted again after the level is clear.
     Wait(5);
@@ -370,14 +381,9 @@ TEST_F(GameManagerTest, PlayerDeathRunsTheFailSequenceOnceInScaledTime) {
     Step(1);
     EXPECT_FALSE(cameraRig);
     EXPECT_TRUE(cover->activeSelf());
-    Step(89);
-    EXPECT_EQ(Opened("Menus/LevelFailMenu"), 0);
-    Step(1);
-    EXPECT_EQ(Opened("Menus/LevelFailMenu"), 1);
-    EXPECT_FALSE(cover->activeSelf());
+    ExpectCoverThenMenu(cover, "Menus/LevelFailMenu");
     Wait(5);
-    EXPECT_EQ(Opened("Menus/LevelFailMenu"), 1);
-    EXPECT_EQ(Opened("Menus/LevelClearMenu"), 0);
+    ExpectEndScreens(0, 1);
 }
 
 TEST_F(GameManagerTest, DyingAndClearingInTheSameMomentEndWithBothScreens) {
@@ -385,8 +391,7 @@ TEST_F(GameManagerTest, DyingAndClearingInTheSameMomentEndWithBothScreens) {
     Console("enemy-death all\nplayer-death");
     EXPECT_TRUE(Traced("log info: clear coroutine"));
     Wait(3.5);
-    EXPECT_EQ(Opened("Menus/LevelClearMenu"), 1);
-    EXPECT_EQ(Opened("Menus/LevelFailMenu"), 1);
+    ExpectEndScreens(1, 1);
 }
 
 TEST_F(GameManagerTest, TheClearSequenceWaitsWhilePlayIsStopped) {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/time.h"
+#include "frontend/LevelSelectionListener.h"
 #include "frontend/menu_world.h"
 #include "mission/LevelClearMenuScript.h"
-#include "state/LevelSelectionListener.h"
 
 namespace {
 
@@ -175,13 +175,7 @@ TEST_F(LevelClearTest, MenuCoversForTwoSecondsThenLoadsTheMenuScene) {
     Constants::firstTime = true;
     Clear(1, 1, 0);
     Press("ClearMenuButton");
-    EXPECT_EQ(Constants::sceneToLoad, 0);
-    EXPECT_FALSE(Constants::firstTime);
-    EXPECT_TRUE(Shown("LoadingPanel"));
-    Wait(1.9);
-    EXPECT_EQ(world().activeSceneIndex(), -1);
-    Wait(0.2);
-    EXPECT_EQ(world().activeSceneName(), "MainMenu");
+    ExpectLoadingCoverThenMainMenu();
     Step();
     EXPECT_NE(world().FindWithTag("MainMenu"), nullptr);  // firstTime is false
 }

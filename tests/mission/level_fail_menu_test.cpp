@@ -29,13 +29,7 @@ TEST_F(LevelFailTest, RestartReloadsTheSceneOfTheRunningMode) {
 
 TEST_F(LevelFailTest, MenuCoversForTwoSecondsThenLoadsTheMainMenu) {
     Press("FailMenuButton");
-    EXPECT_EQ(Constants::sceneToLoad, 0);
-    EXPECT_FALSE(Constants::firstTime);
-    EXPECT_TRUE(Shown("LoadingPanel"));
-    Wait(1.9);
-    EXPECT_EQ(world().activeSceneIndex(), -1);
-    Wait(0.2);
-    EXPECT_EQ(world().activeSceneName(), "MainMenu");
+    ExpectLoadingCoverThenMainMenu();
 }
 
 TEST_F(LevelFailTest, StoreOpensOverTheFailScreen) {

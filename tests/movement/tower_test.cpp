@@ -78,6 +78,18 @@ protected:
         Hold(0);
     }
 
+    // Starts every level in turn, a gun chosen and nobody there to shoot at the climber, and
+    // calls `visit(level)` in each.
+    template <class Visit>
+    void InEveryLevel(Visit visit) {
+        store().SetInt("PrimaryWeaponIndex", 1);
+        for (int level = 1; level <= 20; ++level) {
+            StartMission(level, (level - 1) / 5 + 1);
+            if (eng::GameObject* enemies = world().Find("Enemies")) enemies->SetActive(false);
+            visit(level);
+        }
+    }
+
     // Every ladder of the scene: the objects with a LadderFps.
     std::vector<eng::GameObject*> Ladders() {
         std::vector<eng::GameObject*> out;
@@ -88,29 +100,22 @@ protected:
 };
 
 TEST_F(TowerTest, EveryLadderOfEveryLevelIsClimbedAndDescended) {
-    store().SetInt("PrimaryWeaponIndex", 1);
     int ladders = 0;
-    for (int level = 1; level <= 20; ++level) {
-        StartMission(level, (level - 1) / 5 + 1);
-        // Nobody shoots at the climber.
-        if (eng::GameObject* enemies = world().Find("Enemies")) enemies->SetActive(false);
+    InEveryLevel([&](int level) {
         for (eng::GameObject* ladder : Ladders()) {
             SCOPED_TRACE("level " + std::to_string(level) + " " +
                          ladder->transform.parent()->gameObject().name);
             ++ladders;
             Climb(*ladder);
         }
-    }
+    });
     EXPECT_GE(ladders, 20);
 }
 
 // Every outside stair of every level is walked up from its foot to its top, as a player would.
 TEST_F(TowerTest, EveryStairOfEveryLevelIsWalkedUp) {
-    store().SetInt("PrimaryWeaponIndex", 1);
     int stairs = 0;
-    for (int level = 1; level <= 20; ++level) {
-        StartMission(level, (level - 1) / 5 + 1);
-        if (eng::GameObject* enemies = world().Find("Enemies")) enemies->SetActive(false);
+    InEveryLevel([&](int level) {
         std::vector<eng::BoxCollider*> ramps;
         for (eng::BoxCollider* box : world().FindObjectsOfType<eng::BoxCollider>()) {
             const std::string& name = box->gameObject().name;
@@ -137,7 +142,7 @@ TEST_F(TowerTest, EveryStairOfEveryLevelIsWalkedUp) {
                 << "the walk up ends at height " << Feet();
             Hold(0);
         }
-    }
+    });
     EXPECT_GE(stairs, 20);
 }
 

@@ -15,25 +15,35 @@ namespace {
 
 using State = plat::EnemyAI::State;
 
-// An open yard: the player at the south end, an enemy 14 m north of it with a wall to either
-// side of it to hide behind, and a long wall in the middle of the east half.
-std::string Yard(const std::string& enemyFields) {
+// A flat field with `cover` (more objects), the player standing at `player` and an enemy at
+// `enemy` facing it, that never hits, with `enemyFields` (a JSON list's inside) for its EnemyAI.
+std::string Field(const std::string& cover, const std::string& player, const std::string& enemy,
+                  const std::string& enemyFields) {
     return R"({"objects": [
     {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
-     "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]},
-    {"name": "WestBlock", "transform": {"position": [-4, 1, 14]},
-     "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
-    {"name": "EastBlock", "transform": {"position": [4, 1, 14]},
-     "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
-    {"name": "Player", "tag": "Player", "layer": 11, "transform": {"position": [0, 0, 0]},
+     "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]},)" +
+           cover + R"(
+    {"name": "Player", "tag": "Player", "layer": 11, "transform": {"position": )" +
+           player + R"(},
      "components": [{"type": "CharacterBody", "height": 1.8, "radius": 0.4, "center": [0, 0.9, 0]},
                     {"type": "PlayerBody", "hitPoints": 100000, "maxHitPoints": 100000}]},
-    {"name": "E", "layer": 13, "transform": {"position": [0, 0, 14], "rotation": [0, 180, 0]},
-     "components": [{"type": "EnemyAI", "hitChance": 0, "memory": 30, "attackRange": 25,
-                     "searchTime": 30)" +
+    {"name": "E", "layer": 13, "transform": {"position": )" +
+           enemy + R"(, "rotation": [0, 180, 0]},
+     "components": [{"type": "EnemyAI", "hitChance": 0, "attackRange": 25, "searchTime": 30, )" +
            enemyFields + R"(},
                     {"type": "CharacterBody", "height": 1.5, "radius": 0.33,
                      "center": [0, 0.75, 0]}]}]})";
+}
+
+// An open yard: the player at the south end, an enemy 14 m north of it with a wall to either
+// side of it to hide behind.
+std::string Yard(const std::string& enemyFields) {
+    return Field(R"(
+    {"name": "WestBlock", "transform": {"position": [-4, 1, 14]},
+     "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+    {"name": "EastBlock", "transform": {"position": [4, 1, 14]},
+     "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},)",
+                 "[0, 0, 0]", "[0, 0, 14]", R"("memory": 30)" + enemyFields);
 }
 
 class EnemyFightingTest : public PlatformWorld {
@@ -125,19 +135,11 @@ TEST_F(EnemyFightingTest, ItStrafesWhileItShootsInTheOpen) {
 // A player who stays behind a wall is not waited out in front of it: the enemy works round to
 // a place that sees the player past the wall's end.
 TEST_F(EnemyFightingTest, APlayerWhoStaysBehindOneCoverIsFlanked) {
-    BuildScene(R"({"objects": [
-    {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
-     "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]},
+    BuildScene(Field(R"(
     {"name": "Wall", "transform": {"position": [0, 1.5, 2]},
-     "components": [{"type": "BoxCollider", "size": [8, 3, 0.6]}]},
-    {"name": "Player", "tag": "Player", "layer": 11, "transform": {"position": [7, 0, 0]},
-     "components": [{"type": "CharacterBody", "height": 1.8, "radius": 0.4, "center": [0, 0.9, 0]},
-                    {"type": "PlayerBody", "hitPoints": 100000, "maxHitPoints": 100000}]},
-    {"name": "E", "layer": 13, "transform": {"position": [0, 0, 16], "rotation": [0, 180, 0]},
-     "components": [{"type": "EnemyAI", "hitChance": 0, "memory": 4, "attackRange": 25,
-                     "flankAfter": 3, "searchTime": 30, "strafe": false},
-                    {"type": "CharacterBody", "height": 1.5, "radius": 0.33,
-                     "center": [0, 0.75, 0]}]}]})");
+     "components": [{"type": "BoxCollider", "size": [8, 3, 0.6]}]},)",
+                     "[7, 0, 0]", "[0, 0, 16]",
+                     R"("memory": 4, "flankAfter": 3, "strafe": false)"));
     Step(30);
     ASSERT_EQ(Enemy().state(), State::Attack);
     // The player ducks behind the wall and stays there.

@@ -146,6 +146,15 @@ int PowerCutFiles::Open(const char* path, int flags, mode_t) {
     return Done(Call::kOpen, nextFd_++);
 }
 
+PowerCutFiles::Node* PowerCutFiles::OpenNode(int fd) {
+    auto it = open_.find(fd);
+    if (it == open_.end()) {
+        errno = EBADF;
+        return nullptr;
+    }
+    return &nodes_[size_t(it->second)];
+}
+
 int PowerCutFiles::Close(int fd) {
     if (!open_.erase(fd)) {
         errno = EBADF;
@@ -156,12 +165,9 @@ int PowerCutFiles::Close(int fd) {
 
 ssize_t PowerCutFiles::Pread(int fd, void* buf, size_t n, off_t at) {
     if (Failing(Call::kPread)) return Done(Call::kPread, -1);
-    auto it = open_.find(fd);
-    if (it == open_.end()) {
-        errno = EBADF;
-        return Done(Call::kPread, -1);
-    }
-    const std::string& data = nodes_[size_t(it->second)].data;
+    Node* node = OpenNode(fd);
+    if (!node) return Done(Call::kPread, -1);
+    const std::string& data = node->data;
     size_t from = std::min(size_t(at), data.size());
     size_t len = std::min(n, data.size() - from);
     std::memcpy(buf, data.data() + from, len);
@@ -170,28 +176,20 @@ ssize_t PowerCutFiles::Pread(int fd, void* buf, size_t n, off_t at) {
 
 ssize_t PowerCutFiles::Pwrite(int fd, const void* buf, size_t n, off_t at) {
     if (Failing(Call::kPwrite)) return Done(Call::kPwrite, -1);
-    auto it = open_.find(fd);
-    if (it == open_.end()) {
-        errno = EBADF;
-        return Done(Call::kPwrite, -1);
-    }
-    Node& node = nodes_[size_t(it->second)];
+    Node* node = OpenNode(fd);
+    if (!node) return Done(Call::kPwrite, -1);
     Op op{false, uint64_t(at), std::string(static_cast<const char*>(buf), n)};
-    Apply(node.data, op);
-    node.ops.push_back(std::move(op));
+    Apply(node->data, op);
+    node->ops.push_back(std::move(op));
     return Done(Call::kPwrite, int(n));
 }
 
 int PowerCutFiles::Fstat(int fd, struct stat* st) {
-    auto it = open_.find(fd);
-    if (it == open_.end()) {
-        errno = EBADF;
-        return -1;
-    }
+    Node* node = OpenNode(fd);
+    if (!node) return -1;
     *st = {};
-    const Node& node = nodes_[size_t(it->second)];
-    st->st_mode = node.dir ? S_IFDIR | 0755 : S_IFREG | 0644;
-    st->st_size = off_t(node.data.size());
+    st->st_mode = node->dir ? S_IFDIR | 0755 : S_IFREG | 0644;
+    st->st_size = off_t(node->data.size());
     return 0;
 }
 
@@ -208,47 +206,35 @@ int PowerCutFiles::Lstat(const char* path, struct stat* st) {
 }
 
 int PowerCutFiles::Fsync(int fd) {
-    auto it = open_.find(fd);
-    if (it == open_.end()) {
-        errno = EBADF;
-        return -1;
-    }
-    Node& node = nodes_[size_t(it->second)];
-    Call kind = node.dir ? Call::kDirSync : Call::kFsync;
+    Node* node = OpenNode(fd);
+    if (!node) return -1;
+    Call kind = node->dir ? Call::kDirSync : Call::kFsync;
     if (Failing(kind)) return Done(kind, -1);
-    if (node.dir) {
-        node.syncedEntries = node.entries;
+    if (node->dir) {
+        node->syncedEntries = node->entries;
     } else {
-        node.synced = node.data;
-        node.ops.clear();
+        node->synced = node->data;
+        node->ops.clear();
     }
     return Done(kind, 0);
 }
 
 int PowerCutFiles::Fdatasync(int fd) {
     if (Failing(Call::kFdatasync)) return Done(Call::kFdatasync, -1);
-    auto it = open_.find(fd);
-    if (it == open_.end()) {
-        errno = EBADF;
-        return Done(Call::kFdatasync, -1);
-    }
-    Node& node = nodes_[size_t(it->second)];
-    node.synced = node.data;
-    node.ops.clear();
+    Node* node = OpenNode(fd);
+    if (!node) return Done(Call::kFdatasync, -1);
+    node->synced = node->data;
+    node->ops.clear();
     return Done(Call::kFdatasync, 0);
 }
 
 int PowerCutFiles::Ftruncate(int fd, off_t size) {
     if (Failing(Call::kFtruncate)) return Done(Call::kFtruncate, -1);
-    auto it = open_.find(fd);
-    if (it == open_.end()) {
-        errno = EBADF;
-        return Done(Call::kFtruncate, -1);
-    }
-    Node& node = nodes_[size_t(it->second)];
+    Node* node = OpenNode(fd);
+    if (!node) return Done(Call::kFtruncate, -1);
     Op op{true, uint64_t(size), {}};
-    Apply(node.data, op);
-    node.ops.push_back(op);
+    Apply(node->data, op);
+    node->ops.push_back(op);
     return Done(Call::kFtruncate, 0);
 }
 

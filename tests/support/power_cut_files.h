@@ -92,6 +92,8 @@ private:
     // Splits a path into its folder's node and its last name; -1 when the folder is missing.
     int Parent(const std::string& path, std::string* name) const;
     int Find(const std::string& path) const;
+    // The file or folder an open descriptor names; null, with errno EBADF, for any other.
+    Node* OpenNode(int fd);
     // Counts the call and says whether it is to fail (errno set).
     bool Failing(Call kind);
     int Done(Call kind, int result);

@@ -32,7 +32,7 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 
 import devtools  # noqa: E402
-from screenshots import visible_items  # noqa: E402
+from screenshots import held_still, shown_at, visible_items  # noqa: E402
 
 PHONE = {"width": 915, "height": 412, "deviceScaleFactor": 2.6, "mobile": True,
          "screenOrientation": {"type": "landscapePrimary", "angle": 90}}
@@ -172,11 +172,9 @@ class PageRun:
         deadline = time.time() + timeout
         while time.time() < deadline:
             layout = self.layout()
-            if layout and layout.get("frame", 0) > after:
-                for it in visible_items(layout):
-                    if it["name"] == name:
-                        x, y, w, h = it["shown"]
-                        return (x + w / 2, y + h / 2), layout["frame"]
+            point = shown_at(layout, name, after)
+            if point:
+                return point, layout["frame"]
             time.sleep(0.2)
         raise RuntimeError(f"{name} did not show within {timeout} s")
 
@@ -186,12 +184,7 @@ class PageRun:
 
     def tap(self, name, wait=0.6):
         """Taps `name` once it shows and holds still (a screen may still slide in)."""
-        point, frame = self.find(name)
-        for _ in range(10):
-            again, frame = self.find(name, after=frame)
-            if again == point:
-                break
-            point = again
+        point = held_still(self.find, name)
         self.page.touch("touchStart", [point])
         time.sleep(0.08)
         self.page.touch("touchEnd", [])

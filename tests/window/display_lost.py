@@ -11,28 +11,20 @@ xdotool is missing; 1 saying what went wrong.
 """
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
+from harness import begin
 
 # What the C library or a sanitizer prints when memory is corrupted.
 FAULTS = ("AddressSanitizer", "runtime error:", "corrupted", "double free", "free():", "malloc():")
 
 
 def main():
-    brastion, work = sys.argv[1], sys.argv[2]
-    for tool in ("Xvfb", "xdotool"):
-        if not shutil.which(tool):
-            print(f"display_lost: {tool} is missing; skipped")
-            sys.exit(77)
+    brastion, work = begin("display_lost")
     from screenshots import Session, walk_menus
 
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
     log = os.path.join(work, "game.log")
     s = Session(brastion, os.path.join(work, "layout.json"), log=log)
     data = s.data

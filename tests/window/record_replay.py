@@ -18,14 +18,12 @@ Exits 77 (skipped) when Xvfb or xdotool is missing.
 import math
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
 import time
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
+from harness import begin
 
 WIDTH, HEIGHT = 1280, 720
 CENTRE = (WIDTH // 2, HEIGHT // 2)
@@ -330,14 +328,7 @@ def play(game):
 
 
 def main():
-    brastion, work = sys.argv[1], sys.argv[2]
-    for tool in ("Xvfb", "xdotool"):
-        if not shutil.which(tool):
-            print(f"record_replay: {tool} is missing; skipped")
-            sys.exit(77)
-
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    brastion, work = begin("record_replay")
     from screenshots import start_display
     xvfb, display = start_display(WIDTH, HEIGHT)
     # A few drawing threads are enough for the software renderer; the replays follow whatever

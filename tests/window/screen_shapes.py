@@ -35,8 +35,7 @@ import threading
 import time
 import traceback
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "tools"))
+from harness import ROOT, skip_without
 
 SHAPES = [(960, 720), (1280, 720), (1560, 720), (2400, 1080)]
 MENUS = ("main_menu", "inventory", "briefing", "pause_menu", "grenade_shop")
@@ -355,10 +354,7 @@ def main():
         references = os.path.abspath(args[i + 1])
         del args[i:i + 2]
     shapes = [tuple(int(v) for v in a.split("x")) for a in args] or SHAPES
-    for tool in ("Xvfb", "xdotool", "import", "convert", "identify"):
-        if not shutil.which(tool):
-            print(f"screen_shapes: {tool} is missing; skipped")
-            sys.exit(77)
+    skip_without("screen_shapes", ("Xvfb", "xdotool", "import", "convert", "identify"))
     results = {}
     # Two games at a time: each on its own virtual display.
     for first in range(0, len(shapes), 2):

@@ -1,0 +1,5 @@
+#include "frontend/ChaptersMenuScript.h"
+
+#include "engine/registry.h"
+
+BRASTION_COMPONENT(ChaptersMenuScript)

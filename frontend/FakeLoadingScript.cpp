@@ -1,0 +1,5 @@
+#include "frontend/FakeLoadingScript.h"
+
+#include "engine/registry.h"
+
+BRASTION_COMPONENT(FakeLoadingScript)

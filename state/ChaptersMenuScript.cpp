@@ -1,5 +1,0 @@
-#include "state/ChaptersMenuScript.h"
-
-#include "engine/registry.h"
-
-BRASTION_COMPONENT(ChaptersMenuScript)

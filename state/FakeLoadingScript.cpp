@@ -1,5 +1,0 @@
-#include "state/FakeLoadingScript.h"
-
-#include "engine/registry.h"
-
-BRASTION_COMPONENT(FakeLoadingScript)

@@ -1,5 +1,0 @@
-#include "state/kv_LevelManager.h"
-
-#include "engine/registry.h"
-
-BRASTION_COMPONENT(kv_LevelManager)
