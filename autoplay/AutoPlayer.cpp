@@ -49,8 +49,9 @@ constexpr float kGoodSpread = 0.35f, kNearest = 8;
 constexpr float kNearEnemy = 1;
 // Rounds in all below which it takes up a fallen enemy's gun.
 constexpr int kLowRounds = 60;
-// Seconds of reload that it takes into cover when enemies are in sight.
-constexpr float kCoverReload = 1.5f;
+// Seconds of reload from which it takes the reload into cover when enemies are in sight; a
+// quicker one is done where it stands.
+constexpr float kCoverReload = 2.5f;
 // Trail points: one every this many metres, this many kept.
 constexpr float kTrailStep = 2;
 constexpr size_t kTrailKept = 80;
