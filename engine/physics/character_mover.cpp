@@ -74,16 +74,14 @@ struct Upright {
 };
 
 Upright UprightAt(const ColliderState& cs, Vec3 centre) {
-    auto* c = static_cast<const btCapsuleShape*>(cs.shape.get());
-    return {centre, c->getHalfHeight(), c->getRadius()};
+    return {centre, cs.uprightHalf, cs.uprightRadius};
 }
 
 // The bounds of the upright capsule centred at `centre`: what Bullet's own bounds of a capsule
 // that is not turned come to, without working out the turn.
 void UprightBounds(const ColliderState& cs, Vec3 centre, btVector3& mn, btVector3& mx) {
-    auto* c = static_cast<const btCapsuleShape*>(cs.shape.get());
-    const btScalar r = c->getRadius();
-    const btVector3 half(r, r + c->getHalfHeight(), r);
+    const btScalar r = cs.uprightRadius;
+    const btVector3 half(r, r + cs.uprightHalf, r);
     mn = Bt(centre) - half;
     mx = Bt(centre) + half;
 }
