@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,9 +8,14 @@
 #include "autoplay/AutoPlayer.h"
 #include "engine/physics.h"
 #include "engine/render.h"
+#include "engine/time.h"
 #include "mission/mission_world.h"
 #include "platform/EnemyAI.h"
 #include "platform/PlayerBody.h"
+#include "platform/WeaponSet.h"
+#include "state/Constants.h"
+#include "support/test_world.h"
+#include "survival/survival_world.h"
 
 namespace autoplay_test {
 namespace {
@@ -87,6 +93,192 @@ TEST_F(AutoPlayerTest, FallsBackOutOfSightToRegenerate) {
     }
     EXPECT_TRUE(hidden);
     EXPECT_FALSE(body->dead());
+}
+
+// The player, `height` up at the origin facing north, with a rifle that does `damage` a shot
+// and has `rounds` rounds, and the self-playing player on it.
+std::string ArmedPlayer(float height, float damage, int rounds = 900) {
+    return R"(
+    {"name": "FPS Weapons", "components": [{"type": "WeaponSet", "firstWeapon": 1,
+        "weaponOrder": [null, "@FPS Weapons/Rifle"]}],
+     "children": [{"name": "Rifle", "components": [{"type": "Weapon", "carried": true,
+                   "magazine": 30, "ammo": )" +
+           std::to_string(rounds - std::min(rounds, 30)) + R"(, "clip": )" +
+           std::to_string(std::min(rounds, 30)) + R"(, "damage": )" + std::to_string(damage) +
+           R"(}]}]},
+    {"name": "Player", "tag": "Player", "layer": 11,
+     "transform": {"position": [0, )" +
+           std::to_string(height) + R"(, 0]},
+     "components": [{"type": "CharacterBody", "height": 1.8, "radius": 0.4, "center": [0, 0.9, 0]},
+                    {"type": "PlayerBody", "hitPoints": 100, "maxHitPoints": 100,
+                     "weaponRoot": "@FPS Weapons"},
+                    {"type": "playercontroller", "mycamera": "@Player/Eye"},
+                    {"type": "playerrotate", "viewCamera": "@Player/Eye"},
+                    {"type": "AutoPlayer", "seed": 7}],
+     "children": [{"name": "Eye", "transform": {"position": [0, 1.6, 0]}}]},)";
+}
+
+// A walkway 3 m up and 2 m wide running north, the player on it, and an enemy on the ground
+// north of it that stands in the open and cannot hit (`width`: the walkway's width, or a
+// wide deck).
+std::string Walkway(float width) {
+    return R"({"objects": [
+    {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
+     "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]},
+    {"name": "Walkway", "transform": {"position": [0, 1.5, 0]},
+     "components": [{"type": "BoxCollider", "size": [)" +
+           std::to_string(width) + R"(, 3, 10]}]},)" + ArmedPlayer(3, 0) + R"(
+    {"name": "E", "layer": 13, "transform": {"position": [0, 0, 16], "rotation": [0, 180, 0]},
+     "components": [{"type": "EnemyAI", "hitChance": 0, "hitPoints": 100000, "memory": 30,
+                     "useCover": false, "strafe": false},
+                    {"type": "CharacterBody", "height": 1.5, "radius": 0.33,
+                     "center": [0, 0.75, 0]}]}]})";
+}
+
+// The width of the walkway under the player.
+class AutoPlayerFootingTest : public testing_support::TestWorld,
+                              public testing::WithParamInterface<float> {};
+
+// Trading shots on a narrow walkway it stands its ground instead of side-stepping off the edge;
+// on a wide deck it still steps from side to side.
+TEST_P(AutoPlayerFootingTest, ItSideStepsOnlyWhereTheGroundGoesOn) {
+    const float width = GetParam();
+    BuildScene(Walkway(width));
+    eng::GameObject& player = *world().Find("Player");
+    auto& autoPlayer = *player.GetComponent<AutoPlayer>();
+    float lowest = 1e9f, west = 0, east = 0;
+    for (int frame = 0; frame < 8 * kFps; ++frame) {
+        Step();
+        const eng::Vec3 p = player.transform.position();
+        lowest = std::min(lowest, p.y);
+        west = std::min(west, p.x), east = std::max(east, p.x);
+    }
+    EXPECT_STREQ(autoPlayer.activity(), "fight");
+    EXPECT_GT(autoPlayer.shots(), 0);
+    EXPECT_GT(lowest, 2.9f) << "still up on the walkway";
+    if (width > 10) EXPECT_GT(east - west, 1.0f) << "side steps on the wide deck";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, AutoPlayerFootingTest, testing::Values(2.0f, 12.0f));
+
+class AutoPlayerTargetTest : public testing_support::TestWorld {};
+
+// Sent to blow up a mission target that stands 8 m in front of it, with a drum beside it, it
+// backs off out of both blasts before its first shot, and lives through the explosion.
+TEST_F(AutoPlayerTargetTest, ItShootsATargetOnlyFromOutsideItsBlast) {
+    BuildScene(R"({"objects": [
+    {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
+     "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]},)" +
+               ArmedPlayer(0, 30) + R"(
+    {"name": "Radar", "template": "Targets/Radar", "transform": {"position": [0, 0, 8]}},
+    {"name": "Drum", "template": "Props/ExplosiveDrum",
+     "transform": {"position": [0, 0.45, 4.4]}}]})");
+    Constants::allTargetsDestroyed = false;
+    eng::GameObject& player = *world().Find("Player");
+    auto& autoPlayer = *player.GetComponent<AutoPlayer>();
+    auto* body = player.GetComponent<plat::PlayerBody>();
+    const eng::Vec3 target{0, 0, 8};
+    float atFirstShot = -1;
+    for (int frame = 0; frame < 30 * kFps && world().Find("Radar"); ++frame) {
+        Step();
+        if (atFirstShot < 0 && autoPlayer.shots() > 0)
+            atFirstShot = eng::Distance(player.transform.position(), target);
+    }
+    Step(kFps);
+    ASSERT_GE(atFirstShot, 0) << "it shot at the target";
+    EXPECT_GE(atFirstShot, autoPlayer.targetStandOff - 0.5f);
+    EXPECT_EQ(world().Find("Radar"), nullptr) << "the target blew up";
+    EXPECT_FALSE(body->dead());
+}
+
+// With every round spent it does not stand aiming an empty gun at the target in front of it:
+// it walks to the gun that lies farther off behind it and picks it up.
+TEST_F(AutoPlayerTargetTest, WithEveryGunEmptyItFetchesAGunFirst) {
+    BuildScene(R"({"objects": [
+    {"name": "Ground", "transform": {"position": [0, -0.5, 0]},
+     "components": [{"type": "BoxCollider", "size": [80, 1, 80]}]},)" +
+               ArmedPlayer(0, 30, 0) + R"(
+    {"name": "Radar", "template": "Targets/Radar", "transform": {"position": [0, 0, 12]}},
+    {"name": "Gun", "transform": {"position": [0, 0.4, -25]},
+     "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.8, 0.8, 1.2]},
+                    {"type": "WeaponPickup", "weaponNumber": 1, "ammo": 30}]}]})");
+    Constants::allTargetsDestroyed = false;
+    for (int frame = 0; frame < 30 * kFps && world().Find("Gun"); ++frame)
+        Step();
+    EXPECT_EQ(world().Find("Gun"), nullptr) << "the gun was picked up";
+    EXPECT_GT(plat::WeaponSet::Find()->WeaponAt(1)->TotalAmmo(), 0);
+}
+
+// In the survival arena with no waves: the player at the start with the gun `gun` (and the
+// pistol), one enemy that neither moves nor hits standing `distance` m north in the open.
+class AutoPlayerArenaTest : public survival_test::SurvivalWorld {
+protected:
+    AutoPlayer& Arm(int gun, float distance) {
+        store().SetInt("PlayerLock" + std::to_string(gun - 1), 1);
+        store().SetInt("PrimaryWeaponIndex", gun);
+        store().SetInt("SecondaryWeaponIndex", 1);
+        StartSurvival();
+        world().Destroy(world().Find("WaveManager"));
+        Step();
+        if (distance > 0) {
+            eng::GameObject* e =
+                world().Instantiate(eng::TemplateRef{"Survival/Enemy"}, {0, 0, distance - 2},
+                                    eng::Quat::Euler(0, 180, 0));
+            auto* ai = e->GetComponent<plat::EnemyAI>();
+            ai->hunt = ai->strafe = ai->useCover = false;
+            ai->hitChance = 0;
+            ai->walkSpeed = ai->runSpeed = 0;
+            ai->hitPoints = 1e6f;
+            enemy_ = e;
+        }
+        plat::PlayerBody* body = plat::PlayerBody::Find();
+        body->transform().SetPosition({0, 0.05f, -2});
+        return *body->gameObject().AddComponent<AutoPlayer>();
+    }
+    float Distance() {
+        return eng::Distance(enemy_->transform.position(),
+                             plat::PlayerBody::Find()->transform().position());
+    }
+    eng::Ref<eng::GameObject> enemy_;
+};
+
+// A gun that tells by its volume of fire is fought with from near; a rifle from where it stands.
+TEST_F(AutoPlayerArenaTest, ClosesInWithASpreadGunAndHoldsWithARifle) {
+    struct Case {
+        int gun;
+        const char* name;
+        bool closes;
+    };
+    for (const Case& c : {Case{3, "SMG", true}, Case{9, "light machine gun", true},
+                          Case{5, "assault rifle", false}}) {
+        SCOPED_TRACE(c.name);
+        AutoPlayer& player = Arm(c.gun, 26);
+        float nearest = Distance();
+        for (int frame = 0; frame < 10 * kFps; ++frame) {
+            Step();
+            nearest = std::min(nearest, Distance());
+        }
+        EXPECT_GT(player.shots(), 10);
+        if (c.closes)
+            EXPECT_LT(nearest, 16);
+        else
+            EXPECT_GT(nearest, 22);
+        TearDown();
+        SetUp();
+    }
+}
+
+// Out of rounds with waves still to come, it goes to a stocked ammunition crate and takes from
+// it rather than facing the enemy with an empty gun.
+TEST_F(AutoPlayerArenaTest, OutOfRoundsItFetchesThemFromACrate) {
+    AutoPlayer& player = Arm(1, 20);
+    plat::Weapon* pistol = plat::WeaponSet::Find()->WeaponAt(1);
+    pistol->clip = pistol->ammo = 0;
+    for (int frame = 0; frame < 20 * kFps && pistol->TotalAmmo() == 0; ++frame)
+        Step();
+    EXPECT_GT(pistol->TotalAmmo(), 0);
+    EXPECT_TRUE(Traced("log info: ammunition resupplied"));
+    EXPECT_EQ(player.shots(), 0);
 }
 
 }  // namespace
