@@ -67,7 +67,7 @@ void ObjectivePanel::Begin() {
 // Stacks the rows of the required objectives from the top of the panel and fits the panel's
 // height to them, its top edge staying where the template put it; with no row it hides.
 void ObjectivePanel::Layout() {
-    int shown = 0;
+    int shown = heading_ ? 1 : 0;
     for (const Row& r : rows_)
         shown += r.required ? 1 : 0;
     eng::RectTransform* panel = gameObject().GetComponent<eng::RectTransform>();
@@ -79,6 +79,14 @@ void ObjectivePanel::Layout() {
         panel->anchoredPosition.y = top - half;
     }
     float y = half - kPadding - rowHeight / 2;
+    if (eng::Text* text = headingText.get()) {
+        eng::GameObject& row = text->gameObject();
+        row.SetActive(heading_);
+        if (heading_) {
+            if (auto* rect = row.GetComponent<eng::RectTransform>()) rect->anchoredPosition.y = y;
+            y -= rowHeight;
+        }
+    }
     for (int i = 0; i < kKinds; ++i) {
         eng::Text* text = TextOf(static_cast<Kind>(i));
         if (!text) continue;
@@ -91,19 +99,32 @@ void ObjectivePanel::Layout() {
     if (auto* backdrop = gameObject().GetComponent<eng::Image>()) backdrop->SetEnabled(shown > 0);
 }
 
-void ObjectivePanel::Show(const std::string& msg) {
+void ObjectivePanel::ShowRows(const std::string& heading, const std::string& count) {
+    if (!started_ || !heading_) {
+        started_ = heading_ = true;
+        rows_ = {};
+        rows_[kEnemies].required = true;
+        Layout();
+    }
+    if (eng::Text* t = headingText.get()) t->text = heading;
+    if (eng::Text* t = TextOf(kEnemies)) t->text = count;
+}
+
+void ObjectivePanel::Announce(const std::string& msg) {
     eng::Log::Info("message: " + msg);
     if (eng::Text* t = messageText.get()) t->text = msg;
     messageUntil_ = eng::Time::time() + messageSeconds;
 }
 
 void ObjectivePanel::Frame() {
-    // Only mission play has objectives; the survival HUD carries the panel empty.
+    // Only mission play has objectives; another mode's own rows come through ShowRows.
     if (Constants::sceneToLoad != 1) {
         if (!started_) {
             started_ = true;
             Layout();
         }
+        eng::Text* line = messageText.get();
+        if (line && !line->text.empty() && eng::Time::time() >= messageUntil_) line->text.clear();
         return;
     }
     if (!started_) Begin();
@@ -119,7 +140,7 @@ void ObjectivePanel::Frame() {
             // A kind the chapter does not ask for (intel picked up in chapter 3, a target
             // blown up in chapter 4) has no row, but the player still hears that it counted.
             if (left < row.left && kKindInfo[i].progress) {
-                Show(kKindInfo[i].progress);
+                Announce(kKindInfo[i].progress);
                 progressed = true;
             }
             row.left = left;
@@ -129,12 +150,12 @@ void ObjectivePanel::Frame() {
         const bool done = DoneNow(k);
         allDone = allDone && done;
         if (left < row.left && kKindInfo[i].progress && !done) {
-            Show(std::string(kKindInfo[i].progress) + ": " + std::to_string(std::max(left, 0)) +
-                 " left");
+            Announce(std::string(kKindInfo[i].progress) + ": " + std::to_string(std::max(left, 0)) +
+                     " left");
             progressed = true;
         }
         if (done && !row.done) {
-            Show(kKindInfo[i].complete);
+            Announce(kKindInfo[i].complete);
             completed = true;
         }
         row.left = left;
@@ -146,7 +167,7 @@ void ObjectivePanel::Frame() {
     }
     if (anyRequired && allDone && !allDone_) {
         allDone_ = true;
-        Show("Mission complete");
+        Announce("Mission complete");
         completed = true;
     }
     if (completed)
