@@ -179,11 +179,13 @@ class Layout:
         return (max(-h, min(h, p[0])), max(-h, min(h, p[1])))
 
 
-def enemy(n, i, post, yaw, route, gun):
+def enemy(n, i, post, yaw, route, gun, skill=None):
+    """Enemy i of level n, with the EnemyAI fields of level n's row of the difficulty table
+    (or those of `skill`)."""
     base = f"Enemies/Enemy{i}"
     ai = {"type": "EnemyAI"}
     ai.update({k: v if isinstance(v, bool) else r(v)
-               for k, v in level_difficulty.enemy_skill(n).items()})
+               for k, v in (skill or level_difficulty.enemy_skill(n)).items()})
     ai["waypoints"] = [f"@Patrol/Route{i}/Node{k + 1}" for k in range(len(route))]
     order = ["type", "hitPoints", "waypoints"]
     ai = {k: ai[k] for k in order + [k for k in ai if k not in order]}

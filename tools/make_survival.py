@@ -51,9 +51,13 @@ DROP = "Survival/RifleItem"
 # The rifle a killed survival enemy drops: weapon number, rounds, colour (as the mission's).
 DROP_GUN = make_levels.GUN_ITEMS["RifleItem"]
 DROP_SECONDS = 45
-# The survival enemy is as strong as the enemies of this mission level: early waves are a fair
-# fight for the starting pistol, and later waves are hard by their numbers.
-SKILL_LEVEL = 4
+# The survival enemy's EnemyAI fields: as strong as an early mission level's enemies, so that
+# early waves are a fair fight for the starting pistol and later waves are hard by their numbers
+# and growth. Its own, so that tuning the mission levels leaves survival as it is.
+SKILL = {"hitPoints": 74.21, "hitChance": 0.21, "shotDamage": 5.2, "fireInterval": 1.52,
+         "reactionTime": 0.82, "magazine": 7, "sightRange": 26.53, "attackRange": 17.26,
+         "fieldOfView": 114.74, "walkSpeed": 1.66, "runSpeed": 3.59, "memory": 5.63,
+         "useCover": True, "strafe": True, "flankAfter": 0}
 # How each wave's enemies outdo the first's (tuned with tools/autoplay.py: a better gun holds
 # out to a later wave), and the refill of the player's guns at each wave's end.
 WAVE_GROWTH = {"healthGrowth": 0.25, "damageGrowth": 0.04, "aimGrowth": 0.012, "maxHitChance": 0.6,
@@ -62,9 +66,9 @@ LANE = 3.2  # half the width of the lanes kept free of cover  # a dropped gun no
 
 
 def enemy_template():
-    """A mission enemy of SKILL_LEVEL that hunts instead of patrolling, and whose
-    dropped gun goes away after a while, so that endless waves leave nothing behind."""
-    e = make_levels.enemy(SKILL_LEVEL, 1, (0, 0), 0, [], "RifleItem")
+    """A mission enemy of SKILL that hunts instead of patrolling, and whose dropped gun goes
+    away after a while, so that endless waves leave nothing behind."""
+    e = make_levels.enemy(0, 1, (0, 0), 0, [], "RifleItem", skill=SKILL)
     e["name"] = "Enemy"
     del e["transform"]
     for c in e["components"]:
