@@ -18,6 +18,7 @@
 #include "engine/runtime.h"
 #include "engine/version.h"
 #include "platform/AdNetworks.h"
+#include "platform/PhoneSheet.h"
 
 #ifdef BRASTION_HAS_WINDOW
 #include "engine/desktop/picture.h"
@@ -188,8 +189,10 @@ int RunReplay(const Args& a) {
             return eng::Console::Run(a.script.empty() ? std::cin : file, std::cout, std::cerr, 60);
         };
     }
-    // As in the window, rewarded videos are on offer and end as the recorded player let them.
+    // As in the window, rewarded videos are on offer and end as the recorded player let them,
+    // and the phone's sheets show as the player saw them.
     plat::AdSimulation::SetLive(true);
+    plat::PhoneSheet::SetLive(true);
     return eng::desktop::RunReplay(o);
 }
 
@@ -219,8 +222,9 @@ int RunPlay(const Args& a) {
         w.record = a.record;
         w.layout = a.layout;
         // A player in the window watches rewarded videos: they are always on offer and end as
-        // the player lets them.
+        // the player lets them; the phone's share sheet and store pages show what they would.
         plat::AdSimulation::SetLive(true);
+        plat::PhoneSheet::SetLive(true);
         return eng::desktop::RunWindow(w);
     }
     if (!a.record.empty()) {

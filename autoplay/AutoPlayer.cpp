@@ -14,12 +14,14 @@
 #include "engine/world.h"
 #include "hud/HudMenuListener.h"
 #include "movement/playerrotate.h"
+#include "platform/AmmoCrate.h"
 #include "platform/EnemyAI.h"
 #include "platform/Hostage.h"
 #include "platform/IntelPickup.h"
 #include "platform/LevelNavigation.h"
 #include "platform/PlayerBody.h"
 #include "platform/WeaponSet.h"
+#include "platform/WeaponTable.h"
 #include "platform/damage.h"
 #include "state/Constants.h"
 #include "state/Names.h"
@@ -34,6 +36,22 @@ constexpr float kHead = 1.68f;
 constexpr double kLookInterval = 0.1;
 // How far off it looks for enemies at all.
 constexpr float kSightRange = 70;
+// Metres within which a new enemy, at half the distance of the one in its sights, draws its aim.
+constexpr float kSwitchRange = 10;
+// Metres off the point it means at which it fires (about half a chest), and the least angle
+// in degrees that counts as on however far off.
+constexpr float kOnTarget = 0.3f, kSweepOnTarget = 0.55f;
+constexpr float kOnTargetMin = 0.5f;
+// Metres of spread within which a gun is fought with, and the nearest it closes in to.
+constexpr float kGoodSpread = 0.35f, kNearest = 8;
+// Metres from an enemy out of sight at which it stops walking to it: near enough to round the
+// crate or corner between them.
+constexpr float kNearEnemy = 1;
+// Rounds in all below which it takes up a fallen enemy's gun.
+constexpr int kLowRounds = 60;
+// Seconds of reload from which it takes the reload into cover when enemies are in sight; a
+// quicker one is done where it stands.
+constexpr float kCoverReload = 2.5f;
 // Trail points: one every this many metres, this many kept.
 constexpr float kTrailStep = 2;
 constexpr size_t kTrailKept = 80;
@@ -51,6 +69,23 @@ constexpr float kStepCheck = 0.9f;
 constexpr uint32_t kSightMask = eng::kDefaultRaycastLayers & ~(1u << eng::kLayerPlayer);
 // What stands between an enemy and a point: no characters either.
 constexpr uint32_t kCoverMask = kSightMask & ~(1u << eng::kLayerCharacters);
+
+// Metres from the aim within which a gun's shots land at `dist`.
+float ConeRadius(const plat::Weapon& gun, bool aiming, float dist) {
+    return dist * std::tan((aiming ? gun.aimSpread : gun.spread) * eng::kDeg2Rad);
+}
+
+// Metres it closes in to before trading shots: a gun that tells by its volume of fire (a
+// submachine gun, a shotgun, a machine gun) is fought with from where its spread still keeps
+// the shots on a body; a rifle or a pistol shoots from where it stands.
+float GoodRange(const plat::Weapon& gun, float longest) {
+    const plat::WeaponStats* row = plat::WeaponTable::Get().Find(gun.stats);
+    const bool volume =
+        row && (row->gunClass == "smg" || row->gunClass == "shotgun" || row->gunClass == "lmg");
+    if (!volume) return longest;
+    const float cone = std::tan(std::max(gun.aimSpread, 0.01f) * eng::kDeg2Rad);
+    return std::clamp(kGoodSpread / cone, kNearest, longest);
+}
 
 eng::Vec3 Flat(eng::Vec3 v) {
     return {v.x, 0, v.z};
@@ -128,17 +163,25 @@ plat::EnemyAI* AutoPlayer::PickEnemy(plat::PlayerBody& body, double now) {
     }
     lastLook_ = now;
     const eng::Vec3 here = body.transform().position();
-    plat::EnemyAI* best = nullptr;
-    float bestDist = kSightRange;
+    auto inSight = [&](const plat::EnemyAI& e) {
+        const eng::Vec3 p = e.transform().position();
+        const eng::GameObject& o = e.gameObject();
+        return Sees(o, p + eng::Vec3{0, kChest, 0}) || Sees(o, p + eng::Vec3{0, kHead, 0});
+    };
+    // The enemy it is shooting at stays its target while in sight, unless another comes much
+    // nearer: turning to each new face would throw away the aim it has settled.
+    eng::GameObject* held = enemy_.get();
+    plat::EnemyAI* current = held ? held->GetComponent<plat::EnemyAI>() : nullptr;
+    if (current && (current->dead() || !inSight(*current))) current = nullptr;
+    const float heldDist =
+        current ? eng::Distance(current->transform().position(), here) : kSightRange;
+    plat::EnemyAI* best = current;
+    float bestDist = current ? std::min(heldDist * 0.5f, kSwitchRange) : kSightRange;
     for (plat::EnemyAI* e : plat::EnemyAI::Living()) {
-        const eng::Vec3 p = e->transform().position();
-        const float d = eng::Distance(p, here);
-        if (d >= bestDist) continue;
-        const eng::GameObject& o = e->gameObject();
-        if (Sees(o, p + eng::Vec3{0, kChest, 0}) || Sees(o, p + eng::Vec3{0, kHead, 0})) {
-            best = e;
-            bestDist = d;
-        }
+        const float d = eng::Distance(e->transform().position(), here);
+        if (d >= bestDist || e == current || !inSight(*e)) continue;
+        best = e;
+        bestDist = d;
     }
     if (!best) {
         enemy_ = nullptr;
@@ -241,17 +284,28 @@ AutoPlayer::Goal AutoPlayer::NextGoal(plat::PlayerBody& body, double now) {
         bestDist = d;
         best = {true, p, target, stopAt, item};
     };
-    // A gun left by a fallen enemy, when the rounds run low and it lies near; with every gun
-    // empty, the nearest anywhere comes before anything that needs shooting.
+    // A gun left by a fallen enemy, when the rounds run low (a quarter of what its guns bring,
+    // 60 at most) and it lies near; a stocked ammunition crate when the gun in hand is down to
+    // its last magazines; with every gun empty, the nearest of them anywhere comes before
+    // anything that needs shooting.
     int rounds = -1;
     if (plat::WeaponSet* ws = body.weaponSet()) {
         rounds = 0;
+        int kit = 0;
         for (int slot : ws->CarriedGuns())
-            if (plat::Weapon* w = ws->WeaponAt(slot)) rounds += w->TotalAmmo();
-        if (rounds < 60)
+            if (plat::Weapon* w = ws->WeaponAt(slot)) {
+                rounds += w->TotalAmmo();
+                if (const plat::WeaponStats* row = plat::WeaponTable::Get().Find(w->stats))
+                    kit += row->magazine + row->reserve;
+            }
+        if (rounds == 0 || rounds < std::min(kLowRounds, kit / 4))
             for (plat::WeaponPickup* p : eng::World::Get().FindObjectsOfType<plat::WeaponPickup>())
                 if (rounds == 0 || eng::Distance(p->transform().position(), here) < 15)
                     consider(p->transform().position(), nullptr, 0.2f);
+        const plat::Weapon* w = ws->WeaponAt(ws->selected());
+        if (!w || w->TotalAmmo() < 2 * std::max(w->magazine, 12))
+            for (plat::AmmoCrate* c : eng::World::Get().FindObjectsOfType<plat::AmmoCrate>())
+                if (c->stocked()) consider(c->transform().position(), nullptr, 0.6f);
     }
     const bool dry = rounds == 0 && best.any;
     if (!Constants::allTargetsDestroyed && !dry)
@@ -267,7 +321,7 @@ AutoPlayer::Goal AutoPlayer::NextGoal(plat::PlayerBody& body, double now) {
                 consider(i->transform().position(), nullptr, 0.3f);
     if (!dry)
         for (plat::EnemyAI* e : plat::EnemyAI::Living())
-            consider(e->transform().position(), nullptr, 2, false);
+            consider(e->transform().position(), nullptr, kNearEnemy, false);
     hasGoal_ = best.any;
     lastGoal_ = best.where;
     return best;
@@ -346,10 +400,15 @@ void AutoPlayer::FightWith(plat::WeaponSet& weapons, const eng::GameObject& targ
                            double since, double now) {
     // The hand drifts round the point it means, never jumps: towards a new offset every
     // `wobbleSeconds`.
+    // The longer it holds one target the steadier the hand: the wander shrinks to
+    // `settledAim` of its size over `settleSeconds`.
+    const float held = static_cast<float>(std::max(0.0, now - since - reactionTime));
+    const float error =
+        aimError *
+        (settledAim + (1 - settledAim) * std::exp(-held / std::max(0.05f, settleSeconds)));
     if (now >= wobbleAt_) {
         wobbleAt_ = now + wobbleSeconds;
-        wobbleGoal_ = {Random(-aimError, aimError), Random(-aimError, aimError) * 0.7f,
-                       Random(-aimError, aimError)};
+        wobbleGoal_ = {Random(-error, error), Random(-error, error) * 0.7f, Random(-error, error)};
     }
     const float drift = aimError * 2 / std::max(0.05f, wobbleSeconds) * eng::Time::deltaTime();
     const eng::Vec3 gap = wobbleGoal_ - wobble_;
@@ -365,12 +424,19 @@ void AutoPlayer::FightWith(plat::WeaponSet& weapons, const eng::GameObject& targ
         return;
     }
     const float err = TurnTowards(point);
-    // Fires once the sights are on: within about half a metre at that distance; an automatic
-    // gun is held down while the sights sweep over the body.
+    // A gun that puts its shots within the chest at this distance waits until the sights are
+    // on it, shot by shot; an automatic gun whose spread is wider than that is held down while
+    // the sights sweep over the body.
     const plat::Weapon* gun = weapons.WeaponAt(weapons.selected());
-    const float body = gun && !gun->semiAuto ? 0.65f : 0.45f;
-    const float onTarget = std::max(1.2f, std::atan2(body, dist) * eng::kRad2Deg);
-    if (err <= onTarget && Sees(target, aim) && weapons.Fire()) ++shots_;
+    const float cone = gun ? ConeRadius(*gun, weapons.aiming(), dist) : 0;
+    const float body = gun && !gun->semiAuto && cone > kOnTarget ? kSweepOnTarget : kOnTarget;
+    const float onTarget = std::max(kOnTargetMin, std::atan2(body, dist) * eng::kRad2Deg);
+    if (err > onTarget || !Sees(target, aim)) return;
+    const double sinceHit = weapons.SinceHit(), sinceKill = weapons.SinceKill();
+    if (!weapons.Fire()) return;
+    ++shots_;
+    if (weapons.SinceHit() < sinceHit) ++record_.hits;
+    if (weapons.SinceKill() < sinceKill) ++record_.kills, record_.killSeconds += now - since;
 }
 
 void AutoPlayer::LookAfterGun(plat::WeaponSet& weapons, bool inFight) {
@@ -392,7 +458,19 @@ void AutoPlayer::Medikit(plat::PlayerBody& body, double now) {
     HudMenuListener* hud = HudMenuListener::Instance.get();
     if (!hud || eng::ProgressStore::Get().GetInt(names::keys::kTotalMedikits) <= 0) return;
     medikitAt_ = now;
+    const int before = eng::ProgressStore::Get().GetInt(names::keys::kTotalMedikits);
     hud->ConsumeAndUpdateMedikitStatus();
+    if (eng::ProgressStore::Get().GetInt(names::keys::kTotalMedikits) < before) ++record_.medikits;
+}
+
+void AutoPlayer::NoteDeath(const plat::PlayerBody& body) {
+    if (!record_.death.empty()) return;
+    int near = 0;
+    for (plat::EnemyAI* e : plat::EnemyAI::Living())
+        if (eng::Distance(e->transform().position(), body.transform().position()) < 25) ++near;
+    // The weapons are put away as it falls: what it held is what it held the frame before.
+    record_.death = std::string(activity_) + ",slot" + std::to_string(heldSlot_) +
+                    (wasReloading_ ? ",reloading" : "") + ",near" + std::to_string(near);
 }
 
 void AutoPlayer::Frame() {
@@ -402,6 +480,7 @@ void AutoPlayer::Frame() {
     plat::PlayerBody* body = gameObject().GetComponent<plat::PlayerBody>();
     if (!body) body = plat::PlayerBody::Find();
     if (!body || body->dead()) {
+        if (body) NoteDeath(*body);
         Disabled();
         return;
     }
@@ -415,16 +494,36 @@ void AutoPlayer::Frame() {
     }
     Medikit(*body, now);
     plat::WeaponSet* weapons = body->weaponSet();
+    if (weapons) {
+        if (weapons->reloading() && !wasReloading_) ++record_.reloads;
+        wasReloading_ = weapons->reloading();
+        heldSlot_ = weapons->selected();
+        const auto slot = static_cast<size_t>(std::max(0, heldSlot_));
+        if (record_.secondsBySlot.size() <= slot) record_.secondsBySlot.resize(slot + 1);
+        record_.secondsBySlot[slot] += dt;
+    }
     plat::EnemyAI* enemy = PickEnemy(*body, now);
     if (weapons) LookAfterGun(*weapons, enemy != nullptr);
+    // Not a round left in any gun: no fight to be had and no waiting it out, it goes for rounds
+    // (a crate, a gun lying about) whoever is in sight.
+    dry_ = weapons != nullptr;
+    if (weapons)
+        for (int slot : weapons->CarriedGuns())
+            if (const plat::Weapon* w = weapons->WeaponAt(slot); w && w->TotalAmmo() > 0)
+                dry_ = false;
+    if (dry_) enemy = nullptr;
 
     const float hp = body->hitPoints / std::max(1.0f, body->maxHitPoints);
     if (hp < retreatHealth) retreating_ = true;
-    if (hp >= resumeHealth) retreating_ = false;
+    if (hp >= resumeHealth || dry_) retreating_ = false;
 
     eng::Vec3 heading;
     bool run = false;
-    if (retreating_) {
+    // A long reload in a fight is done out of sight.
+    const plat::Weapon* gun = weapons ? weapons->WeaponAt(weapons->selected()) : nullptr;
+    const bool reloadInCover =
+        enemy && weapons && weapons->reloading() && gun && gun->reloadTime >= kCoverReload;
+    if (retreating_ || reloadInCover) {
         activity_ = "cover";
         if (!hasCover_ || now - coverAt_ > 3 || (enemy && now - coverAt_ > 1)) {
             hasCover_ = FindCover(*body, cover_);
@@ -434,10 +533,10 @@ void AutoPlayer::Frame() {
         run = true;
     }
     if (enemy && weapons) {
-        if (!retreating_) {
+        if (!retreating_ && !reloadInCover) {
             activity_ = "fight";
             const float d = eng::Distance(enemy->transform().position(), here);
-            if (d > engageRange) {
+            if (d > (gun ? GoodRange(*gun, engageRange) : engageRange)) {
                 heading = Steer(enemy->transform().position(), 2, now);
             } else {
                 // Side steps while trading shots, now one way, now the other, but never off

@@ -2,15 +2,23 @@
 // measured headless: it knows what the radar shows (where the enemies, hostages, intel and targets
 // are), walks the navigation mesh to the nearest thing left to do, turns the view through the
 // mouse axes no faster than a hand does, reacts to an enemy coming into sight only after a
-// reaction time, aims with a wobble and the gun's own spread, falls back out of the enemies' sight
-// to regenerate when hurt, uses a medikit when low, reloads and changes guns when one runs dry and
-// picks up the guns that fallen enemies leave.
+// reaction time, aims with a wobble that settles while it holds one target and the gun's own
+// spread, falls back out of the enemies' sight to regenerate when hurt, uses a medikit when low,
+// reloads and changes guns when one runs dry and picks up the guns that fallen enemies leave.
+//
+// It uses each gun as it is meant: it stays on the enemy in its sights rather than turning to
+// each new face; a gun whose spread keeps its shots on a chest is fired when the sights are on
+// it, a wider automatic gun held down while they sweep over the body; a submachine gun, a
+// shotgun or a machine gun is taken in close, a rifle or a pistol shoots from where it stands; a
+// long reload under fire is done out of sight; out of rounds it fetches more from an ammunition
+// crate or a gun lying about.
 //
 // It sits on the player object and drives the same input the keys and the mouse do ("Horizontal",
 // "Vertical", "Mouse X", "Mouse Y", "Fire2" to run) and the weapon set's fire, aim and reload.
 #pragma once
 
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,6 +40,10 @@ public:
     // Metres: how far the aim wanders round the enemy's chest; redrawn every `wobbleSeconds`.
     float aimError = 0.35f;
     float wobbleSeconds = 0.5f;
+    // Holding one target, the wander settles to this fraction of `aimError` over about
+    // `settleSeconds`.
+    float settledAim = 0.4f;
+    float settleSeconds = 0.8f;
     // Fractions of the maximum hit points: below `retreatHealth` it falls back into cover,
     // and comes out again at `resumeHealth`; below `medikitHealth` it uses a medikit.
     float retreatHealth = 0.45f;
@@ -45,8 +57,9 @@ public:
     // Seed of its own random choices (aim wobble, reaction); 0: drawn from the game's random.
     int seed = 0;
 
-    BRASTION_FIELDS(AutoPlayer, reactionTime, turnRate, aimError, wobbleSeconds, retreatHealth,
-                    resumeHealth, medikitHealth, targetStandOff, engageRange, seed)
+    BRASTION_FIELDS(AutoPlayer, reactionTime, turnRate, aimError, wobbleSeconds, settledAim,
+                    settleSeconds, retreatHealth, resumeHealth, medikitHealth, targetStandOff,
+                    engageRange, seed)
     void FirstFrame() override;
     void Frame() override;
     void Disabled() override;
@@ -55,6 +68,20 @@ public:
     float healthLost() const { return healthLost_; }
     int shots() const { return shots_; }
     double secondsPlayed() const { return played_; }
+    // How its fighting went, for a reader tuning the game: shots that struck an enemy, kills,
+    // reloads begun, medikits used, game seconds with each weapon slot in hand.
+    struct Record {
+        int hits = 0, kills = 0, reloads = 0, medikits = 0;
+        std::vector<double> secondsBySlot;
+        // Game seconds from each killed enemy's coming into sight to its fall, summed.
+        double killSeconds = 0;
+        // What it was doing when it fell: its activity, the weapon in hand and whether it was
+        // reloading, and how many living enemies stood within 25 m.
+        std::string death;
+    };
+    const Record& record() const { return record_; }
+    // Notes in the record what it was doing when `body` fell (once).
+    void NoteDeath(const plat::PlayerBody& body);
     // What it is doing now, for a reader of its trace: "fight", "cover", "goal", "idle".
     const char* activity() const { return activity_; }
 
@@ -100,6 +127,7 @@ private:
     eng::Vec3 wobble_, wobbleGoal_;
     double wobbleAt_ = 0;
     bool retreating_ = false;
+    bool dry_ = false;  // not a round left in any gun
     bool hasCover_ = false;
     eng::Vec3 cover_;
     bool hasGoal_ = false;  // the goal it walked to at the last look
@@ -133,4 +161,7 @@ private:
     int shots_ = 0;
     double played_ = 0;
     const char* activity_ = "idle";
+    Record record_;
+    bool wasReloading_ = false;
+    int heldSlot_ = -1;
 };

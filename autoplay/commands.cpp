@@ -9,6 +9,9 @@
 //            deaths=<failed attempts>
 // A survival run is played until the player falls (or SECONDS):
 //   autoplay survival weapon=<number> wave=<reached> time=<s> healthLost=<hp> shots=<n>
+//            hits=<shots that struck an enemy> kills=<n> ttk=<mean s from sight to kill>
+//            reloads=<n> medikits=<used> held=<slot>:<s in hand>,...
+//            death=<activity>,slot<n>[,reloading],near<enemies within 25 m>|none
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -61,16 +64,31 @@ bool Survival(Console::Context& ctx, double seconds) {
     float lost = 0;
     int shots = 0;
     double played = 0;
+    AutoPlayer::Record record;
     Play(ctx, seconds, [&] {
         if (AutoPlayer* p = player.get())
-            lost = p->healthLost(), shots = p->shots(), played = p->secondsPlayed();
-        plat::PlayerBody* body = plat::PlayerBody::Find();
+            lost = p->healthLost(), shots = p->shots(), played = p->secondsPlayed(),
+            record = p->record();
+        plat::PlayerBody* body = plat::PlayerBody::FindIncludingInactive();
+        if (body && body->dead())
+            if (AutoPlayer* p = player.get()) p->NoteDeath(*body);
         return !body || body->dead();
     });
+    if (AutoPlayer* p = player.get()) record = p->record();
     const MyWaveManager* waves = MyWaveManager::Instance.get();
+    std::string held;
+    for (size_t slot = 0; slot < record.secondsBySlot.size(); ++slot)
+        if (record.secondsBySlot[slot] > 0)
+            held += (held.empty() ? "" : ",") + std::to_string(slot) + ":" +
+                    Seconds(record.secondsBySlot[slot]);
     ctx.Print("autoplay survival weapon=" + std::to_string(weapon) +
               " wave=" + std::to_string(waves ? waves->wave() : 0) + " time=" + Seconds(played) +
-              " healthLost=" + FormatNumber(std::round(lost)) + " shots=" + std::to_string(shots));
+              " healthLost=" + FormatNumber(std::round(lost)) + " shots=" + std::to_string(shots) +
+              " hits=" + std::to_string(record.hits) + " kills=" + std::to_string(record.kills) +
+              " ttk=" + Seconds(record.kills ? record.killSeconds / record.kills : 0) +
+              " reloads=" + std::to_string(record.reloads) +
+              " medikits=" + std::to_string(record.medikits) + " held=" + held +
+              " death=" + (record.death.empty() ? "none" : record.death));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/version.h"
 #include "engine/world.h"
 #include "state/AudioManager.h"
+#include "state/Screens.h"
 
 BRASTION_COMPONENT(SettingsMenuListener)
 
@@ -53,13 +54,8 @@ void SettingsMenuListener::SetVolume(float volume) {
 }
 
 void SettingsMenuListener::Close() {
-    AudioManager::PlayNamed("back");
-    StartSequence(CloseSequence());
-}
-
-eng::Sequence SettingsMenuListener::CloseSequence() {
-    co_await eng::RealSeconds(0.3);
-    CloseAfterWait();
+    // The panel also closes from the pause menu, with play stopped.
+    Screens::CloseAfterBack(*this, [this] { CloseAfterWait(); });
 }
 
 void SettingsMenuListener::CloseAfterWait() {

@@ -7,7 +7,6 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/render.h"
-#include "engine/sequence.h"
 
 class SettingsMenuListener : public eng::Component {
 public:
@@ -34,6 +33,4 @@ public:
 private:
     // The label of the quality button in use turns gold, the others white.
     void MarkQuality();
-    // The panel also closes from the pause menu, with play stopped: the delay is in real time.
-    eng::Sequence CloseSequence();
 };

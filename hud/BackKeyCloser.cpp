@@ -5,6 +5,7 @@
 #include "engine/input.h"
 #include "engine/registry.h"
 #include "engine/world.h"
+#include "platform/PhoneSheet.h"
 #include "platform/RewardedVideoScreen.h"
 
 BRASTION_COMPONENT(BackKeyCloser)
@@ -22,9 +23,18 @@ bool BackKeyCloser::OnTop() const {
     return false;
 }
 
+namespace {
+// A screen of the platform's own over the menus (a rewarded video, a phone sheet) takes the key
+// itself: it skips or closes, and nothing beneath it acts.
+bool PlatformScreenShown() {
+    eng::World& w = eng::World::Get();
+    return w.FindObjectOfType<plat::RewardedVideoScreen>() ||
+           w.FindObjectOfType<plat::PhoneSheet>();
+}
+}  // namespace
+
 bool BackKeyCloser::AnyOpen() {
-    // A video shown over a menu is its panel on top: the key skips it and opens nothing else.
-    if (eng::World::Get().FindObjectOfType<plat::RewardedVideoScreen>()) return true;
+    if (PlatformScreenShown()) return true;
     for (const eng::Ref<BackKeyCloser>& c : opened_)
         if (c && c->isActiveAndEnabled()) return true;
     return false;
@@ -34,8 +44,7 @@ void BackKeyCloser::Frame() {
     const bool pressed =
         eng::Input::BackKeyDown() || (pauseKey && eng::Input::GetButtonDown("Pause"));
     if (!pressed || !OnTop()) return;
-    // A video over the panel takes the key (its skip).
-    if (eng::World::Get().FindObjectOfType<plat::RewardedVideoScreen>()) return;
+    if (PlatformScreenShown()) return;
     for (const eng::Ref<eng::Button>& b : buttons)
         if (eng::Button* button = b.get();
             button && button->isActiveAndEnabled() && button->interactable) {

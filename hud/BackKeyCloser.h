@@ -3,7 +3,8 @@
 // or resume button), on the panel on top only. Where `pauseKey` is set the pause key (P) does the
 // same, so P resumes from the pause menu it opened. Over the main menu it closes the panel on top
 // (the settings, the store hub, the quit dialogue ...); the main menu asks whether to quit only
-// when no such panel is open. Nothing here acts under a rewarded video (the key skips it).
+// when no such panel is open. Nothing here acts under a rewarded video (the key skips it) or a
+// phone sheet (the key closes it).
 #pragma once
 
 #include <vector>
@@ -21,7 +22,8 @@ public:
     void Enabled() override;
     void Frame() override;
 
-    // Whether a panel with a way back (or a rewarded video) is shown: the back key is its.
+    // Whether a panel with a way back (or a rewarded video, a phone sheet) is shown: the back
+    // key is its.
     static bool AnyOpen();
 
     BRASTION_FIELDS(BackKeyCloser, buttons, pauseKey)

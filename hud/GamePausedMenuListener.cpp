@@ -2,14 +2,12 @@
 
 #include <string>
 
-#include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/time.h"
 #include "engine/world.h"
 #include "hud/PlaySession.h"
 #include "platform/SceneLoader.h"
 #include "state/AudioManager.h"
-#include "state/Cash.h"
 #include "state/Constants.h"
 #include "state/Names.h"
 #include "state/Screens.h"
@@ -18,11 +16,7 @@ BRASTION_COMPONENT(GamePausedMenuListener)
 
 void GamePausedMenuListener::FirstFrame() {
     Instance = this;
-    UpdateCashStatus();
-}
-
-void GamePausedMenuListener::UpdateCashStatus() {
-    Cash::Show(cash.get());
+    CashScreen::FirstFrame();
 }
 
 void GamePausedMenuListener::Resume() {

@@ -6,10 +6,10 @@
 #include "engine/component.h"
 #include "engine/sequence.h"
 #include "engine/ui.h"
+#include "hud/detail/CashScreen.h"
 
-class GamePausedMenuListener : public eng::Component {
+class GamePausedMenuListener : public hud::detail::CashScreen {
 public:
-    eng::Ref<eng::Text> cash;
     // The open pause menu, set on its first frame; the rewarded video's cash reward refreshes
     // its cash through it.
     static inline eng::Ref<GamePausedMenuListener> Instance;
@@ -28,12 +28,10 @@ public:
     void ShowMedikitPanel();
     void ShowGrandesPanel();
     void Store();
-    // Shows "TotalCash" in `cash`.
-    void UpdateCashStatus();
 
-    BRASTION_FIELDS(GamePausedMenuListener, cash, loadingPanel)
-    BRASTION_HANDLERS(GamePausedMenuListener, Resume, Restart, Menu, ShowSettings, ShowMedikitPanel,
-                      ShowGrandesPanel, Store, UpdateCashStatus)
+    BRASTION_DERIVED_FIELDS(GamePausedMenuListener, hud::detail::CashScreen, loadingPanel)
+    BRASTION_DERIVED_HANDLERS(GamePausedMenuListener, hud::detail::CashScreen, Resume, Restart,
+                              Menu, ShowSettings, ShowMedikitPanel, ShowGrandesPanel, Store)
 
 private:
     eng::Sequence ReturnToMenu();

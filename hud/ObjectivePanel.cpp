@@ -15,26 +15,23 @@ namespace {
 
 constexpr float kPadding = 6;
 
-// What the panel knows of each kind, in the order of `Kind`: its texts, where the session record
-// keeps its count and flag, and the text field of its row.
+// What the panel knows of each kind, in the order of `Kind`: its texts, and where the session
+// record keeps its count and flag.
 struct KindInfo {
     const char* row;       // the row's label
     const char* progress;  // one more done (none for enemies)
     const char* complete;  // the objective met
     const int* left;       // what is still to do; none for intel, which the level's table gives
     const bool* done;
-    eng::Ref<eng::Text> ObjectivePanel::*text;
 };
 
 constexpr KindInfo kKindInfo[] = {
-    {"Enemies", nullptr, "All enemies down", &Constants::enemiesLeft, &Constants::allEnemiesDead,
-     &ObjectivePanel::enemiesText},
+    {"Enemies", nullptr, "All enemies down", &Constants::enemiesLeft, &Constants::allEnemiesDead},
     {"Targets", "Target destroyed", "All targets destroyed", &Constants::targetsToDestroy,
-     &Constants::allTargetsDestroyed, &ObjectivePanel::targetsText},
+     &Constants::allTargetsDestroyed},
     {"Hostages", "Hostage rescued", "All hostages rescued", &Constants::hostagesLeft,
-     &Constants::allHostagesSaved, &ObjectivePanel::hostagesText},
-    {"Intel", "Intel collected", "All intel collected", nullptr, &Constants::allPickupsCollected,
-     &ObjectivePanel::intelText},
+     &Constants::allHostagesSaved},
+    {"Intel", "Intel collected", "All intel collected", nullptr, &Constants::allPickupsCollected},
 };
 
 }  // namespace
@@ -51,7 +48,8 @@ bool ObjectivePanel::DoneNow(Kind k) {
 }
 
 eng::Text* ObjectivePanel::TextOf(Kind k) const {
-    return (this->*kKindInfo[k].text).get();
+    return static_cast<size_t>(k) < rowTexts.size() ? rowTexts[static_cast<size_t>(k)].get()
+                                                    : nullptr;
 }
 
 // The objectives open once the mission controller has counted the level and applied its
@@ -69,7 +67,7 @@ void ObjectivePanel::Begin() {
 // Stacks the rows of the required objectives from the top of the panel and fits the panel's
 // height to them, its top edge staying where the template put it; with no row it hides.
 void ObjectivePanel::Layout() {
-    int shown = 0;
+    int shown = heading_ ? 1 : 0;
     for (const Row& r : rows_)
         shown += r.required ? 1 : 0;
     eng::RectTransform* panel = gameObject().GetComponent<eng::RectTransform>();
@@ -81,6 +79,14 @@ void ObjectivePanel::Layout() {
         panel->anchoredPosition.y = top - half;
     }
     float y = half - kPadding - rowHeight / 2;
+    if (eng::Text* text = headingText.get()) {
+        eng::GameObject& row = text->gameObject();
+        row.SetActive(heading_);
+        if (heading_) {
+            if (auto* rect = row.GetComponent<eng::RectTransform>()) rect->anchoredPosition.y = y;
+            y -= rowHeight;
+        }
+    }
     for (int i = 0; i < kKinds; ++i) {
         eng::Text* text = TextOf(static_cast<Kind>(i));
         if (!text) continue;
@@ -93,19 +99,32 @@ void ObjectivePanel::Layout() {
     if (auto* backdrop = gameObject().GetComponent<eng::Image>()) backdrop->SetEnabled(shown > 0);
 }
 
-void ObjectivePanel::Show(const std::string& msg) {
+void ObjectivePanel::ShowRows(const std::string& heading, const std::string& count) {
+    if (!started_ || !heading_) {
+        started_ = heading_ = true;
+        rows_ = {};
+        rows_[kEnemies].required = true;
+        Layout();
+    }
+    if (eng::Text* t = headingText.get()) t->text = heading;
+    if (eng::Text* t = TextOf(kEnemies)) t->text = count;
+}
+
+void ObjectivePanel::Announce(const std::string& msg) {
     eng::Log::Info("message: " + msg);
     if (eng::Text* t = messageText.get()) t->text = msg;
     messageUntil_ = eng::Time::time() + messageSeconds;
 }
 
 void ObjectivePanel::Frame() {
-    // Only mission play has objectives; the survival HUD carries the panel empty.
+    // Only mission play has objectives; another mode's own rows come through ShowRows.
     if (Constants::sceneToLoad != 1) {
         if (!started_) {
             started_ = true;
             Layout();
         }
+        eng::Text* line = messageText.get();
+        if (line && !line->text.empty() && eng::Time::time() >= messageUntil_) line->text.clear();
         return;
     }
     if (!started_) Begin();
@@ -121,7 +140,7 @@ void ObjectivePanel::Frame() {
             // A kind the chapter does not ask for (intel picked up in chapter 3, a target
             // blown up in chapter 4) has no row, but the player still hears that it counted.
             if (left < row.left && kKindInfo[i].progress) {
-                Show(kKindInfo[i].progress);
+                Announce(kKindInfo[i].progress);
                 progressed = true;
             }
             row.left = left;
@@ -131,12 +150,12 @@ void ObjectivePanel::Frame() {
         const bool done = DoneNow(k);
         allDone = allDone && done;
         if (left < row.left && kKindInfo[i].progress && !done) {
-            Show(std::string(kKindInfo[i].progress) + ": " + std::to_string(std::max(left, 0)) +
-                 " left");
+            Announce(std::string(kKindInfo[i].progress) + ": " + std::to_string(std::max(left, 0)) +
+                     " left");
             progressed = true;
         }
         if (done && !row.done) {
-            Show(kKindInfo[i].complete);
+            Announce(kKindInfo[i].complete);
             completed = true;
         }
         row.left = left;
@@ -148,7 +167,7 @@ void ObjectivePanel::Frame() {
     }
     if (anyRequired && allDone && !allDone_) {
         allDone_ = true;
-        Show("Mission complete");
+        Announce("Mission complete");
         completed = true;
     }
     if (completed)

@@ -7,10 +7,14 @@
 // an objective (the platform's events, a destroyed target, the console) shows here alike; the
 // objective flags themselves are still only set by the reports. Each message is also written to
 // the log ("message: ..."), so a console run sees it in its trace.
+//
+// A mode without mission objectives (survival) shows two rows of its own instead, a heading and a
+// count, through ShowRows, and its messages through Announce.
 #pragma once
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/ui.h"
@@ -19,10 +23,10 @@ class ObjectivePanel : public eng::Component {
 public:
     // The rows' texts in the order enemies, targets, hostages, intel; each sits on a row object of
     // its own, which the panel shows, hides and stacks from the top.
-    eng::Ref<eng::Text> enemiesText;
-    eng::Ref<eng::Text> targetsText;
-    eng::Ref<eng::Text> hostagesText;
-    eng::Ref<eng::Text> intelText;
+    std::vector<eng::Ref<eng::Text>> rowTexts;
+    // The heading row of a mode without mission objectives (survival's wave), shown above the
+    // enemies row, which then carries that mode's count.
+    eng::Ref<eng::Text> headingText;
     // The message line; empty while no message shows.
     eng::Ref<eng::Text> messageText;
     // Seconds a message stays (game time), and the rows' spacing in reference pixels.
@@ -35,8 +39,13 @@ public:
 
     void Frame() override;
 
-    BRASTION_FIELDS(ObjectivePanel, enemiesText, targetsText, hostagesText, intelText, messageText,
-                    messageSeconds, rowHeight)
+    BRASTION_FIELDS(ObjectivePanel, rowTexts, headingText, messageText, messageSeconds, rowHeight)
+
+    // Outside mission play: the heading row and, below it, the enemies row with these texts,
+    // and no other row.
+    void ShowRows(const std::string& heading, const std::string& count);
+    // `msg` on the message line for `messageSeconds`, and in the log ("message: ...").
+    void Announce(const std::string& msg);
 
 private:
     struct Row {
@@ -51,11 +60,11 @@ private:
     static bool DoneNow(Kind k);
     eng::Text* TextOf(Kind k) const;
     void Begin();
-    void Show(const std::string& msg);
     void Layout();
 
     std::array<Row, kKinds> rows_{};
     bool started_ = false;
+    bool heading_ = false;  // the heading row shows
     bool allDone_ = false;
     double messageUntil_ = 0;
 };

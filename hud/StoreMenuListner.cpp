@@ -2,13 +2,11 @@
 
 #include <string>
 
-#include "engine/progress_store.h"
 #include "engine/registry.h"
 #include "engine/time.h"
 #include "engine/world.h"
-#include "state/AudioManager.h"
-#include "state/Cash.h"
 #include "state/Names.h"
+#include "state/Screens.h"
 
 BRASTION_COMPONENT(StoreMenuListner)
 BRASTION_COMPONENT(StoreMenuScript)
@@ -21,24 +19,14 @@ void DestroyFirstWithTag(const char* tag) {
 
 void StoreMenuListner::FirstFrame() {
     Instance = this;
-    UpdateCashStatus();
-}
-
-void StoreMenuListner::UpdateCashStatus() {
-    Cash::Show(cash.get());
+    CashScreen::FirstFrame();
 }
 
 void StoreMenuListner::Close() {
     // Play resumes, except under the pause menu, which keeps it stopped until its own resume:
     // a player who paused is never shot at behind a menu.
     eng::Time::SetTimeScale(eng::FindWithTag(names::tags::kPausedMenu) ? 0.0f : 1.0f);
-    AudioManager::PlayNamed("back");
-    StartSequence(CloseSequence());
-}
-
-eng::Sequence StoreMenuListner::CloseSequence() {
-    co_await eng::RealSeconds(0.3);
-    CloseAfterWait();
+    Screens::CloseAfterBack(*this, [this] { CloseAfterWait(); });
 }
 
 void StoreMenuListner::CloseAfterWait() {

@@ -5,19 +5,15 @@
 #pragma once
 
 #include "engine/component.h"
-#include "engine/sequence.h"
 #include "engine/ui.h"
+#include "hud/detail/CashScreen.h"
 
-class StoreMenuListner : public eng::Component {
+class StoreMenuListner : public hud::detail::CashScreen {
 public:
     // The open store hub, set on its first frame.
     static inline eng::Ref<StoreMenuListner> Instance;
 
-    eng::Ref<eng::Text> cash;
-
     void FirstFrame() override;
-    // Shows "TotalCash" in `cash`.
-    void UpdateCashStatus();
 
     // Play resumed (left stopped under the pause menu), "back", and the hub closes 0.3 s later
     // (real time, so it closes with play stopped too).
@@ -25,11 +21,7 @@ public:
     // The open shops and the store hub go.
     void CloseAfterWait();
 
-    BRASTION_FIELDS(StoreMenuListner, cash)
-    BRASTION_HANDLERS(StoreMenuListner, Close, CloseAfterWait, UpdateCashStatus)
-
-private:
-    eng::Sequence CloseSequence();
+    BRASTION_DERIVED_HANDLERS(StoreMenuListner, hud::detail::CashScreen, Close, CloseAfterWait)
 };
 
 // The store hub's companion component, without fields or behaviour.

@@ -4,6 +4,7 @@
 
 #include "engine/application.h"
 #include "engine/log.h"
+#include "platform/PhoneSheet.h"
 
 namespace plat {
 
@@ -141,6 +142,7 @@ void PhoneBridge::OpenStorePage(const std::string& packageId) {
     std::string address = StorePageAddress(packageId);
     S().storePages.push_back(address);
     eng::Application::OpenURL(address);
+    PhoneSheet::Present("STORE PAGE", "The app store opens the listing:\n" + address);
 }
 
 void PhoneBridge::SetStoreHost(std::string host) {
@@ -174,6 +176,7 @@ void PhoneBridge::Record(const std::string& cls, const std::string& method,
 void PhoneBridge::Shared(const std::string& subject, const std::string& body) {
     S().shares.emplace_back(subject, body);
     eng::Trace::Emit("share: " + subject + " | " + body);
+    PhoneSheet::Present("SHARE", "The phone's share sheet sends:\n" + subject + "\n" + body);
 }
 
 }  // namespace plat

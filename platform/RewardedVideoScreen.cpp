@@ -9,27 +9,13 @@
 #include "engine/ui.h"
 #include "engine/world.h"
 #include "platform/AdNetworks.h"
+#include "platform/ScreenWidgets.h"
 
 namespace plat {
 
 BRASTION_COMPONENT(RewardedVideoScreen)
 
 namespace {
-
-eng::GameObject* Widget(const char* name, eng::Transform* parent, eng::Vec2 at, eng::Vec2 size) {
-    eng::GameObject* o = eng::World::Get().CreateObject(name, parent);
-    auto* r = o->AddComponent<eng::RectTransform>();
-    r->anchoredPosition = at;
-    r->sizeDelta = size;
-    return o;
-}
-
-eng::Text* Caption(eng::GameObject& o, std::string text, int size) {
-    auto* t = o.AddComponent<eng::Text>();
-    t->text = std::move(text);
-    t->fontSize = size;
-    return t;
-}
 
 std::string CountdownText(float remaining) {
     return "Reward in " + std::to_string(static_cast<int>(std::ceil(std::max(0.0f, remaining))));
@@ -38,11 +24,10 @@ std::string CountdownText(float remaining) {
 }  // namespace
 
 RewardedVideoScreen* RewardedVideoScreen::Present(std::function<void(ShowResult)> done) {
-    eng::GameObject* root =
-        Widget("RewardedVideo", nullptr, {0, 0}, {eng::kReferenceWidth, eng::kReferenceHeight});
+    using screen::Caption;
+    using screen::Widget;
     // The video fills the whole screen, whatever its shape; its skip button keeps to the corner.
-    root->GetComponent<eng::RectTransform>()->stretch = {1, 1};
-    root->AddComponent<eng::Image>()->color = {0.02f, 0.02f, 0.03f, 1};
+    eng::GameObject* root = screen::FullScreen("RewardedVideo", {0.02f, 0.02f, 0.03f, 1});
     auto* screen = root->AddComponent<RewardedVideoScreen>();
     screen->done_ = std::move(done);
     screen->resumeScale_ = eng::Time::timeScale();
@@ -56,14 +41,13 @@ RewardedVideoScreen* RewardedVideoScreen::Present(std::function<void(ShowResult)
     Caption(*count, CountdownText(kClipSeconds), 24);
     screen->countdown_ = count;
 
-    eng::GameObject* skip = Widget("RewardedVideoSkip", &root->transform, {540, 310}, {160, 56});
-    skip->GetComponent<eng::RectTransform>()->anchor = {1, 1};
-    skip->AddComponent<eng::Image>()->color = {0.3f, 0.3f, 0.3f, 0.9f};
-    Caption(*skip, "SKIP", 22);
     eng::Ref<RewardedVideoScreen> self(screen);
-    skip->AddComponent<eng::Button>()->listeners.push_back([self] {
-        if (self) self->Skip();
-    });
+    eng::GameObject* skip =
+        screen::CaptionedButton("RewardedVideoSkip", &root->transform, {540, 310}, {160, 56},
+                                {0.3f, 0.3f, 0.3f, 0.9f}, "SKIP", [self] {
+                                    if (self) self->Skip();
+                                });
+    skip->GetComponent<eng::RectTransform>()->anchor = {1, 1};
     return screen;
 }
 

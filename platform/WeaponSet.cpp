@@ -88,6 +88,8 @@ bool WeaponSet::Resupply() {
     for (int slot = 1; slot < GrenadeSlot(); ++slot) {
         Weapon* w = WeaponAt(slot);
         if (!w || !w->carried || w->stats.empty()) continue;
+        // A gun taken up from the ground is not part of the kit: it keeps the rounds it came with.
+        if (std::find(pickedUp_.begin(), pickedUp_.end(), slot) != pickedUp_.end()) continue;
         const WeaponStats* s = WeaponTable::Get().Find(w->stats);
         if (!s || w->ammo >= s->reserve) continue;
         w->ammo = s->reserve;

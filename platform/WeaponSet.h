@@ -148,9 +148,9 @@ public:
     void ThrowGrenade() { BeginGrenadeThrow(); }
     bool throwing() const { return throwing_; }
 
-    // Tops every carried gun's reserve up to what it brings into a level (its table row's
-    // reserve); a gun that has more keeps it, and the grenades are left alone. False when no
-    // gun was short.
+    // Tops the reserve of every gun the player brought up to what it brings into a level (its
+    // table row's reserve); a gun that has more keeps it, a gun picked up in play keeps what it
+    // has, and the grenades are left alone. False when no gun was short.
     bool Resupply();
 
     // The HUD's readout of the weapon in hand: "12 / 48" (magazine / reserve), "RELOADING",

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/registry.h"
+#include "engine/time.h"
 #include "engine/world.h"
 #include "hud/HudMenuListener.h"
 #include "hud/kv_AdsController.h"
@@ -37,11 +38,25 @@ void MyWaveManager::FirstFrame() {
     std::vector<eng::GameObject*> nodes = eng::FindAllWithTag("EnemySpawner");
     SpawnerNodes.assign(nodes.begin(), nodes.end());
     if (SpawnerNodes.empty()) eng::Log::Warning("no enemy spawner: the waves bring no enemies");
-    Invoke(&MyWaveManager::StartWave, kFirstWaveDelay);
+    ScheduleWave(kFirstWaveDelay);
     totalEnemies = enemies;
 }
 
+void MyWaveManager::ScheduleWave(float delay) {
+    startsAt_.push_back(eng::Time::time() + delay);
+    std::sort(startsAt_.begin(), startsAt_.end());
+    Invoke(&MyWaveManager::StartWave, delay);
+}
+
+double MyWaveManager::secondsToNextWave() const {
+    if (startsAt_.empty()) return -1;
+    return std::max(0.0, startsAt_.front() - eng::Time::time());
+}
+
 void MyWaveManager::StartWave() {
+    // The earliest scheduled start is this one (a call from outside leaves the schedule as is).
+    if (!startsAt_.empty() && startsAt_.front() <= eng::Time::time() + 1e-6)
+        startsAt_.erase(startsAt_.begin());
     ++waveNumber;
     ShowMessage("Wave Number " + std::to_string(waveNumber));
     AudioManager::PlayNamed("wavestarted");
@@ -77,11 +92,12 @@ void MyWaveManager::CheckEnemiesStatus() {
     Cash::Add(WavePay(waveNumber));
     if (plat::WeaponSet* weapons = plat::WeaponSet::Find();
         resupply && weapons && weapons->Resupply()) {
+        ++resupplies_;
         eng::Log::Info("ammunition resupplied");
         eng::AudioSource::PlayClipAtPoint(resupplySound, weapons->transform().position());
     }
     StartSequence(WaveLoading());
-    Invoke(&MyWaveManager::StartWave, kNextWaveDelay);
+    ScheduleWave(kNextWaveDelay);
 }
 
 void MyWaveManager::Strengthen(eng::GameObject& enemy, int wave) const {

@@ -62,6 +62,10 @@ public:
     int enemiesLeft() const { return enemies; }
     int nextWaveSize() const { return totalEnemies; }
     int wave() const { return waveNumber; }
+    // Game seconds (scaled) until the next wave starts; -1 when none is on the way.
+    double secondsToNextWave() const;
+    // How many wave ends have refilled the player's guns.
+    int resupplies() const { return resupplies_; }
 
     // The cash wave `wave` pays when it ends.
     static int64_t WavePay(int wave) { return 100 * static_cast<int64_t>(wave) + 500; }
@@ -69,4 +73,9 @@ public:
 private:
     // Shows `text` in the HUD's message panel for its 2 seconds.
     void ShowMessage(const std::string& text);
+    // Schedules the next StartWave `delay` seconds from now.
+    void ScheduleWave(float delay);
+    // Game times of the wave starts scheduled and not yet run, earliest first.
+    std::vector<double> startsAt_;
+    int resupplies_ = 0;
 };

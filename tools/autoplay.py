@@ -6,8 +6,9 @@
                       [--survival 1,3,5,9] [--jobs N]
 
 Per level: how many seeds cleared it, and the mean time of the clearing attempt, health lost (over
-all attempts) and deaths. Survival: the wave the player reached with each gun as its primary, the
-mean over the seeds. Exit 1 when a level was not cleared with every seed. Each level is played
+all attempts) and deaths. Survival: the wave the player reached with each gun as its primary, seed
+by seed and the mean, with the share of shots that hit, the mean seconds from an enemy's coming
+into sight to its fall and the medikits used. Exit 1 when a level was not cleared with every seed. Each level is played
 with the gun a player has bought by then (`primary_gun`); tools/level_difficulty.py is the
 table this tunes.
 
@@ -81,7 +82,8 @@ def main():
     ap.add_argument("--game", default=os.path.join(ROOT, "build", "app", "brastion"))
     ap.add_argument("--seeds", default="1-20")
     ap.add_argument("--levels", default="1-20")
-    ap.add_argument("--survival", default="1,3,5,9", help="guns (weapon numbers) to survive with")
+    ap.add_argument("--survival", default="1,3,5,9,11",
+                    help="guns (weapon numbers) to survive with")
     ap.add_argument("--seconds", type=float, default=600, help="game seconds per attempt")
     ap.add_argument("--attempts", type=int, default=3)
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
@@ -115,13 +117,17 @@ def main():
                   f"{mean('healthLost'):.0f} | {mean('deaths'):.2f} |")
     if guns:
         print()
-        print("| gun | waves reached | mean wave | time (s) |")
-        print("| ---: | --- | ---: | ---: |")
+        print("| gun | waves reached (seed " + " ".join(map(str, seeds)) + ") | mean wave | "
+              "time (s) | hit | kill (s) | medikits |")
+        print("| ---: | --- | ---: | ---: | ---: | ---: | ---: |")
         for gun in guns:
             rs = [results[("survival", gun, s)] for s in seeds]
             waves = [int(r["wave"]) for r in rs]
-            print(f"| {gun} | {' '.join(map(str, waves))} | {statistics.mean(waves):.1f} | "
-                  f"{statistics.mean(float(r['time']) for r in rs):.0f} |")
+            hit = sum(int(r["hits"]) for r in rs) / max(1, sum(int(r["shots"]) for r in rs))
+            print(f"| {gun} | {' '.join(map(str, waves))} | {statistics.mean(waves):.2f} | "
+                  f"{statistics.mean(float(r['time']) for r in rs):.0f} | {hit:.2f} | "
+                  f"{statistics.mean(float(r['ttk']) for r in rs):.1f} | "
+                  f"{sum(int(r['medikits']) for r in rs)} |")
     return 1 if failed else 0
 
 

@@ -180,8 +180,8 @@ class Layout:
 
 
 def enemy(n, i, post, yaw, route, gun, skill=None):
-    """Enemy i of level n, with the EnemyAI fields of level n's row of the difficulty table
-    (or those of `skill`)."""
+    """Enemy `i` of level `n`, as strong as the level's row of the difficulty table (or as
+    `skill`, EnemyAI fields, when given)."""
     base = f"Enemies/Enemy{i}"
     ai = {"type": "EnemyAI"}
     ai.update({k: v if isinstance(v, bool) else r(v)

@@ -16,7 +16,7 @@ and copied from there: after changing those objects in the mission scene, run th
 Only the mission scene's own objects are left out: its controller and its environment.
 
 The arena is a walled square with the player's start in the middle behind a broken ring of
-sandbags, cover (crates, walls, sandbags) and explosive drums spread over it, and spawner markers
+sandbags with two ammunition crates inside, cover (crates, walls, sandbags) and explosive drums spread over it, and spawner markers
 ("EnemySpawner") round its edge, where the wave sequencer spawns its enemies. The enemies hunt:
 they know where the player is and run at the player until they can shoot.
 
@@ -48,27 +48,36 @@ SPAWNERS = [(x, z) for x in (-27, 0, 27) for z in (-27, 0, 27) if (x, z) != (0, 
 
 ENEMY = "Survival/Enemy"
 DROP = "Survival/RifleItem"
-# The rifle a killed survival enemy drops: weapon number, rounds, colour (as the mission's).
+# The rifle a killed survival enemy drops: weapon number, colour (as the mission's), and the
+# rounds left in it after its fight: a few, so that the gun a player brings, refilled at each
+# wave's end, stays the one that counts.
 DROP_GUN = make_levels.GUN_ITEMS["RifleItem"]
-DROP_SECONDS = 45
-# The survival enemy's EnemyAI fields: as strong as an early mission level's enemies, so that
-# early waves are a fair fight for the starting pistol and later waves are hard by their numbers
-# and growth. Its own, so that tuning the mission levels leaves survival as it is.
+DROP_ROUNDS = 8
+DROP_SECONDS = 45  # a dropped gun nobody picks up goes after this long
+# The first wave's enemy (EnemyAI fields; the later waves' grow from it): a fair fight for the
+# starting pistol, as strong as an enemy of the first chapter's middle, but seeing and shooting
+# from further off, across the open arena. Its own numbers, so that tuning the mission levels
+# leaves survival as it is.
 SKILL = {"hitPoints": 74.21, "hitChance": 0.21, "shotDamage": 5.2, "fireInterval": 1.52,
-         "reactionTime": 0.82, "magazine": 7, "sightRange": 26.53, "attackRange": 17.26,
+         "reactionTime": 0.82, "magazine": 7, "sightRange": 34, "attackRange": 24,
          "fieldOfView": 114.74, "walkSpeed": 1.66, "runSpeed": 3.59, "memory": 5.63,
-         "useCover": True, "strafe": True, "flankAfter": 0}
+         "useCover": False, "strafe": True, "flankAfter": 0}
 # How each wave's enemies outdo the first's (tuned with tools/autoplay.py: a better gun holds
 # out to a later wave), and the refill of the player's guns at each wave's end.
-WAVE_GROWTH = {"healthGrowth": 0.25, "damageGrowth": 0.04, "aimGrowth": 0.012, "maxHitChance": 0.6,
-               "resupply": True}
-LANE = 3.2  # half the width of the lanes kept free of cover  # a dropped gun nobody picks up goes after this long
+WAVE_GROWTH = {"healthGrowth": 0.2, "damageGrowth": 0.005, "aimGrowth": 0.002,
+               "maxHitChance": 0.6, "resupply": True}
+LANE = 3.2  # half the width of the lanes kept free of cover
+# Ammunition crates inside the sandbag ring, either side of the start: each tops up the guns
+# the player brought, then stands empty for a while, so that a long wave never leaves the
+# player with nothing to shoot.
+AMMO_CRATES = [(-2.6, 1.5), (2.6, 1.5)]
+AMMO_RESTOCK_SECONDS = 30
 
 
 def enemy_template():
-    """A mission enemy of SKILL that hunts instead of patrolling, and whose dropped gun goes
-    away after a while, so that endless waves leave nothing behind."""
-    e = make_levels.enemy(0, 1, (0, 0), 0, [], "RifleItem", skill=SKILL)
+    """A mission enemy of SKILL_LEVEL that hunts instead of patrolling, and whose
+    dropped gun goes away after a while, so that endless waves leave nothing behind."""
+    e = make_levels.enemy(1, 1, (0, 0), 0, [], "RifleItem", SKILL)
     e["name"] = "Enemy"
     del e["transform"]
     for c in e["components"]:
@@ -82,8 +91,8 @@ def enemy_template():
 
 
 def drop_template():
-    weapon, ammo, color = DROP_GUN
-    item = make_levels.gun_item("RifleItem", weapon, ammo, color)
+    weapon, _, color = DROP_GUN
+    item = make_levels.gun_item("RifleItem", weapon, DROP_ROUNDS, color)
     item["components"].append({"type": "Lifetime", "seconds": DROP_SECONDS})
     return item
 
@@ -136,8 +145,31 @@ def arena(shared_environment):
         {"name": "Cover", "children": covers},
         {"name": "Drums", "children": drums},
         {"name": "Towers", "children": towers(taken)},
+        {"name": "Ammo", "children": [ammo_crate(f"AmmoCrate{k}", p)
+                                      for k, p in enumerate(AMMO_CRATES, 1)]},
     ]
     return {"name": "Environment", "active": False, "children": children}
+
+
+def ammo_crate(name, p):
+    """A metal ammunition box with its rounds showing on top while it is stocked; walking up to
+    it (its trigger reaches round the box) takes from it."""
+    olive = [0.3, 0.34, 0.2, 1]
+    brass = [0.85, 0.68, 0.25, 1]
+    return {
+        "name": name, "transform": {"position": vec(p[0], 0, p[1])},
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [2.0, 1.6, 1.6],
+             "center": [0, 0.8, 0]},
+            {"type": "AmmoCrate", "restockSeconds": AMMO_RESTOCK_SECONDS,
+             "stock": f"@Environment/Ammo/{name}/Stock"},
+        ],
+        "children": [
+            box("Box", (0, 0.3, 0), (1.0, 0.6, 0.6), olive, texture="metal"),
+            {"name": "Stock", "transform": {"position": vec(0, 0.66, 0)}, "components": [
+                {"type": "Renderer", "shape": "box", "size": vec(0.8, 0.12, 0.4), "color": brass}]},
+        ],
+    }
 
 
 def towers(taken):
@@ -203,7 +235,7 @@ def scene(chapters):
         panel("FakeLoading", "Stand by..."),
         {"name": "WaveManager", "transform": {"position": [0, 0, 0], "rotation": [0, 180, 0]},
          "components": [{"type": "MyWaveManager", "FakeLoading": "@FakeLoading",
-                         "EnemyTemplate": ENEMY, **WAVE_GROWTH}]},
+                         "EnemyTemplate": ENEMY, **WAVE_GROWTH}, {"type": "WavePanel"}]},
         {"name": "GameManagerSurvival", "tag": "GameManagerSurvival", "components": [
             {"type": "GameManagerSurvival", "Environment": "@Environment",
              "Cam": "@PlayerObj/CameraRig/Main Camera", "playerObj": "@PlayerObj",

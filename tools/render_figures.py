@@ -3,16 +3,18 @@
 beside it, docs/render-figures.svg (README links them).
 
     /usr/bin/python3 tools/render_figures.py --bench build/bench/render_bench
-        [--baseline OTHER_RENDER_BENCH [--baseline-assets ITS_ASSETS]] [--rounds N]
-        [--out docs/render-figures.md]
+        [--baseline OTHER_RENDER_BENCH [--baseline-assets ITS_ASSETS]]
+        [--start EARLIER_RENDER_BENCH] [--rounds N] [--out docs/render-figures.md]
 
 Each round runs the benchmark with two rasteriser threads of Mesa's software renderer
 (LP_NUM_THREADS=2, a weak phone's budget) and with all of them; with --baseline, another build's
 render benchmark (an earlier renderer) runs in turn with it, A B A B, so that both meet the
 same load; with --baseline-assets (the baseline's own assets folder) this build draws that
-build's level 20 for the side-by-side table, so both draw the same place. A figure is the median
-over the rounds. The load average is written with them: on
-a shared machine it says how far the figures can be trusted.
+build's level 20 for the side-by-side table, so both draw the same place. With --start, an
+earlier build of this renderer (on its own assets) runs every benchmark in turn as well, and the
+whole frames are compared with it. A figure is the median over the rounds. The load average is
+written with them, before and after each round: on a shared machine it says how far the figures
+can be trusted.
 """
 
 import json
@@ -57,7 +59,7 @@ def median_rows(runs):
     for name, seen in by_name.items():
         row = {"label": seen[0].get("label", ""), "ms": statistics.median(b["real_time"] for b in seen)}
         for key in ("fps", "update_ms", "scene_ms", "ui_ms", "swap_ms", "draw_calls", "shapes",
-                    "scene_drawn"):
+                    "scene_drawn", "ui_kept", "ui_triangles", "ui_cover"):
             if key in seen[0]:
                 row[key] = statistics.median(b[key] for b in seen)
         rows[name] = row
@@ -116,22 +118,30 @@ def main():
     bench = option("--bench", os.path.join(ROOT, "build", "bench", "render_bench"))
     baseline = option("--baseline")
     baseline_assets = option("--baseline-assets")
+    start = option("--start")
     rounds = int(option("--rounds", "3"))
     out = option("--out", os.path.join(ROOT, "docs", "render-figures.md"))
     load_before = os.getloadavg()
     new = {2: [], 0: []}
     old = {2: [], 0: []}
     same = {2: [], 0: []}  # this build on the baseline's assets
+    earlier = {2: [], 0: []}  # the --start build
+    loads = []
     for _ in range(rounds):
+        round_load = os.getloadavg()[0]
         for threads in (2, 0):
             new[threads].append(run(bench, threads, "."))
+            if start:
+                earlier[threads].append(run(start, threads, "."))
             if baseline:
                 old[threads].append(run(baseline, threads, "BM_HeaviestLevelFrame", baseline_assets))
                 if baseline_assets:
                     same[threads].append(run(bench, threads, "BM_HeaviestLevelFrame",
                                              baseline_assets))
+        loads.append((round_load, os.getloadavg()[0]))
     load_after = os.getloadavg()
     new_rows = {t: median_rows(r) for t, r in new.items()}
+    start_rows = {t: median_rows(r) for t, r in earlier.items()} if start else None
     old_rows = {t: median_rows(r) for t, r in old.items()} if baseline else None
     # The side-by-side table compares like with like: this build on the baseline's level 20 when
     # it was given, else on its own.
@@ -142,7 +152,9 @@ def main():
              f"{os.cpu_count()} processors, load average {load_before[0]:.1f} before and "
              f"{load_after[0]:.1f} after; medians of {rounds} rounds. "
              "2 threads: `LP_NUM_THREADS=2` (Mesa's software renderer with two rasteriser threads); "
-             "all: every processor.", "",
+             "all: every processor.",
+             "Load average at the start and end of each round: " +
+             ", ".join(f"{a:.1f} to {b:.1f}" for a, b in loads) + ".", "",
              "![frames per second](render-figures.svg)", ""]
     if baseline:
         where = ("both on the baseline's level 20" if baseline_assets else
@@ -160,23 +172,47 @@ def main():
             lines.append(f"| {row['label']} | {cell(row)} | {cell(o2)} | {cell(na)} | {cell(oa)} | "
                          f"{row.get('draw_calls', 0):.0f} |")
         lines.append("")
+    if start:
+        lines += [f"Start: {os.path.relpath(start, ROOT) if start.startswith(ROOT) else start}, "
+                  "an earlier build of this renderer, each on its own assets; its frames per "
+                  "second stand beside this build's below.", ""]
     lines += ["## Whole frames: level 20 with an explosion, and every full-screen menu", "",
-              "| frame | threads | ms | fps | update | 3-D | UI | swap | draw calls | shapes | 3-D drawn |",
-              "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"]
+              "| frame | threads | ms | fps | start fps | update | 3-D | UI | swap | draw calls | shapes | 3-D drawn | UI kept | UI triangles | UI cover |",
+              "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"]
     cases = []
+
+    def start_fps(threads, name, label):
+        """The start build's figure for the same frame: by name, or for a menu by its label
+        (an earlier build may have numbered its menu benchmarks otherwise)."""
+        rows = start_rows[threads] if start else {}
+        r = rows.get(name) or next((r for n, r in rows.items()
+                                    if n.startswith("BM_MenuFrame")
+                                    and r["label"] == label.split(", drawn anew")[0]
+                                    and name.startswith("BM_MenuFrame")), None)
+        return f"{r['fps']:.1f}" if r else "-"
+
     for name, row in new_rows[2].items():
         if name.startswith("BM_HeaviestLevelFrame"):
             label = f"3-D {row['label']}"
+            for threads, key in ((2, 2), ("all", 0)):
+                r = new_rows[key].get(name)
+                if r:
+                    lines.append(f"| {label} | {threads} | {r['ms']:.1f} | {r['fps']:.1f} | "
+                                 f"{start_fps(key, name, row['label'])} | | {r['ms']:.2f} | | | "
+                                 f"{r['draw_calls']:.0f} | | yes | | | |")
         else:
             label = row["label"] if name.startswith("BM_MenuFrame") else f"frame {row['label']}"
-            for threads, rows in ((2, new_rows[2]), ("all", new_rows[0])):
-                r = rows.get(name)
+            for threads, key in ((2, 2), ("all", 0)):
+                r = new_rows[key].get(name)
                 if not r:
                     continue
+                ui = (f"{r.get('ui_kept', 0):.2f} | {r.get('ui_triangles', 0):.0f} | "
+                      f"{r.get('ui_cover', 0):.2f}")
                 lines.append(f"| {label} | {threads} | {r['ms']:.1f} | {r['fps']:.1f} | "
+                             f"{start_fps(key, name, r['label'])} | "
                              f"{r['update_ms']:.2f} | {r['scene_ms']:.2f} | {r['ui_ms']:.2f} | "
                              f"{r['swap_ms']:.2f} | {r['draw_calls']:.0f} | {r['shapes']:.0f} | "
-                             f"{'yes' if r['scene_drawn'] else 'no'} |")
+                             f"{'yes' if r['scene_drawn'] else 'no'} | {ui} |")
         values = [row["fps"], new_rows[0].get(name, {}).get("fps")]
         if name.startswith("BM_HeaviestLevelFrame"):
             values = [side_rows[t].get(name, {}).get("fps") for t in (2, 0)]
@@ -184,7 +220,11 @@ def main():
             values += [old_rows[2].get(name, {}).get("fps"), old_rows[0].get(name, {}).get("fps")]
         cases.append((label, *values))
     lines += ["", "Update is the game's frame at zero length (the explosion stays in view); 3-D "
-              "and UI each wait for the GPU to finish their part.", ""]
+              "and UI each wait for the GPU to finish their part. UI kept: the share of frames "
+              "a full-screen menu was shown from the picture kept of it (a menu standing still); "
+              "the rows \"drawn anew\" draw its UI every frame, as when it changes. UI triangles "
+              "and UI cover: what the UI drew, and the pixels its triangles cover in screens "
+              "(its overdraw).", ""]
     with open(out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
     svg(cases, os.path.splitext(out)[0] + ".svg")

@@ -9,8 +9,12 @@
 //   game's update (a frame of zero length, so that the explosion stays in view), the 3D view,
 //   the HUD and UI through ImGui, and the swap, each reported apart ("update_ms", "scene_ms",
 //   "ui_ms", "swap_ms"), with the 3D view's draw calls ("draw_calls") and shapes drawn.
-// - BM_MenuFrame/menu: the same whole frame with each full-screen menu open ("scene_drawn" is 0
-//   when the menu's opaque backdrop leaves the 3D view out).
+// - BM_MenuFrame/menu/kept: the same whole frame with each full-screen menu open ("scene_drawn"
+//   is 0 when the menu's opaque backdrop leaves the 3D view out): with kept 1 as the window
+//   draws it (a menu that stands still shown from its kept picture, "ui_kept" the share of
+//   frames that were), with kept 0 its UI drawn anew every frame, as when it changes.
+// Every whole frame also says what the UI drew: "ui_triangles", "ui_commands", "ui_textures",
+// and "ui_cover", the pixels its triangles cover in screens (the overdraw of the UI).
 //
 // The time per iteration is one frame ("fps" is its inverse). Needs a display: `./run bench`
 // runs it under xvfb-run where there is none. BRASTION_GLES=1 draws on OpenGL ES 3.0.
@@ -154,7 +158,7 @@ struct Bench {
     }
 
     // One whole frame in the window.
-    void WindowFrame(FrameSplit& split) {
+    void WindowFrame(FrameSplit& split, bool keepUi = true) {
         double t0 = Now();
         eng::World::Get().RunFrame(0);
         double t1 = Now();
@@ -168,7 +172,7 @@ struct Bench {
             [](const eng::desktop::UiScale&) {
                 return eng::Vec2{-1e6f, -1e6f};
             },
-            nullptr, true, split);
+            nullptr, true, split, keepUi);
         double t2 = Now();
         SDL_GL_SwapWindow(window->window);
         glFinish();
@@ -237,14 +241,17 @@ void BM_HeaviestLevelFrame(benchmark::State& state) {
 BENCHMARK(BM_HeaviestLevelFrame)->Apply(AtEachQuality);
 
 // Runs whole window frames and reports their split.
-void MeasureFrames(benchmark::State& state, Bench& b) {
+void MeasureFrames(benchmark::State& state, Bench& b, bool keepUi = true) {
     SDL_GL_MakeCurrent(b.window->window, b.window->context);
     FrameSplit split, sum;
-    b.WindowFrame(split);  // warm
-    int drawCalls = 0, shapes = 0;
+    b.WindowFrame(split, keepUi);  // warm
+    // What the UI draws, from the draw data ImGui keeps until the next frame.
+    const eng::desktop::UiDrawStats ui = eng::desktop::MeasureUi(*ImGui::GetDrawData());
+    int drawCalls = 0, shapes = 0, kept = 0;
     bool drawn = false;
     for (auto _ : state) {
-        b.WindowFrame(split);
+        b.WindowFrame(split, keepUi);
+        kept += split.uiKept ? 1 : 0;
         sum.update += split.update;
         sum.scene += split.scene;
         sum.ui += split.ui;
@@ -264,6 +271,11 @@ void MeasureFrames(benchmark::State& state, Bench& b) {
     state.counters["draw_calls"] = drawCalls;
     state.counters["shapes"] = shapes;
     state.counters["scene_drawn"] = drawn ? 1 : 0;
+    state.counters["ui_kept"] = kept / n;
+    state.counters["ui_triangles"] = ui.triangles;
+    state.counters["ui_commands"] = ui.commands;
+    state.counters["ui_textures"] = ui.textures;
+    state.counters["ui_cover"] = ui.covered / (kWidth * kHeight);
 }
 
 void BM_WindowFrame(benchmark::State& state) {
@@ -295,6 +307,7 @@ void BM_MenuFrame(benchmark::State& state) {
     if (!Ready(state, "no window here")) return;
     Bench& b = TheBench();
     const Menu& m = kMenus[state.range(0)];
+    const bool keepUi = state.range(1) != 0;
     eng::World& w = eng::World::Get();
     if (!m.mission) {
         if (!w.LoadSceneNow(0)) {
@@ -307,8 +320,8 @@ void BM_MenuFrame(benchmark::State& state) {
     // Let it slide in and settle.
     for (int i = 0; i < 90; ++i)
         w.RunFrame(1.0f / 60);
-    MeasureFrames(state, b);
-    state.SetLabel(m.label);
+    MeasureFrames(state, b, keepUi);
+    state.SetLabel(keepUi ? m.label : std::string(m.label) + ", drawn anew");
     if (menu) w.Destroy(menu);
     if (!m.mission)
         b.LoadMission();
@@ -316,8 +329,9 @@ void BM_MenuFrame(benchmark::State& state) {
         w.RunFrame(0);
 }
 BENCHMARK(BM_MenuFrame)
-    ->ArgName("menu")
-    ->DenseRange(0, static_cast<int>(std::size(kMenus)) - 1)
+    ->ArgNames({"menu", "kept"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kMenus)) - 1, 1),
+                   {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/log.h"
+
 namespace eng::desktop::gl {
 
 namespace {
@@ -142,6 +144,69 @@ void RenderTarget::Free() {
     if (depth) glDeleteRenderbuffers(1, &depth);
     fbo = colour = depth = 0;
     width = height = 0;
+}
+
+void MakeCornerArray(const float* corners, int count, GLuint slot, GLuint& vao, GLuint& buffer) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * 2 * sizeof(float)), corners,
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(slot);
+    glVertexAttribPointer(slot, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+namespace {
+
+// One triangle over the whole viewport, its texture coordinates from the corners.
+constexpr const char* kCopyVertex = R"(
+layout(location = 0) in vec2 aCorner;
+out vec2 vUv;
+void main() {
+    vUv = aCorner * 0.5 + 0.5;
+    gl_Position = vec4(aCorner, 0.0, 1.0);
+}
+)";
+constexpr const char* kCopyFragment = R"(
+uniform sampler2D uImage;
+in vec2 vUv;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uImage, vUv).rgb, 1.0); }
+)";
+
+}  // namespace
+
+TextureCopy::~TextureCopy() {
+    if (program_) glDeleteProgram(program_);
+    if (buffer_) glDeleteBuffers(1, &buffer_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+bool TextureCopy::Draw(GLuint texture) {
+    if (!program_ && !failed_) {
+        std::string error;
+        program_ = BuildProgram(kCopyVertex, kCopyFragment, error);
+        failed_ = !program_;
+        if (failed_) {
+            Log::Error("the texture copy's shader did not build: " + error);
+            return false;
+        }
+        image_ = glGetUniformLocation(program_, "uImage");
+        const float screen[6] = {-1, -1, 3, -1, -1, 3};
+        MakeCornerArray(screen, 3, 0, vao_, buffer_);
+    }
+    if (!program_) return false;
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(program_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1i(image_, 0);
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    return true;
 }
 
 }  // namespace eng::desktop::gl

@@ -50,4 +50,26 @@ struct RenderTarget {
     void Free();
 };
 
+// Makes a vertex array with `count` 2-D corners in attribute `slot`, in a buffer of its own; it
+// stays bound.
+void MakeCornerArray(const float* corners, int count, GLuint slot, GLuint& vao, GLuint& buffer);
+
+// Draws a texture over the whole viewport, unblended: a copy where the sizes match, scaled as
+// the texture's filter says where they do not. Leaves blending, depth and scissor tests off and
+// its own program and vertex array bound.
+class TextureCopy {
+public:
+    TextureCopy() = default;
+    ~TextureCopy();  // the GL context must still be current
+    TextureCopy(const TextureCopy&) = delete;
+    TextureCopy& operator=(const TextureCopy&) = delete;
+    // False when its program does not build (nothing is drawn then).
+    bool Draw(GLuint texture);
+
+private:
+    GLuint program_ = 0, vao_ = 0, buffer_ = 0;
+    GLint image_ = -1;
+    bool failed_ = false;
+};
+
 }  // namespace eng::desktop::gl

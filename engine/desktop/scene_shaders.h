@@ -1,5 +1,5 @@
 // The programs of the 3D view in GLSL ES 3.00 (gl.h puts the version line of the context in front):
-// shapes, the shadow map, the sky, particle billboards and the scaled-up copy of the view.
+// shapes, the shadow map, the sky and particle billboards.
 #pragma once
 
 namespace eng::desktop::shaders {
@@ -196,7 +196,7 @@ void main() { fragColor = vec4(1.0); }
 
 // The sky: a gradient from the horizon to the zenith, the ground's haze below the horizon and
 // the sun's disc and glow, from the direction under each pixel.
-// Both draw one triangle that covers the whole viewport (its corners in slot 0).
+// It draws one triangle that covers the whole viewport (its corners in slot 0).
 inline constexpr const char* kSkyVertex = R"(
 layout(location = 0) in vec2 aCorner;
 out vec2 vScreen;
@@ -265,23 +265,6 @@ void main() {
         fragColor = vec4(mix(c, uFogColor, vFog), a);
     }
 }
-)";
-
-// The view drawn at a smaller size, scaled up over the whole viewport.
-inline constexpr const char* kPresentVertex = R"(
-layout(location = 0) in vec2 aCorner;
-out vec2 vUv;
-void main() {
-    vec2 p = aCorner;
-    vUv = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-inline constexpr const char* kPresentFragment = R"(
-uniform sampler2D uImage;
-in vec2 vUv;
-out vec4 fragColor;
-void main() { fragColor = vec4(texture(uImage, vUv).rgb, 1.0); }
 )";
 
 }  // namespace eng::desktop::shaders

@@ -259,6 +259,7 @@ int PatternIndex(const std::string& name) {
 // `renderScale` of the viewport in each direction and scaled up under the UI.
 struct Quality {
     int shadowSize;      // 0: no shadows
+    float shadowReach;   // metres from the shadows' focus to the edges of the sun's map
     bool smoothShadows;  // the shadow map filtered over four texels (smooth edges)
     bool patterns;       // surface patterns
     int particles;       // billboards per particle system
@@ -266,9 +267,11 @@ struct Quality {
     float renderScale;   // of the viewport's width and height
 };
 constexpr Quality kQualities[QualitySettings::kLevels] = {
-    {0, false, false, 10, 4, 0.5f},
-    {1024, false, true, 24, 8, 0.6f},
-    {2048, true, true, 40, 8, 0.7f},
+    {0, 0, false, false, 10, 4, 0.5f},
+    {1024, 45, false, true, 24, 8, 0.6f},
+    // Texels of 4.4 cm, half the size of medium's, over a smaller square (the shadow pass is
+    // fill-bound): 68 m across around the focus, it leaves out only the view's far corners.
+    {1536, 34, true, true, 40, 8, 0.7f},
 };
 
 const Vec3 kSunDirection = Vec3{-0.6f, 0.8f, -0.25f}.Normalized();  // towards the sun
@@ -279,7 +282,7 @@ constexpr Vec3 kZenith{0.3f, 0.5f, 0.82f};
 constexpr Vec3 kHorizon{0.74f, 0.8f, 0.86f};
 constexpr Vec3 kHaze{0.5f, 0.52f, 0.47f};
 constexpr float kFogDensity = 0.007f;
-constexpr float kShadowReach = 45;  // metres around the view that the sun's shadows cover
+constexpr float kShadowFocus = 20;  // metres ahead of the eye, the centre of the sun's map
 
 // The shape of a Renderer: its mesh and the scale that mesh is drawn at.
 struct ShapeDraw {
@@ -441,23 +444,12 @@ struct Lighting {
     float lightPosition[24] = {}, lightColor[24] = {}, lightRange[8] = {};
 };
 
-// Makes a vertex array with 2-D corners in slot 0, in a buffer of its own; it stays bound.
-template <size_t N>
-void CornerArray(const float (&corners)[N], GLuint& vao, GLuint& buffer) {
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(shaders::kCorner);
-    glVertexAttribPointer(shaders::kCorner, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-}
-
 }  // namespace
 
 struct SceneView::Gpu {
     bool ready = false;
-    GLuint depth = 0, sky = 0, particle = 0, present = 0;
+    GLuint depth = 0, sky = 0, particle = 0;
+    gl::TextureCopy present;  // the smaller view scaled up
     // The shapes' programs, one a pattern, with and without the sun's shadows: built on first
     // use, then kept; each is given the drawing's lighting when it is first used in a drawing.
     GLuint shapes[2][kPatterns] = {};
@@ -483,16 +475,15 @@ struct SceneView::Gpu {
         depth = ProgramOrLog("shadow", shaders::kDepthVertex, shaders::kDepthFragment);
         sky = ProgramOrLog("sky", shaders::kSkyVertex, shaders::kSkyFragment);
         particle = ProgramOrLog("particle", shaders::kParticleVertex, shaders::kParticleFragment);
-        present = ProgramOrLog("present", shaders::kPresentVertex, shaders::kPresentFragment);
-        ready = ShapeProgram(0, false) && depth && sky && particle && present;
+        ready = ShapeProgram(0, false) && depth && sky && particle;
         glGenBuffers(1, &instanceBuffer);
         glGenBuffers(1, &particleBuffer);
-        // One triangle over the whole viewport, for the sky and the scaled-up view.
+        // One triangle over the whole viewport, for the sky.
         const float screen[6] = {-1, -1, 3, -1, -1, 3};
-        CornerArray(screen, screenVao, screenBuffer);
+        gl::MakeCornerArray(screen, 3, shaders::kCorner, screenVao, screenBuffer);
         // Particles: a square of corners, and the billboards as instances.
         const float corners[8] = {-1, -1, 1, -1, 1, 1, -1, 1};
-        CornerArray(corners, particleVao, cornerBuffer);
+        gl::MakeCornerArray(corners, 4, shaders::kCorner, particleVao, cornerBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
         for (int a : {shaders::kParticleCentre, shaders::kParticleColour}) {
             glEnableVertexAttribArray(static_cast<GLuint>(a));
@@ -502,7 +493,7 @@ struct SceneView::Gpu {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
     ~Gpu() {
-        for (GLuint p : {depth, sky, particle, present})
+        for (GLuint p : {depth, sky, particle})
             if (p) glDeleteProgram(p);
         for (auto& byPattern : shapes)
             for (GLuint p : byPattern)
@@ -1024,13 +1015,13 @@ bool SceneView::Draw(int width, int height) {
     if (shadows) {
         Vec3 flat{fwd.x, 0, fwd.z};
         flat = flat.Length() > 1e-3f ? flat.Normalized() : Vec3::Forward();
-        Vec3 focus = Vec3{view.eye.x, 0, view.eye.z} + flat * (kShadowReach * 0.45f);
+        const float reach = quality.shadowReach;
+        Vec3 focus = Vec3{view.eye.x, 0, view.eye.z} + flat * kShadowFocus;
         Quat sunLook = Quat::LookRotation(-kSunDirection, Vec3::Forward());
         Vec3 sunEye = focus + kSunDirection * 200;
         lightViewProjection =
-            OrthoMatrix(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1, 400) *
-            ViewMatrix(sunEye, sunLook);
-        const Frustum sunBox = OrthoFrustum(sunEye, sunLook, kShadowReach);
+            OrthoMatrix(-reach, reach, -reach, reach, 1, 400) * ViewMatrix(sunEye, sunLook);
+        const Frustum sunBox = OrthoFrustum(sunEye, sunLook, reach);
         for (const auto* list : {&scene.opaque, &scene.shadowOnly})
             for (Renderer* r : *list) {
                 ShapeDraw d = ShapeOf(*r);
@@ -1247,13 +1238,8 @@ bool SceneView::Draw(int width, int height) {
         // The smaller view over the whole viewport, smoothed.
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, width, height);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glUseProgram(g.present);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, g.scene.colour);
-        g.Set(g.present, "uImage", 0);
-        g.FullScreenTriangle();
+        g.present.Draw(g.scene.colour);
+        ++g.stats.drawCalls;
         // What the UI draws next lands on a clean depth buffer.
         glClear(GL_DEPTH_BUFFER_BIT);
     }

@@ -111,11 +111,11 @@ float TextPixels(const Text& text, const UiScale& scale) {
 }
 
 void UiView::Draw(ImDrawList& dl, const UiScale& scale, Fonts& fonts, SpriteCache& sprites,
-                  Vec2 mouse) const {
+                  Vec2 mouse, size_t first) const {
     int hover = HitTest(mouse);
     const std::vector<UiItem>& items = layout_.items();
     int hoverWidget = hover >= 0 ? items[static_cast<size_t>(hover)].widget : -1;
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = first; i < items.size(); ++i) {
         const UiItem& it = items[i];
         if (!it.object) continue;
         ScreenRect r = scale.ToWindow(it.rect);

@@ -42,9 +42,10 @@ public:
     void Cancel() { pointer_.Cancel(); }
     bool pointerHeld() const { return pointer_.pointerHeld(); }
 
-    // Draws the laid-out widgets; `mouse` is the pointer in reference points.
-    void Draw(ImDrawList& dl, const UiScale& scale, Fonts& fonts, SpriteCache& sprites,
-              Vec2 mouse) const;
+    // Draws the laid-out widgets from the item `first` on (those before it hidden under it);
+    // `mouse` is the pointer in reference points.
+    void Draw(ImDrawList& dl, const UiScale& scale, Fonts& fonts, SpriteCache& sprites, Vec2 mouse,
+              size_t first = 0) const;
 
 private:
     UiLayout layout_;

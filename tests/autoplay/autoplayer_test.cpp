@@ -15,6 +15,7 @@
 #include "platform/WeaponSet.h"
 #include "state/Constants.h"
 #include "support/test_world.h"
+#include "survival/survival_world.h"
 
 namespace autoplay_test {
 namespace {
@@ -206,6 +207,78 @@ TEST_F(AutoPlayerTargetTest, WithEveryGunEmptyItFetchesAGunFirst) {
         Step();
     EXPECT_EQ(world().Find("Gun"), nullptr) << "the gun was picked up";
     EXPECT_GT(plat::WeaponSet::Find()->WeaponAt(1)->TotalAmmo(), 0);
+}
+
+// In the survival arena with no waves: the player at the start with the gun `gun` (and the
+// pistol), one enemy that neither moves nor hits standing `distance` m north in the open.
+class AutoPlayerArenaTest : public survival_test::SurvivalWorld {
+protected:
+    AutoPlayer& Arm(int gun, float distance) {
+        store().SetInt("PlayerLock" + std::to_string(gun - 1), 1);
+        store().SetInt("PrimaryWeaponIndex", gun);
+        store().SetInt("SecondaryWeaponIndex", 1);
+        StartSurvival();
+        world().Destroy(world().Find("WaveManager"));
+        Step();
+        if (distance > 0) {
+            eng::GameObject* e =
+                world().Instantiate(eng::TemplateRef{"Survival/Enemy"}, {0, 0, distance - 2},
+                                    eng::Quat::Euler(0, 180, 0));
+            auto* ai = e->GetComponent<plat::EnemyAI>();
+            ai->hunt = ai->strafe = ai->useCover = false;
+            ai->hitChance = 0;
+            ai->walkSpeed = ai->runSpeed = 0;
+            ai->hitPoints = 1e6f;
+            enemy_ = e;
+        }
+        plat::PlayerBody* body = plat::PlayerBody::Find();
+        body->transform().SetPosition({0, 0.05f, -2});
+        return *body->gameObject().AddComponent<AutoPlayer>();
+    }
+    float Distance() {
+        return eng::Distance(enemy_->transform.position(),
+                             plat::PlayerBody::Find()->transform().position());
+    }
+    eng::Ref<eng::GameObject> enemy_;
+};
+
+// A gun that tells by its volume of fire is fought with from near; a rifle from where it stands.
+TEST_F(AutoPlayerArenaTest, ClosesInWithASpreadGunAndHoldsWithARifle) {
+    struct Case {
+        int gun;
+        const char* name;
+        bool closes;
+    };
+    for (const Case& c : {Case{3, "SMG", true}, Case{9, "light machine gun", true},
+                          Case{5, "assault rifle", false}}) {
+        SCOPED_TRACE(c.name);
+        AutoPlayer& player = Arm(c.gun, 26);
+        float nearest = Distance();
+        for (int frame = 0; frame < 10 * kFps; ++frame) {
+            Step();
+            nearest = std::min(nearest, Distance());
+        }
+        EXPECT_GT(player.shots(), 10);
+        if (c.closes)
+            EXPECT_LT(nearest, 16);
+        else
+            EXPECT_GT(nearest, 22);
+        TearDown();
+        SetUp();
+    }
+}
+
+// Out of rounds with waves still to come, it goes to a stocked ammunition crate and takes from
+// it rather than facing the enemy with an empty gun.
+TEST_F(AutoPlayerArenaTest, OutOfRoundsItFetchesThemFromACrate) {
+    AutoPlayer& player = Arm(1, 20);
+    plat::Weapon* pistol = plat::WeaponSet::Find()->WeaponAt(1);
+    pistol->clip = pistol->ammo = 0;
+    for (int frame = 0; frame < 20 * kFps && pistol->TotalAmmo() == 0; ++frame)
+        Step();
+    EXPECT_GT(pistol->TotalAmmo(), 0);
+    EXPECT_TRUE(Traced("log info: ammunition resupplied"));
+    EXPECT_EQ(player.shots(), 0);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ TEST_F(ObjectivePanelTest, ShowsARowForEachObjectiveTheLevelAsksFor) {
     EXPECT_TRUE(Shown("ObjectiveTargets"));
     EXPECT_FALSE(Shown("ObjectiveHostages"));
     EXPECT_FALSE(Shown("ObjectiveIntel"));
+    EXPECT_FALSE(Shown("ObjectiveWave")) << "the heading row is survival's";
     EXPECT_EQ(TextOf("ObjectiveEnemies"), "Enemies left: 9");
     EXPECT_EQ(TextOf("ObjectiveTargets"), "Targets left: 3");
     // The rows stack from the panel's top, with no gap where a hidden row would be.
@@ -128,10 +129,12 @@ TEST_F(ObjectivePanelTest, AStepOfAnObjectiveNotAskedForIsStillSaid) {
     EXPECT_EQ(TextOf("ObjectiveEnemies"), "Enemies left: 4");
 }
 
-TEST_F(ObjectivePanelTest, SurvivalHasNoObjectiveRows) {
+// Survival's rows are its wave's, given by the wave sequencer's panel: the mission objectives in
+// the record show nothing.
+TEST_F(ObjectivePanelTest, SurvivalShowsNoMissionObjectives) {
     Start(5, 1, 1, 1, true, true, true, /*mode=*/2);
-    for (const char* row :
-         {"ObjectiveEnemies", "ObjectiveTargets", "ObjectiveHostages", "ObjectiveIntel"})
+    for (const char* row : {"ObjectiveWave", "ObjectiveEnemies", "ObjectiveTargets",
+                            "ObjectiveHostages", "ObjectiveIntel"})
         EXPECT_FALSE(Shown(row)) << row;
     Constants::enemiesLeft = 0;
     Constants::allEnemiesDead = true;

@@ -5,18 +5,24 @@
 
 namespace platform_test {
 
-class AdNetworksTest : public PlatformWorld {};
+class AdNetworksTest : public PlatformWorld {
+protected:
+    // A first-network interstitial asked to load is ready a second later, not before.
+    void ExpectLoadsInASecond(plat::InterstitialAd& ad) {
+        ad.LoadAd({});
+        EXPECT_TRUE(ad.loading());
+        Wait(0.9);
+        EXPECT_FALSE(ad.IsLoaded());
+        Wait(0.15);
+        EXPECT_TRUE(ad.IsLoaded());
+    }
+};
 
 TEST_F(AdNetworksTest, AFirstNetworkInterstitialLoadsAfterAShortTimeAndShowsOnce) {
     plat::InterstitialAd ad("unit");
     EXPECT_FALSE(ad.IsLoaded());
     EXPECT_FALSE(ad.Show());
-    ad.LoadAd({});
-    EXPECT_TRUE(ad.loading());
-    Wait(0.9);
-    EXPECT_FALSE(ad.IsLoaded());
-    Wait(0.15);
-    EXPECT_TRUE(ad.IsLoaded());
+    ExpectLoadsInASecond(ad);
     EXPECT_TRUE(ad.Show());
     EXPECT_FALSE(ad.IsLoaded());
     EXPECT_FALSE(ad.Show());
@@ -33,10 +39,7 @@ TEST_F(AdNetworksTest, ConsoleHoldsOrCompletesFirstNetworkLoading) {
     EXPECT_TRUE(ad.IsLoaded());
     EXPECT_TRUE(ad.Show());
     // Loading works normally again afterwards.
-    ad.LoadAd({});
-    EXPECT_FALSE(ad.IsLoaded());
-    Wait(1.05);
-    EXPECT_TRUE(ad.IsLoaded());
+    ExpectLoadsInASecond(ad);
 }
 
 TEST_F(AdNetworksTest, SecondNetworkShowsOnlyWhenReady) {

@@ -208,7 +208,8 @@ TEST_F(WaveManagerTest, AWaveWithNowhereToSpawnIsAnnouncedAndNeverEnds) {
 }
 
 // Later waves are stronger as well as larger: more hit points, a surer aim and harder shots.
-// At each wave's end the player's guns are topped up to the rounds they start with.
+// At each wave's end the guns the player brought are topped up to the rounds they start with;
+// a gun taken up in play is not.
 TEST_F(WaveManagerTest, LaterWavesHitHarderAndAWaveEndRefillsTheGuns) {
     store().SetInt("PlayerLock2", 1);  // the SMG, bought
     store().SetInt("PrimaryWeaponIndex", 3);
@@ -220,6 +221,14 @@ TEST_F(WaveManagerTest, LaterWavesHitHarderAndAWaveEndRefillsTheGuns) {
     plat::Weapon* pistol = weapons->WeaponAt(1);
     ASSERT_TRUE(smg && pistol && smg->carried && pistol->carried);
     const int smgReserve = smg->ammo, pistolReserve = pistol->ammo;
+    // A rifle a fallen enemy left, taken up: the refill is for the kit the player brought.
+    plat::WeaponPickup* rifle = world()
+                                    .Instantiate({"Survival/RifleItem"}, {40, 0, 40}, {})
+                                    ->GetComponent<plat::WeaponPickup>();
+    ASSERT_TRUE(rifle && rifle->PickUp());
+    plat::Weapon* picked = weapons->WeaponAt(rifle->weaponNumber);
+    ASSERT_TRUE(picked && picked->carried);
+    const int pickedRounds = picked->ammo;
     struct Strength {
         float hitPoints, hitChance, shotDamage;
     };
@@ -239,6 +248,7 @@ TEST_F(WaveManagerTest, LaterWavesHitHarderAndAWaveEndRefillsTheGuns) {
         Console("enemy-death all");
         EXPECT_EQ(smg->ammo, smgReserve);
         EXPECT_EQ(pistol->ammo, pistolReserve + 7);
+        EXPECT_EQ(picked->ammo, pickedRounds);
         EXPECT_TRUE(Traced("log info: ammunition resupplied"));
         ClearTrace();
     }
