@@ -3,15 +3,18 @@
 //
 // A mission is played until its clear or fail screen is on the way, or SECONDS of game time (600
 // by default); a failed attempt is played again from the start, as the fail screen's restart
-// does, up to ATTEMPTS in all (3 by default). One line per attempt and a summary:
-//   autoplay attempt=1 result=failed time=<s> healthLost=<hp> shots=<n>
+// does, up to ATTEMPTS in all (3 by default). Before each attempt, and in survival before the
+// first wave and between waves, it buys medikits in the shop with the cash the store holds (up
+// to two carried). One line per attempt and a summary:
+//   autoplay attempt=1 result=failed time=<s> healthLost=<hp> shots=<n> medikits=<used>
 //   autoplay level=<n> cleared=<0|1> time=<s of the clearing attempt> healthLost=<all attempts>
-//            deaths=<failed attempts>
+//            deaths=<failed attempts> medikits=<used in all> bought=<n>
 // A survival run is played until the player falls (or SECONDS):
 //   autoplay survival weapon=<number> wave=<reached> time=<s> healthLost=<hp> shots=<n>
 //            hits=<shots that struck an enemy> kills=<n> ttk=<mean s from sight to kill>
-//            reloads=<n> medikits=<used> held=<slot>:<s in hand>,...
+//            reloads=<n> medikits=<used> bought=<n> held=<slot>:<s in hand>,...
 //            death=<activity>,slot<n>[,reloading],near<enemies within 25 m>|none
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -20,11 +23,15 @@
 #include "autoplay/AutoPlayer.h"
 #include "engine/console.h"
 #include "engine/log.h"
+#include "engine/progress_store.h"
 #include "engine/time.h"
 #include "engine/world.h"
+#include "hud/HudMenuListener.h"
+#include "hud/MedikitMenuListener.h"
 #include "mission/GameManager.h"
 #include "platform/PlayerBody.h"
 #include "state/Constants.h"
+#include "state/Names.h"
 #include "survival/MyWaveManager.h"
 
 namespace {
@@ -46,6 +53,33 @@ AutoPlayer* Attach() {
     return o.AddComponent<AutoPlayer>();
 }
 
+// Medikits a player keeps in the pocket: it shops for more when it carries fewer.
+constexpr int kMedikitsWanted = 2;
+
+// A player with cash buys medikits before a fight, as a player would in the shop: the largest
+// pack that brings it up to `kMedikitsWanted` and that it can pay for, through the HUD's
+// medikit shop as its buttons do. Adds what it bought to `bought`.
+void BuyMedikits(Console::Context& ctx, int& bought) {
+    auto& store = eng::ProgressStore::Get();
+    const int carried = std::max(0, store.GetInt(names::keys::kTotalMedikits));
+    const int cash = store.GetInt(names::keys::kTotalCash);
+    const ConsumableShop::Pack* pick = nullptr;
+    for (const ConsumableShop::Pack& p : MedikitMenuListener::kMedikits.packs)
+        if (carried + p.count <= kMedikitsWanted && p.price <= cash) pick = &p;
+    HudMenuListener* hud = HudMenuListener::Instance.get();
+    if (!pick || !hud) return;
+    hud->ShowMedikitMenu();
+    ctx.RunFrames(1);
+    MedikitMenuListener* shop = eng::World::Get().FindObjectOfType<MedikitMenuListener>();
+    if (shop) {
+        shop->BuyMedikits(pick->price);
+        ctx.RunFrames(1);
+        shop->HideMedikitMenu();
+    }
+    ctx.RunFrames(1);
+    bought += std::max(0, store.GetInt(names::keys::kTotalMedikits) - carried);
+}
+
 // Runs frames until `done` holds or `seconds` of game time have passed.
 template <class Done>
 void Play(Console::Context& ctx, double seconds, Done done) {
@@ -65,7 +99,15 @@ bool Survival(Console::Context& ctx, double seconds) {
     int shots = 0;
     double played = 0;
     AutoPlayer::Record record;
+    // It shops before the first wave and in each break between waves.
+    int bought = 0, shoppedAfter = -1;
+    BuyMedikits(ctx, bought);
     Play(ctx, seconds, [&] {
+        if (const MyWaveManager* w = MyWaveManager::Instance.get();
+            w && w->enemiesLeft() <= 0 && w->wave() != shoppedAfter && w->secondsToNextWave() > 0) {
+            shoppedAfter = w->wave();
+            BuyMedikits(ctx, bought);
+        }
         if (AutoPlayer* p = player.get())
             lost = p->healthLost(), shots = p->shots(), played = p->secondsPlayed(),
             record = p->record();
@@ -87,8 +129,8 @@ bool Survival(Console::Context& ctx, double seconds) {
               " hits=" + std::to_string(record.hits) + " kills=" + std::to_string(record.kills) +
               " ttk=" + Seconds(record.kills ? record.killSeconds / record.kills : 0) +
               " reloads=" + std::to_string(record.reloads) +
-              " medikits=" + std::to_string(record.medikits) + " held=" + held +
-              " death=" + (record.death.empty() ? "none" : record.death));
+              " medikits=" + std::to_string(record.medikits) + " bought=" + std::to_string(bought) +
+              " held=" + held + " death=" + (record.death.empty() ? "none" : record.death));
     return true;
 }
 
@@ -98,6 +140,7 @@ bool Mission(Console::Context& ctx, double seconds, int attempts) {
     int deaths = 0;
     bool cleared = false;
     double clearTime = 0;
+    int bought = 0, used = 0;
     for (int attempt = 1; attempt <= attempts && !cleared; ++attempt) {
         if (attempt > 1) {
             // As the fail screen's restart: the level again from its start.
@@ -110,19 +153,22 @@ bool Mission(Console::Context& ctx, double seconds, int attempts) {
             ctx.Note("autoplay", "no player");
             return true;
         }
+        BuyMedikits(ctx, bought);
         float lost = 0;
-        int shots = 0;
+        int shots = 0, medikits = 0;
         double played = 0;
         std::string result = "timeout";
         Play(ctx, seconds, [&] {
             if (AutoPlayer* p = player.get())
-                lost = p->healthLost(), shots = p->shots(), played = p->secondsPlayed();
+                lost = p->healthLost(), shots = p->shots(), played = p->secondsPlayed(),
+                medikits = p->record().medikits;
             GameManager* gm = GameManager::Instance.get();
             if (gm && gm->clearStarted()) result = "cleared";
             if (gm && gm->failStarted()) result = "failed";
             return result != "timeout";
         });
         lostInAll += lost;
+        used += medikits;
         if (result == "cleared") {
             cleared = true;
             clearTime = played;
@@ -131,11 +177,12 @@ bool Mission(Console::Context& ctx, double seconds, int attempts) {
         }
         ctx.Print("autoplay attempt=" + std::to_string(attempt) + " result=" + result +
                   " time=" + Seconds(played) + " healthLost=" + FormatNumber(std::round(lost)) +
-                  " shots=" + std::to_string(shots));
+                  " shots=" + std::to_string(shots) + " medikits=" + std::to_string(medikits));
     }
     ctx.Print("autoplay level=" + std::to_string(level) + " cleared=" + (cleared ? "1" : "0") +
               " time=" + Seconds(clearTime) + " healthLost=" + FormatNumber(std::round(lostInAll)) +
-              " deaths=" + std::to_string(deaths));
+              " deaths=" + std::to_string(deaths) + " medikits=" + std::to_string(used) +
+              " bought=" + std::to_string(bought));
     return true;
 }
 

@@ -64,7 +64,7 @@ SKILL = {"hitPoints": 74.21, "hitChance": 0.21, "shotDamage": 5.2, "fireInterval
          "useCover": False, "strafe": True, "flankAfter": 0}
 # How each wave's enemies outdo the first's (tuned with tools/autoplay.py: a better gun holds
 # out to a later wave), and the refill of the player's guns at each wave's end.
-WAVE_GROWTH = {"healthGrowth": 0.2, "damageGrowth": 0.005, "aimGrowth": 0.002,
+WAVE_GROWTH = {"healthGrowth": 0.3, "damageGrowth": 0.005, "aimGrowth": 0.002,
                "maxHitChance": 0.6, "resupply": True}
 LANE = 3.2  # half the width of the lanes kept free of cover
 # Ammunition crates inside the sandbag ring, either side of the start: each tops up the guns

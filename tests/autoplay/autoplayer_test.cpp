@@ -268,6 +268,41 @@ TEST_F(AutoPlayerArenaTest, ClosesInWithASpreadGunAndHoldsWithARifle) {
     }
 }
 
+// A player with cash buys medikits in the shop before a fight, up to two carried and as far as
+// the cash goes, and uses one when badly hurt.
+TEST_F(AutoPlayerArenaTest, BuysMedikitsWithItsCashAndUsesOneWhenLow) {
+    struct Case {
+        int cash, carried, bought;
+    };
+    for (const Case& c : {Case{3000, 0, 2}, Case{1600, 0, 1}, Case{1000, 0, 0}, Case{3000, 1, 1},
+                          Case{9000, 2, 0}}) {
+        SCOPED_TRACE(std::to_string(c.cash) + " cash, " + std::to_string(c.carried) + " carried");
+        Arm(1, 0);
+        store().SetInt("TotalCash", c.cash);
+        store().SetInt("TotalMedikits", c.carried);
+        const std::vector<std::string> printed = Console("autoplay 0.5");
+        ASSERT_FALSE(printed.empty());
+        EXPECT_NE(printed.back().find(" bought=" + std::to_string(c.bought) + " "),
+                  std::string::npos)
+            << printed.back();
+        EXPECT_EQ(store().GetInt("TotalMedikits"), c.carried + c.bought);
+        EXPECT_EQ(store().GetInt("TotalCash"), c.cash - (c.bought == 2   ? 2500
+                                                         : c.bought == 1 ? 1500
+                                                                         : 0));
+        EXPECT_EQ(eng::Time::timeScale(), 1) << "the shop closed and play goes on";
+        TearDown();
+        SetUp();
+    }
+    AutoPlayer& player = Arm(1, 0);
+    store().SetInt("TotalMedikits", 1);
+    plat::PlayerBody* body = plat::PlayerBody::Find();
+    body->hitPoints = 20;
+    Wait(2);
+    EXPECT_EQ(store().GetInt("TotalMedikits"), 0);
+    EXPECT_EQ(player.record().medikits, 1);
+    EXPECT_GE(body->hitPoints, 50);
+}
+
 // Out of rounds with waves still to come, it goes to a stocked ammunition crate and takes from
 // it rather than facing the enemy with an empty gun.
 TEST_F(AutoPlayerArenaTest, OutOfRoundsItFetchesThemFromACrate) {
