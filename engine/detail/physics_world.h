@@ -70,6 +70,13 @@ inline float MaxOf(float a, float b, float c) {
 inline uint32_t LayerBit(int layer) {
     return layer >= 0 && layer < 32 ? 1u << layer : 0u;
 }
+// std::floor without the library call, for the grids' cells: exact below 2^23, the library's
+// beyond (and for what is not a number).
+inline float Floor(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return std::floor(x);
+    const float t = static_cast<float>(static_cast<int32_t>(x));
+    return t > x ? t - 1 : t;
+}
 inline btTransform Translation(Vec3 p) {
     return btTransform(btQuaternion::getIdentity(), Bt(p));
 }
@@ -151,8 +158,10 @@ struct ColliderState {
     // A character: where its last move left it, and whether it stood on a floor there.
     Vec3 moveEnd{std::numeric_limits<float>::quiet_NaN(), 0, 0};
     std::unique_ptr<MoveMemo> memo;
-    // A character: the fixed tree's leaves round where it moves (see FixedNearCharacter).
+    // A character: the fixed tree's leaves round where it moves (see FixedNearCharacter), and
+    // its capsule's radius and half the segment between its sphere centres, as its shape has them.
     std::unique_ptr<FixedNear> fixedNear;
+    btScalar uprightRadius = 0, uprightHalf = 0;
     // Rides on a character (a hit box on a soldier): other characters' moves leave it out, as
     // they leave out the character itself.
     bool carried = false;
@@ -220,7 +229,7 @@ public:
 private:
     static constexpr long long kMaxCells = 4096;  // a box wider than this visits every cell
     static int Cell(float v) {
-        float c = std::floor(v / kCell);
+        float c = Floor(v / kCell);
         return static_cast<int>(std::clamp(c, -1e9f, 1e9f));
     }
     static uint64_t Key(int x, int z) {

@@ -30,6 +30,7 @@ constexpr float kLevelTolerance = 1e-6f;  // a box this close to upright has a l
 // error outside its box).
 constexpr float kNearReach = 1.0f;
 constexpr float kNearSlack = 0.01f;
+constexpr float kCrowdSlack = 1e-3f;  // metres of rounding kept out of the crowd's quick tests
 constexpr float kReachMargin = 0.1f;  // what lies farther than this from a move's queries
                                       // cannot change its result
 
@@ -73,8 +74,16 @@ struct Upright {
 };
 
 Upright UprightAt(const ColliderState& cs, Vec3 centre) {
-    auto* c = static_cast<const btCapsuleShape*>(cs.shape.get());
-    return {centre, c->getHalfHeight(), c->getRadius()};
+    return {centre, cs.uprightHalf, cs.uprightRadius};
+}
+
+// The bounds of the upright capsule centred at `centre`: what Bullet's own bounds of a capsule
+// that is not turned come to, without working out the turn.
+void UprightBounds(const ColliderState& cs, Vec3 centre, btVector3& mn, btVector3& mx) {
+    const btScalar r = cs.uprightRadius;
+    const btVector3 half(r, r + cs.uprightHalf, r);
+    mn = Bt(centre) - half;
+    mx = Bt(centre) + half;
 }
 
 Upright UprightOf(const ColliderState& cs) {
@@ -242,14 +251,24 @@ PhysicsWorld::SweepResult PhysicsWorld::Sweep(ColliderState& cs, Vec3 from, Vec3
     }
     if (reaching_) ReachCapsule(cs, from, to);
     SweepCallback cb(cs.object.get(), &cs.collider->gameObject(), Bt(d.Normalized()), below);
-    {
-        btVector3 mn, mx, mn2, mx2;
-        cs.shape->getAabb(Translation(from), mn, mx);
-        cs.shape->getAabb(Translation(to), mn2, mx2);
-        mn.setMin(mn2);
-        mx.setMax(mx2);
-        ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters(),
-                                  FixedNearCharacter(cs, mn, mx));
+    btVector3 mn, mx, mn2, mx2;
+    UprightBounds(cs, from, mn, mx);
+    UprightBounds(cs, to, mn2, mx2);
+    mn.setMin(mn2);
+    mx.setMax(mx2);
+    const std::vector<btDbvtProxy*>* loose = LeavesApartFromCharacters();
+    const std::vector<btDbvtProxy*>* fixed = FixedNearCharacter(cs, mn, mx);
+    // The sweep tests only colliders whose bounds meet the box it sweeps through; when none of
+    // those is one it may meet, it meets nothing and needs no test.
+    auto mayMeet = [&](const std::vector<btDbvtProxy*>& leaves) {
+        const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
+        const btDbvtVolume swept = btDbvtVolume::FromMM(mn - slack, mx + slack);
+        for (btDbvtProxy* proxy : leaves)
+            if (Intersect(proxy->leaf->volume, swept) && cb.needsCollision(proxy)) return true;
+        return false;
+    };
+    if (!loose || mayMeet(*loose) || mayMeet(*fixed)) {
+        ApartFromCharacters apart(broadphase_, loose, fixed);
         world_.convexSweepTest(cs.shape.get(), Translation(from), Translation(to), cb);
     }
     if (cb.hit) {
@@ -274,10 +293,15 @@ void PhysicsWorld::SweepCrowd(const ColliderState& cs, Vec3 from, Vec3 to, float
     mn -= btVector3(around, 0, around);
     mx += btVector3(around, 0, around);
     const GameObject& owner = cs.collider->gameObject();
+    // Farther apart on the ground than the two radii and the move, the two cannot meet.
+    const float flatMove = std::sqrt(d.x * d.x + d.z * d.z);
     crowd_.ForEachNear(mn, mx, [&](const ColliderState& other) {
-        if (&other == &cs || IsInHierarchyOf(other.collider->gameObject(), owner)) return;
+        if (&other == &cs) return;
         const Upright o = UprightOf(other);
         if (o.centre.y + o.half + o.radius < below) return;
+        const float apart = self.radius + o.radius + flatMove + kCrowdSlack;
+        const float fx = self.centre.x - o.centre.x, fz = self.centre.z - o.centre.z;
+        if (fx * fx + fz * fz > apart * apart) return;
         Vec3 n;
         float t = 0;
         if (Gap(self, o, n) <= 0) {
@@ -291,6 +315,7 @@ void PhysicsWorld::SweepCrowd(const ColliderState& cs, Vec3 from, Vec3 to, float
         }
         if (Dot(n, dir) > kFacingAway) return;
         if (r.hit && t >= r.fraction) return;
+        if (IsInHierarchyOf(other.collider->gameObject(), owner)) return;
         r.hit = true;
         r.fraction = t;
         r.normal = n;
@@ -308,10 +333,10 @@ float PhysicsWorld::CrowdPenetration(const ColliderState& cs, Vec3 pos, Vec3& pu
     const GameObject& owner = cs.collider->gameObject();
     float deepest = 0;
     crowd_.ForEachNear(mn, mx, [&](const ColliderState& other) {
-        if (&other == &cs || IsInHierarchyOf(other.collider->gameObject(), owner)) return;
+        if (&other == &cs) return;
         Vec3 n;
         const float gap = Gap(self, UprightOf(other), n);
-        if (gap < deepest) {
+        if (gap < deepest && !IsInHierarchyOf(other.collider->gameObject(), owner)) {
             deepest = gap;
             push = n;
         }
@@ -539,8 +564,8 @@ void PhysicsWorld::Reach(const btVector3& mn, const btVector3& mx) {
 
 void PhysicsWorld::ReachCapsule(const ColliderState& cs, Vec3 from, Vec3 to) {
     btVector3 mn, mx, mn2, mx2;
-    cs.shape->getAabb(Translation(from), mn, mx);
-    cs.shape->getAabb(Translation(to), mn2, mx2);
+    UprightBounds(cs, from, mn, mx);
+    UprightBounds(cs, to, mn2, mx2);
     mn.setMin(mn2);
     mx.setMax(mx2);
     Reach(mn, mx);

@@ -261,6 +261,11 @@ void PhysicsWorld::Reconcile(ColliderState& cs) {
         cs.params = p;
         cs.shape = BuildShape(cs.kind, p);
         cs.shape->setUserPointer(&cs);
+        if (cs.isCharacter()) {
+            auto* capsule = static_cast<const btCapsuleShape*>(cs.shape.get());
+            cs.uprightRadius = capsule->getRadius();
+            cs.uprightHalf = capsule->getHalfHeight();
+        }
         Place(cs, body);
         return;
     }

@@ -321,8 +321,8 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::CorridorFor(const btVector3& from
     }
     CorridorKey key;
     for (int i = 0; i < 3; ++i) {
-        key.cell[i] = static_cast<int32_t>(std::floor(from[i] / kCorridorCell));
-        key.cell[3 + i] = static_cast<int32_t>(std::floor(to[i] / kCorridorCell));
+        key.cell[i] = static_cast<int32_t>(Floor(from[i] / kCorridorCell));
+        key.cell[3 + i] = static_cast<int32_t>(Floor(to[i] / kCorridorCell));
     }
     auto [it, fresh] = corridors_.try_emplace(key);
     if (fresh) {

@@ -181,6 +181,12 @@ TEST_F(Hooks, OneFrameRunsItsStepsInTheFixedOrder) {
     EXPECT_NE(ReadFile(dataDir() / "progress.store").find("test.doomed"), std::string::npos);
     EXPECT_EQ(Probes(), (V{"PhysicsStep", "Frame", "LateFrame", "DrawGui"}))
         << "FirstFrame once; the sequences have ended";
+    // With no GUI set, no one would read what it draws: the frame draws nothing.
+    world().SetGui(nullptr);
+    ClearTrace();
+    Step();
+    EXPECT_EQ(Probes(), (V{"PhysicsStep", "Frame", "LateFrame"}));
+    world().SetGui(&gui);
 
     // With nothing left to draw the GUI is empty, not the last frame's labels.
     world().Destroy(world().Find("P"));

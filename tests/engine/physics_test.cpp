@@ -924,6 +924,65 @@ TEST_F(PhysicsCharacterTest, CharactersStopAtEachOtherButNotAtWhatTheyCarry) {
                 0.05f);
 }
 
+// Rays and a character's queries keep the settled colliders near them; what comes, goes or
+// moves, both while it is new and once it has settled, is met all the same.
+TEST_F(PhysicsCharacterTest, QueriesMeetWhatChangedNearThemOnceTheyKeptWhatWasThere) {
+    eng::GameObject* post = world().CreateObject("Post");
+    post->transform.SetPosition({-4, 1, 0});
+    post->AddComponent<eng::BoxCollider>()->size = {0.2f, 2, 2};
+    // How far a ray beside the walk (past the walker) meets something, and how far the walk from
+    // the start goes.
+    auto ray = [] {
+        eng::RaycastHit hit;
+        return eng::Physics::Raycast({0, 1, 0.7f}, {-1, 0, 0}, hit, 20) ? hit.distance : -1.0f;
+    };
+    auto walk = [&] {
+        Obj("Player").transform.SetPosition({0, 0.01f, 0});
+        Step();
+        body().Move({0, -0.1f, 0});
+        for (int i = 0; i < 8; ++i)
+            body().Move({-0.5f, -0.1f, 0});
+        return -feet().x;
+    };
+    Step(10);  // the post settles
+    EXPECT_NEAR(ray(), 3.9f, 1e-3f);
+    EXPECT_NEAR(walk(), 3.9f - 0.4f, 0.03f);
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        float ray, walk;  // -1: the ray meets nothing
+    };
+    const Change changes[] = {
+        {"moved out of the way",
+         [&] {
+             post->transform.SetPosition({-4, 1, 6});
+         },
+         -1, 4},
+        {"moved back",
+         [&] {
+             post->transform.SetPosition({-4, 1, 0});
+         },
+         3.9f, 3.5f},
+        {"disabled", [&] { post->GetComponent<eng::BoxCollider>()->SetEnabled(false); }, -1, 4},
+        {"another put nearer",
+         [&] {
+             eng::GameObject* crate = world().CreateObject("Crate");
+             crate->transform.SetPosition({-2, 1, 0});
+             crate->AddComponent<eng::BoxCollider>()->size = {0.2f, 2, 2};
+         },
+         1.9f, 1.5f},
+    };
+    for (const Change& c : changes) {
+        c.change();
+        for (int settled : {1, 10}) {
+            Step(settled);
+            const std::string what = std::string(c.what) + ", after " + std::to_string(settled);
+            EXPECT_NEAR(ray(), c.ray, 0.01f) << what;
+            EXPECT_NEAR(walk(), c.walk, 0.03f) << what;
+        }
+    }
+}
+
 TEST_F(PhysicsCharacterTest, IsSeenByRaysAndSphereQueriesOnItsLayer) {
     eng::RaycastHit hit;
     ASSERT_TRUE(eng::Physics::Raycast({-5, 1.5f, 0}, {1, 0, 0}, hit));
