@@ -73,11 +73,12 @@ void BuyMedikits(Console::Context& ctx, int& bought) {
     MedikitMenuListener* shop = eng::World::Get().FindObjectOfType<MedikitMenuListener>();
     if (shop) {
         shop->BuyMedikits(pick->price);
+        // Counted while play is still stopped: once it goes on, one may be used at once.
+        bought += std::max(0, store.GetInt(names::keys::kTotalMedikits) - carried);
         ctx.RunFrames(1);
         shop->HideMedikitMenu();
     }
     ctx.RunFrames(1);
-    bought += std::max(0, store.GetInt(names::keys::kTotalMedikits) - carried);
 }
 
 // Runs frames until `done` holds or `seconds` of game time have passed.

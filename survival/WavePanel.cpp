@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/registry.h"
 #include "engine/world.h"
@@ -15,6 +16,7 @@ BRASTION_COMPONENT(WavePanel)
 namespace {
 
 constexpr const char* kRefilled = "Ammunition resupplied";
+constexpr const char* kCratesHint = "Ammo crates by the start refill your guns";
 
 std::string Wave(int n) {
     return "Wave " + std::to_string(n);
@@ -26,7 +28,9 @@ void WavePanel::Frame() {
     const MyWaveManager* waves = MyWaveManager::Instance.get();
     if (!waves) return;
     int refills = waves->resupplies();
-    for (plat::AmmoCrate* c : eng::World::Get().FindObjectsOfType<plat::AmmoCrate>())
+    const std::vector<plat::AmmoCrate*> crates =
+        eng::World::Get().FindObjectsOfType<plat::AmmoCrate>();
+    for (plat::AmmoCrate* c : crates)
         refills += c->uses();
     ObjectivePanel* panel = eng::World::Get().FindObjectOfType<ObjectivePanel>();
     if (!panel) return;
@@ -43,6 +47,7 @@ void WavePanel::Frame() {
         // A wave announced with nobody to fight (no spawner): nothing to count down to.
         panel->ShowRows(Wave(wave), "Enemies left: " + std::to_string(std::max(left, 0)));
     }
+    if (refills_ < 0 && !crates.empty()) panel->Announce(kCratesHint);
     if (refills_ >= 0 && refills > refills_) panel->Announce(kRefilled);
     refills_ = refills;
 }

@@ -92,31 +92,39 @@ UiPicture::~UiPicture() {
     target_.Free();
 }
 
+namespace {
+
+void DrawOver(ImDrawData& data, int width, int height, const float clear[3]) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(clear[0], clear[1], clear[2], 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(&data);
+}
+
+}  // namespace
+
 bool UiPicture::Draw(ImDrawData& data, int width, int height, const float clear[3]) {
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     DescribeDrawing(data, width, height, clear, next_);
     const bool sized = target_.fbo && target_.width == width && target_.height == height;
     const bool kept = sized && !drawn_.empty() && next_ == drawn_;
-    if (!kept) {
-        if (!sized && !target_.Make(width, height, GL_NEAREST)) {
-            // No picture on this OpenGL: the UI is drawn as it is, every frame.
-            drawn_.clear();
-            glViewport(0, 0, width, height);
-            glClearColor(clear[0], clear[1], clear[2], 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            ImGui_ImplOpenGL3_RenderDrawData(&data);
-            return false;
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
-        glViewport(0, 0, width, height);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(clear[0], clear[1], clear[2], 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(&data);
-        drawn_.swap(next_);
+    // A frame like the one before is likely to stand: it is drawn into the picture. One that
+    // differs from it is drawn as it is, so that a UI changing every frame pays no copy.
+    const bool keep = !kept && !last_.empty() && next_ == last_ &&
+                      (sized || target_.Make(width, height, GL_NEAREST));
+    last_.swap(next_);
+    if (!kept && !keep) {
+        DrawOver(data, width, height, clear);
+        return false;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    if (keep) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
+        DrawOver(data, width, height, clear);
+        drawn_ = last_;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    }
     glViewport(0, 0, width, height);
     copy_.Draw(target_.colour);
     return kept;

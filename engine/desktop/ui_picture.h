@@ -33,14 +33,19 @@ public:
     ~UiPicture();  // the GL context must still be current
 
     // Draws `data` over a background of `clear` (RGB) into the framebuffer bound now, of
-    // `width` x `height` pixels: from the kept picture when it drew the same, else drawn into
-    // the picture first. True when the kept picture served.
+    // `width` x `height` pixels: from the kept picture when it drew the same; a frame that
+    // draws what the one before drew is drawn into the picture first, and any other straight
+    // into the framebuffer. True when the kept picture served.
     bool Draw(ImDrawData& data, int width, int height, const float clear[3]);
     // Drops what the picture holds (the next Draw draws anew).
-    void Forget() { drawn_.clear(); }
+    void Forget() {
+        drawn_.clear();
+        last_.clear();
+    }
 
 private:
-    std::vector<unsigned char> drawn_, next_;  // the draw data the picture holds, and this frame's
+    // The draw data the picture holds, the last frame's, and this frame's.
+    std::vector<unsigned char> drawn_, last_, next_;
     gl::RenderTarget target_;
     gl::TextureCopy copy_;
 };

@@ -56,10 +56,12 @@ TEST_F(WavePanelTest, ShowsTheWaveItsEnemiesAndTheCountDownToTheNext) {
     EXPECT_GT(y("ObjectiveWave"), y("ObjectiveEnemies"));
 }
 
-// Guns refilled at a wave's end or at an ammunition crate: said on the message line; a wave end
-// with full guns refills nothing and says nothing.
+// The arena's crates are pointed out as the run starts; guns refilled at a wave's end or at a
+// crate are said on the message line; a wave end with full guns refills nothing and says nothing.
 TEST_F(WavePanelTest, SaysWhenTheGunsAreRefilled) {
     StartSurvival();
+    Step();
+    EXPECT_EQ(Row("ObjectiveMessage"), "Ammo crates by the start refill your guns");
     Wait(5.1);
     Console("enemy-death 3");
     Step();

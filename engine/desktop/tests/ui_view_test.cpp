@@ -34,6 +34,12 @@ class UiViewTest : public testing_support::TestWorld {
 protected:
     GameObject* Obj(const char* name) { return world().FindIncludingInactive(name); }
     int clicks(const char* name) { return clicks_[name]; }
+    // A press and a release at one point; whether the UI took the press.
+    bool Click(Vec2 point) {
+        const bool taken = ui.Press(point);
+        ui.Release(point);
+        return taken;
+    }
     void CountClicks(const char* name) {
         Obj(name)->GetComponent<Button>()->listeners.push_back([this, name] { ++clicks_[name]; });
     }
@@ -112,8 +118,7 @@ TEST_F(UiViewTest, AStretchedBackdropSpansTheRealScreenAndAnchoredButtonsKeepToI
     EXPECT_FLOAT_EQ(vignette.pictureSpan.y, 1);
     EXPECT_TRUE(Obj("Backdrop")->GetComponent<RectTransform>()->Contains({-150, 5}));
     const Vec2 back{-160 + 30, 660};
-    ui.Press(back);
-    ui.Release(back);
+    Click(back);
     EXPECT_EQ(clicks("Back"), 1);
     UiScreen::SetWindowShape(1280, 720);
     ui.Layout();
@@ -128,14 +133,12 @@ TEST_F(UiViewTest, APressAndReleaseOnAButtonClicksTheTopmostOne) {
     CountClicks("Backdrop");
     ui.Layout();
     // On the label of the button: the label belongs to the button, drawn over the backdrop.
-    EXPECT_TRUE(ui.Press(kPlay));
-    ui.Release(kPlay);
+    EXPECT_TRUE(Click(kPlay));
     EXPECT_EQ(clicks("Play"), 1);
     EXPECT_EQ(clicks("Backdrop"), 0);
     // Off the button but on the backdrop, in the next frame.
     ui.Layout();
-    EXPECT_TRUE(ui.Press(kBackdrop));
-    ui.Release(kBackdrop);
+    EXPECT_TRUE(Click(kBackdrop));
     EXPECT_EQ(clicks("Backdrop"), 1);
     EXPECT_EQ(clicks("Play"), 1);
 }
@@ -157,16 +160,13 @@ TEST_F(UiViewTest, OneClickAFrameAndACoverOpenedByItTakesTheNext) {
     ui.Layout();
     const Vec2 centre{640, 360};
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(ui.Press(centre), true);  // the second lands on the cover: taken, not a shot
-        ui.Release(centre);
+        EXPECT_TRUE(Click(centre));  // the second lands on the cover: taken, not a shot
     }
     EXPECT_EQ(clicks("Next"), 1);
     Obj("Cover")->SetActive(false);
     ui.Layout();
-    ui.Press(centre);
-    ui.Release(centre);
-    ui.Press(centre);
-    ui.Release(centre);
+    Click(centre);
+    Click(centre);
     EXPECT_EQ(clicks("Next"), 2);
 }
 
@@ -179,8 +179,7 @@ TEST_F(UiViewTest, ReleasingAwayFromTheButtonOrOnALockedOneDoesNotClick) {
     EXPECT_TRUE(ui.Press(kPlay));
     ui.Move(kNothing, kNothing - kPlay);
     ui.Release(kNothing);
-    EXPECT_TRUE(ui.Press(kLocked));
-    ui.Release(kLocked);
+    EXPECT_TRUE(Click(kLocked));
     EXPECT_EQ(clicks("Play"), 0);
     EXPECT_EQ(clicks("Locked"), 0);
 }
@@ -192,8 +191,7 @@ TEST_F(UiViewTest, AnInactiveButtonIsNotThere) {
     CountClicks("Backdrop");
     Obj("Play")->SetActive(false);
     ui.Layout();
-    EXPECT_TRUE(ui.Press(kPlay));
-    ui.Release(kPlay);
+    EXPECT_TRUE(Click(kPlay));
     EXPECT_EQ(clicks("Play"), 0);
     EXPECT_EQ(clicks("Backdrop"), 1);
 }
@@ -217,10 +215,8 @@ TEST_F(UiViewTest, PlainImagesAndEmptyScreenLeaveThePressToTheGame) {
     BuildScene(kMenu);
     Step();
     ui.Layout();
-    EXPECT_FALSE(ui.Press(kDecor));
-    ui.Release(kDecor);
-    EXPECT_FALSE(ui.Press(kNothing));
-    ui.Release(kNothing);
+    EXPECT_FALSE(Click(kDecor));
+    EXPECT_FALSE(Click(kNothing));
 }
 
 // Records the pointer hooks it receives.
@@ -248,8 +244,7 @@ TEST_F(UiViewTest, GameComponentsOnTheUiOrUnderThePointerGetThePointerHooks) {
     EXPECT_EQ(onUi->log, (std::vector<std::string>{"down", "drag", "up"}));
     EXPECT_FLOAT_EQ(onUi->at.x, kDecor.x);
 
-    EXPECT_FALSE(ui.Press(kNothing));
-    ui.Release(kNothing);
+    EXPECT_FALSE(Click(kNothing));
     EXPECT_EQ(inScene->log, (std::vector<std::string>{"down", "up"}));
 }
 
@@ -272,8 +267,7 @@ TEST_F(UiViewTest, AScrollViewClipsItsContentAndScrollsWithinIt) {
     RectTransform* content = Obj("Content")->GetComponent<RectTransform>();
     ui.Layout();
     // The top entry lies above the 200-high viewport (y 260..460): not there to press.
-    EXPECT_FALSE(ui.Press(Vec2{640, 110}));
-    ui.Release(Vec2{640, 110});
+    EXPECT_FALSE(Click(Vec2{640, 110}));
     EXPECT_EQ(clicks("Top"), 0);
     // Scrolling up as far as it goes brings the top of the content to the top of the view.
     EXPECT_TRUE(ui.Wheel(Vec2{640, 360}, 100));
@@ -282,8 +276,7 @@ TEST_F(UiViewTest, AScrollViewClipsItsContentAndScrollsWithinIt) {
     EXPECT_FLOAT_EQ(content->anchoredPosition.y, -160);
     ui.Layout();
     // Now the entry spans y 220..320, its lower part in view.
-    EXPECT_TRUE(ui.Press(Vec2{640, 300}));
-    ui.Release(Vec2{640, 300});
+    EXPECT_TRUE(Click(Vec2{640, 300}));
     EXPECT_EQ(clicks("Top"), 1);
     // Dragging the view moves its content with the pointer.
     EXPECT_TRUE(ui.Press(Vec2{500, 440}));
