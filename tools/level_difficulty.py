@@ -11,8 +11,8 @@ they were set level by level against what each layout gives, because the same en
 harder where the streets bring them close than on roofs they cannot leave. So a level with
 few, weak but sharp-eyed enemies can stand beside one with more, tougher, poorer shots; what
 rises steadily is what the player meets. Level 6, whose enemies sit on roofs, hears farther
-than its neighbours so that they come down to fight; level 1 hears a shot from 28 m, so that a
-first shot calls the enemies of the first street.
+than its neighbours so that they come down to fight; level 1's few enemies hear a shot from
+48 m, so that a first shot calls them all to the player learning to fight.
 
 Every level lists its enemy placements in order, the strongest positions of its buildings first
 shuffled with the open ones; `enemy_count(n)` takes the first that many. A level that lists fewer
@@ -31,7 +31,7 @@ COLUMNS = ("enemies", "hitPoints", "hitChance", "shotDamage", "fireInterval", "r
 
 TABLE = [
 #    enemies  hitPoints  hitChance  shotDamage  fireInterval  reactionTime  magazine  sightRange  attackRange  fieldOfView  walkSpeed  runSpeed  memory  hearingRange  useCover  strafe  flankAfter
-    (      3,      43.2,     0.194,       4.84,          1.6,          0.9,        6,         24,          16,         110,       1.6,      3.4,      5,         17.5,    False,  False,          0),  # 1
+    (      3,      43.2,     0.194,       4.84,          1.6,          0.9,        6,         24,          16,         110,       1.6,      3.4,      5,           30,    False,  False,          0),  # 1
     (      3,     103.6,     0.309,       7.47,         1.57,         0.87,        6,       24.8,        16.4,         112,      1.62,     3.46,    5.2,         14.5,    False,   True,          0),  # 2
     (      4,        58,     0.313,       7.35,         1.55,         0.85,        6,       25.7,        16.8,         113,      1.64,     3.53,    5.4,         15.1,     True,   True,          0),  # 3
     (      4,        92,     0.326,       7.43,         1.52,         0.82,        7,       26.5,        17.3,         115,      1.66,     3.59,    5.6,         15.6,     True,   True,          0),  # 4
