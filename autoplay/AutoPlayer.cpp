@@ -335,18 +335,9 @@ eng::Vec3 AutoPlayer::Steer(eng::Vec3 goal, float stopAt, double now) {
     // not reached by standing on the roof).
     if (eng::Distance(Flat(goal), Flat(here)) <= stopAt && std::fabs(goal.y - here.y) < kStorey)
         return {};
-    if (path_.empty() || corner_ >= path_.size() || eng::Distance(goal, pathGoal_) > 1.5f ||
-        now >= repathAt_) {
-        path_.clear();
-        corner_ = 0;
-        pathGoal_ = goal;
-        repathAt_ = now + 1.5;
-        if (const eng::NavMesh* nav = plat::LevelNavigation::Get())
-            nav->FindPath(here, goal, path_);
-    }
-    while (corner_ < path_.size() && eng::Distance(Flat(path_[corner_]), Flat(here)) < 0.5f)
-        ++corner_;
-    eng::Vec3 to = Flat((corner_ < path_.size() ? path_[corner_] : goal) - here);
+    route_.Plan(here, goal, now);
+    const eng::Vec3* corner = route_.Next(here);
+    eng::Vec3 to = Flat((corner ? *corner : goal) - here);
     if (to.SqrLength() < 1e-6f) return {};
     // Held up (a crate's corner, another body): a step aside somewhere near, then on.
     if (now - progressAt_ > 1.5) {
@@ -358,7 +349,7 @@ eng::Vec3 AutoPlayer::Steer(eng::Vec3 goal, float stopAt, double now) {
                 detour_ = true;
                 detourTo_ = p;
                 detourUntil_ = now + 1.2;
-                path_.clear();
+                route_.Clear();
             }
         }
         lastPos_ = here;
@@ -595,11 +586,8 @@ void AutoPlayer::Frame() {
                 if (goal.item) {
                     float gap =
                         eng::Distance(goal.where, here);  // along the path when there is one
-                    if (corner_ < path_.size() && eng::Distance(pathGoal_, goal.where) < 0.01f) {
-                        gap = eng::Distance(here, path_[corner_]);
-                        for (size_t i = corner_ + 1; i < path_.size(); ++i)
-                            gap += eng::Distance(path_[i - 1], path_[i]);
-                    }
+                    if (route_.walking() && eng::Distance(route_.goal(), goal.where) < 0.01f)
+                        gap = route_.Remaining(here);
                     // The clock runs only while it walks there (not while it fights).
                     if (eng::Distance(goal.where, headwayGoal_) > 1 || now - pursuedAt_ > 1) {
                         headwayGoal_ = goal.where, nearest_ = gap, headwayAt_ = now;

@@ -24,6 +24,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "platform/PathFollower.h"
 
 namespace plat {
 class EnemyAI;
@@ -137,16 +138,14 @@ private:
     double standOffAt_ = -100;
     double coverAt_ = -100;
     std::vector<eng::Vec3> trail_;  // where it has walked: the way back is out of sight
-    std::vector<eng::Vec3> path_;
+    // A new path when the goal has moved 1.5 m, every 1.5 s anyway, or once it is walked.
+    plat::PathFollower route_{1.5f, 1.5, 0.5f};
     // Items left alone until a time: the mesh does not lead there (a ladder's roof) or the way
     // was held up.
     std::vector<std::pair<eng::Vec3, double>> unreachable_;
     eng::Vec3 headwayGoal_;  // the item it walks to, the nearest it came, and when
     float nearest_ = 0;
     double headwayAt_ = 0, pursuedAt_ = -100;
-    size_t corner_ = 0;
-    eng::Vec3 pathGoal_;
-    double repathAt_ = 0;
     eng::Vec3 lastPos_;
     double progressAt_ = 0;
     bool detour_ = false;

@@ -6,6 +6,7 @@
 #include "engine/math.h"
 #include "engine/progress_store.h"
 #include "engine/registry.h"
+#include "engine/time.h"
 #include "engine/world.h"
 #include "frontend/ChaptersDescriptionScript.h"
 #include "frontend/MissionsPanelScript.h"
@@ -139,10 +140,30 @@ void LevelSelectionListener::InitializeChap() {
     eng::Log::Info("chapter Selected " + std::to_string(Constants::chapterToLoad));
 }
 
+void LevelSelectionListener::Frame() {
+    // The locked-level note goes after its time (real time: the menus run with play stopped too).
+    if (noteUntil_ > 0 && eng::Time::realtimeSinceStartup() >= noteUntil_) HideLockedNote();
+}
+
+void LevelSelectionListener::HideLockedNote() {
+    noteUntil_ = 0;
+    if (eng::GameObject* note = lockedNote.get()) note->SetActive(false);
+}
+
 void LevelSelectionListener::SelectLevel(int lvlNo) {
     AudioManager::PlayNamed("buttonclick");
-    if (lvlNo >= eng::SaturatingAdd(Store().GetInt(names::keys::kUnlockedLevels), 2))
-        return;  // locked
+    if (lvlNo >= eng::SaturatingAdd(Store().GetInt(names::keys::kUnlockedLevels), 2)) {
+        // Locked: nothing is chosen, but the player is told what opens it.
+        if (eng::GameObject* note = lockedNote.get()) {
+            note->SetActive(true);
+            if (eng::Text* t = eng::FirstTextInHierarchy(*note))
+                t->text = "LEVEL " + std::to_string(lvlNo) + " is locked: clear LEVEL " +
+                          std::to_string(lvlNo - 1) + " first.";
+            noteUntil_ = eng::Time::realtimeSinceStartup() + kLockedNoteSeconds;
+        }
+        return;
+    }
+    HideLockedNote();
     // Only the twenty campaign levels have a briefing and a level to play.
     if (lvlNo < 1 || lvlNo > kLevels) {
         eng::Log::Warning("no mission level " + std::to_string(lvlNo));

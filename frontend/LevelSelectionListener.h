@@ -28,8 +28,7 @@ public:
     std::vector<eng::Ref<eng::GameObject>> Chapters;
     std::vector<eng::Ref<eng::GameObject>> completed;
     // HUD weapon icons (one per gun of the weapon table is copied), and the briefings' pictures
-    // and names by
-    // weapon number - 1.
+    // and names, by weapon number - 1.
     std::vector<eng::Sprite> weaponsImgesArray;
     std::vector<eng::Sprite> realWeaponsImges;
     std::vector<std::string> realWeaponsNames;
@@ -43,11 +42,13 @@ public:
     eng::Ref<eng::GameObject> chaptersDemoText;
     eng::Ref<eng::GameObject> loadingPanel;
     eng::Ref<plat::SceneLoader> loader;
+    // A short line saying why a locked level's button does not open it.
+    eng::Ref<eng::GameObject> lockedNote;
 
     BRASTION_FIELDS(LevelSelectionListener, chapterSelectionSub, modeSelectionPanel, ChaptersPanel,
                     Chapters, completed, weaponsImgesArray, realWeaponsImges, realWeaponsNames,
                     totalCash, MissionsPanel, ModeDescriptionPanel, ChaptersDescriptionPanel,
-                    lockArray, modeDemoText, chaptersDemoText, loadingPanel, loader)
+                    lockArray, modeDemoText, chaptersDemoText, loadingPanel, loader, lockedNote)
     BRASTION_HANDLERS(LevelSelectionListener, SelectMode, ShowModessDesPanel, InitializeMode,
                       SelectChapter, ShowChaptersDesPanel, InitializeChap, SelectLevel,
                       ShowMissionsPanel, InitializeMission, CloseMissionsPanel,
@@ -55,6 +56,7 @@ public:
                       BacktoModeSelectionfromStory, BacktoMainMenu, ShowStore, StoyLoad,
                       InitializeMenu, UpdateCashStatus)
     void FirstFrame() override;
+    void Frame() override;
 
     void SelectMode(int modeNo);
     void ShowModessDesPanel();
@@ -79,6 +81,10 @@ public:
     eng::GameObject* currentPanelObject() const { return currentPanel.get(); }
 
 private:
+    static constexpr double kLockedNoteSeconds = 2.5;
+    double noteUntil_ = 0;
+    void HideLockedNote();
+
     // Covers the screen for 1.5 s of play time, then hands the scene to the loader.
     eng::Sequence StartScene(std::string scene);
     void ShowCompletedMarks(int unlocked);

@@ -206,28 +206,13 @@ void EnemyAI::Footsteps(float speed) {
 }
 
 void EnemyAI::Travel(eng::Vec3 goal, float speed) {
-    const double now = eng::Time::time();
-    eng::Vec3 here = transform().position();
-    // A new path when the goal has moved, now and then anyway, or when the last one is walked.
-    if (path_.empty() || corner_ >= path_.size() || eng::Distance(goal, pathGoal_) > 1.0f ||
-        now >= repathAt_) {
-        path_.clear();
-        corner_ = 0;
-        pathGoal_ = goal;
-        repathAt_ = now + 1.0;
-        if (const eng::NavMesh* nav = LevelNavigation::Get()) nav->FindPath(here, goal, path_);
-    }
-    if (path_.empty()) {
+    const eng::Vec3 here = transform().position();
+    route_.Plan(here, goal, eng::Time::time());
+    if (route_.path().empty()) {
         MoveTowards(goal, speed);
         return;
     }
-    while (corner_ < path_.size()) {
-        eng::Vec3 to = path_[corner_] - here;
-        to.y = 0;
-        if (to.Length() > 0.3f) break;
-        ++corner_;
-    }
-    if (corner_ < path_.size()) MoveTowards(path_[corner_], speed);
+    if (const eng::Vec3* corner = route_.Next(here)) MoveTowards(*corner, speed);
 }
 
 void EnemyAI::Search(double now) {
@@ -594,7 +579,7 @@ void EnemyAI::Die() {
     self->SetTag("Untagged");
     for (eng::Collider* c : self->GetComponentsInChildren<eng::Collider>(true))
         c->SetEnabled(false);
-    path_.clear();
+    route_.Clear();
     if (corpseTime <= 0) {
         eng::Destroy(self.get());
         return;

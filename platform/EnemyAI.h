@@ -18,6 +18,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/sequence.h"
+#include "platform/PathFollower.h"
 #include "platform/damage.h"
 
 namespace plat {
@@ -117,7 +118,7 @@ public:
     bool HasCoverPoint(eng::Vec3& out) const;
     bool reloading() const { return reloadUntil_ > 0; }
     // The corners of the path it follows now (empty when it goes straight or stands).
-    const std::vector<eng::Vec3>& path() const { return path_; }
+    const std::vector<eng::Vec3>& path() const { return route_.path(); }
 
     // Every living enemy of the running scene, in creation order.
     static std::vector<EnemyAI*> Living();
@@ -146,10 +147,8 @@ private:
     double searchUntil_ = 0, nextStep_ = 0;
     eng::Vec3 searchPoint_;
     bool hasSearchPoint_ = false;
-    std::vector<eng::Vec3> path_;
-    size_t corner_ = 0;
-    eng::Vec3 pathGoal_;
-    double repathAt_ = 0;
+    // A new path when the goal has moved a metre, every second anyway, or once it is walked.
+    PathFollower route_{1.0f, 1.0, 0.3f};
     double fireCheckAt_ = 0;
     bool fireClear_ = false;
     double sightSince_ = -1, lastSight_ = -1e9;  // the present sighting of the player

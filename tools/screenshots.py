@@ -67,10 +67,13 @@ def find_centre(template, name):
 
 
 def start_display(width, height):
-    """Xvfb of that size on a display number it picks itself: (process, ":N")."""
+    """Xvfb of that size on a display number it picks itself: (process, ":N"). With -noreset the
+    server does not reset when its last client leaves: a connection that a program (or its GL
+    driver) opens and closes while starting would otherwise reset the server under the game's
+    own connection, and the game dies of SIGPIPE writing to it."""
     read, write = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", f"{width}x{height}x24",
-                             "-nolisten", "tcp"], pass_fds=(write,),
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(write,),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     with os.fdopen(read) as f:

@@ -12,6 +12,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -367,7 +368,8 @@ private:
                   RayQuery& q);
     // The fixed leaves a ray from `from` to `to` may cross, kept by the cells of a grid that its
     // ends lie in: any ray between the same two cells crosses none but these (an enemy's line of
-    // sight to the player, while neither moves far). Null for ends too far out for the grid.
+    // sight to the player, while neither moves far). Null (walk the tree) for the first ray
+    // between two cells lately and for ends too far out for the grid.
     const std::vector<btDbvtProxy*>* CorridorFor(const btVector3& from, const btVector3& to);
     struct CorridorKey {
         int32_t cell[6];
@@ -381,8 +383,15 @@ private:
             return static_cast<size_t>(h);
         }
     };
-    std::unordered_map<CorridorKey, std::vector<btDbvtProxy*>, CorridorHash> corridors_;
-    uint64_t corridorsRevision_ = ~uint64_t{0};  // of the fixed tree the corridors were kept for
+    // The corridors by the hash of their pair of cells, one a slot: a later pair takes the slot.
+    struct Corridor {
+        enum class State { Seen, Kept, Crowded };  // crowded: too many leaves to be worth it
+        CorridorKey key{};
+        uint64_t revision = ~uint64_t{0};  // of the fixed tree it was seen for
+        State state = State::Seen;
+        std::vector<btDbvtProxy*> leaves;
+    };
+    std::array<Corridor, 2048> corridors_;
     void RemoveStatic(btCollisionObject& o);
     void PlacePending();
     void RebuildDirtyBodies();

@@ -16,11 +16,11 @@ constexpr float kMaxRayLength = 1e6f;
 constexpr double kClearlyInside = 0.02;
 constexpr double kEntryTolerance = 1e-3;  // metres the exact entry may lie past the computed one
 // The grid of rays' kept corridors (see CorridorFor): its cell, the margin that covers rounding,
-// how far out from the origin it reaches and how many corridors it keeps before it starts over.
+// how far out from the origin it reaches, and the most leaves a kept corridor holds.
 constexpr btScalar kCorridorCell = 1;
 constexpr btScalar kCorridorSlack = 0.01f;
 constexpr btScalar kCorridorReach = 1e4f;
-constexpr size_t kMaxCorridors = 4096;
+constexpr size_t kMaxCorridorLeaves = 16;
 
 struct D3 {
     double x, y, z;
@@ -315,17 +315,23 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::CorridorFor(const btVector3& from
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(from[i]) < kCorridorReach && std::fabs(to[i]) < kCorridorReach))
             return nullptr;
-    if (corridorsRevision_ != broadphase_.fixedRevision() || corridors_.size() >= kMaxCorridors) {
-        corridors_.clear();
-        corridorsRevision_ = broadphase_.fixedRevision();
-    }
     CorridorKey key;
     for (int i = 0; i < 3; ++i) {
         key.cell[i] = static_cast<int32_t>(Floor(from[i] / kCorridorCell));
         key.cell[3 + i] = static_cast<int32_t>(Floor(to[i] / kCorridorCell));
     }
-    auto [it, fresh] = corridors_.try_emplace(key);
-    if (fresh) {
+    Corridor& corridor = corridors_[CorridorHash()(key) % corridors_.size()];
+    const uint64_t revision = broadphase_.fixedRevision();
+    // A ray between two cells that no ray went between lately walks the tree, and is only
+    // noted: most such rays are not cast again (a blast's lines of sight), and keeping their
+    // leaves would cost more than the walk.
+    if (!(corridor.key == key) || corridor.revision != revision) {
+        corridor.key = key;
+        corridor.revision = revision;
+        corridor.state = Corridor::State::Seen;
+        return nullptr;
+    }
+    if (corridor.state == Corridor::State::Seen) {
         // A point of the one cell lies within half a cell of its middle on each axis, and so
         // does every point of a ray between the two cells from the line between their middles.
         auto middle = [&key](int at) {
@@ -334,9 +340,12 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::CorridorFor(const btVector3& from
                              (static_cast<btScalar>(key.cell[at + 2]) + 0.5f) * kCorridorCell);
         };
         broadphase_.GatherFixed(middle(0), middle(3), kCorridorCell / 2 + kCorridorSlack, true,
-                                it->second);
+                                corridor.leaves);
+        // Among many leaves the walk, which passes over the tree's empty parts, is quicker.
+        corridor.state = corridor.leaves.size() <= kMaxCorridorLeaves ? Corridor::State::Kept
+                                                                      : Corridor::State::Crowded;
     }
-    return &it->second;
+    return corridor.state == Corridor::State::Kept ? &corridor.leaves : nullptr;
 }
 
 // A ray of at most `maxDistance` and the colliders whose bounds it crosses, by where it enters

@@ -69,7 +69,7 @@ TEST_F(LevelSelectionTest, StoredProgressDecidesLocksAndCompletedChapters) {
     }
 }
 
-TEST_F(LevelSelectionTest, LockedLevelClicksOnceAndChangesNothingOpenLevelClicksTwice) {
+TEST_F(LevelSelectionTest, LockedLevelClicksOnceChangesNothingAndSaysWhyOpenLevelClicksTwice) {
     Store("UnlockedLevels", 2);
     OpenMenu();
     ToChapters();
@@ -82,9 +82,18 @@ TEST_F(LevelSelectionTest, LockedLevelClicksOnceAndChangesNothingOpenLevelClicks
     EXPECT_EQ(Stored("CurrentLevel"), 1);
     EXPECT_EQ(Constants::selectedLevel, 1);
     EXPECT_FALSE(Shown("MissionsPanel"));
+    // ... but says why, for a while.
+    EXPECT_TRUE(Shown("LevelLockedNote"));
+    EXPECT_EQ(TextOf("LevelLockedNote"), "LEVEL 4 is locked: clear LEVEL 3 first.");
+    Wait(2.6);
+    EXPECT_FALSE(Shown("LevelLockedNote"));
 
+    // An open level chosen while the note shows takes it away at once.
+    Press("Level5Button");
+    EXPECT_TRUE(Shown("LevelLockedNote"));
     ClearTrace();
     Press("Level3Button");
+    EXPECT_FALSE(Shown("LevelLockedNote"));
     EXPECT_EQ(CountTraced("sound: buttonclick"), 2);
     EXPECT_TRUE(Traced("log error: Current Level  3"));
     EXPECT_EQ(Stored("CurrentLevel"), 3);

@@ -26,13 +26,10 @@ protected:
 };
 
 TEST_F(AmmoCrateTest, AStockedCrateRefillsTheKitThenRestocks) {
-    store().SetInt("PrimaryWeaponIndex", 1);
-    store().SetInt("SecondaryWeaponIndex", 1);
+    ChooseGuns(1, 1);
     StartSurvival();
-    plat::WeaponSet* weapons = plat::WeaponSet::Find();
-    ASSERT_NE(weapons, nullptr);
-    plat::Weapon* pistol = weapons->WeaponAt(1);
-    ASSERT_TRUE(pistol && pistol->carried);
+    plat::Weapon* pistol = CarriedGun(1);
+    ASSERT_NE(pistol, nullptr);
     const int reserve = pistol->ammo;
     eng::GameObject* crate = world().Find("AmmoCrate1");
     ASSERT_NE(crate, nullptr);

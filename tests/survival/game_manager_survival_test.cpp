@@ -76,8 +76,7 @@ TEST_F(GameManagerSurvivalTest, StartsTheRunArmedWithTheCountersReset) {
 TEST_F(GameManagerSurvivalTest, AWeaponSwitchShowsThatWeaponsIcon) {
     for (size_t i = 0; i < Constants::gunsImagesArray.size(); ++i)
         Constants::gunsImagesArray[i] = eng::Sprite{"gun" + std::to_string(i)};
-    store().SetInt("PrimaryWeaponIndex", 1);
-    store().SetInt("SecondaryWeaponIndex", 4);
+    ChooseGuns(1, 4);
     store().SetInt("PlayerLock3", 1);
     StartSurvival();
     ASSERT_NE(Icon(), nullptr);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/time.h"
+#include "platform/WeaponSet.h"
 #include "state/AudioManager.h"
 #include "state/Constants.h"
 #include "support/test_world.h"
@@ -31,6 +32,20 @@ protected:
         if (!AudioManager::Instance) LoadScene("MainMenu");
         Constants::sceneToLoad = 2;
         LoadScene("Survival");
+    }
+
+    // The guns the player goes into play with: the inventory's primary and secondary choice.
+    void ChooseGuns(int primary, int secondary) {
+        store().SetInt("PrimaryWeaponIndex", primary);
+        store().SetInt("SecondaryWeaponIndex", secondary);
+    }
+    // The gun in `slot` of the player's weapon set when the player carries it; null, failing
+    // the test, when not.
+    plat::Weapon* CarriedGun(int slot) {
+        plat::WeaponSet* weapons = plat::WeaponSet::Find();
+        plat::Weapon* gun = weapons ? weapons->WeaponAt(slot) : nullptr;
+        EXPECT_TRUE(gun && gun->carried) << "no carried gun in slot " << slot;
+        return gun && gun->carried ? gun : nullptr;
     }
 
     MyWaveManager* waves() { return MyWaveManager::Instance.get(); }

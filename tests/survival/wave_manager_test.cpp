@@ -212,21 +212,18 @@ TEST_F(WaveManagerTest, AWaveWithNowhereToSpawnIsAnnouncedAndNeverEnds) {
 // a gun taken up in play is not.
 TEST_F(WaveManagerTest, LaterWavesHitHarderAndAWaveEndRefillsTheGuns) {
     store().SetInt("PlayerLock2", 1);  // the SMG, bought
-    store().SetInt("PrimaryWeaponIndex", 3);
-    store().SetInt("SecondaryWeaponIndex", 1);
+    ChooseGuns(3, 1);
     StartSurvival();
-    plat::WeaponSet* weapons = plat::WeaponSet::Find();
-    ASSERT_NE(weapons, nullptr);
-    plat::Weapon* smg = weapons->WeaponAt(3);
-    plat::Weapon* pistol = weapons->WeaponAt(1);
-    ASSERT_TRUE(smg && pistol && smg->carried && pistol->carried);
+    plat::Weapon* smg = CarriedGun(3);
+    plat::Weapon* pistol = CarriedGun(1);
+    ASSERT_TRUE(smg && pistol);
     const int smgReserve = smg->ammo, pistolReserve = pistol->ammo;
     // A rifle a fallen enemy left, taken up: the refill is for the kit the player brought.
     plat::WeaponPickup* rifle = world()
                                     .Instantiate({"Survival/RifleItem"}, {40, 0, 40}, {})
                                     ->GetComponent<plat::WeaponPickup>();
     ASSERT_TRUE(rifle && rifle->PickUp());
-    plat::Weapon* picked = weapons->WeaponAt(rifle->weaponNumber);
+    plat::Weapon* picked = plat::WeaponSet::Find()->WeaponAt(rifle->weaponNumber);
     ASSERT_TRUE(picked && picked->carried);
     const int pickedRounds = picked->ammo;
     struct Strength {
