@@ -28,8 +28,7 @@ public:
     std::vector<eng::Ref<eng::GameObject>> Chapters;
     std::vector<eng::Ref<eng::GameObject>> completed;
     // HUD weapon icons (one per gun of the weapon table is copied), and the briefings' pictures
-    // and names by
-    // weapon number - 1.
+    // and names, by weapon number - 1.
     std::vector<eng::Sprite> weaponsImgesArray;
     std::vector<eng::Sprite> realWeaponsImges;
     std::vector<std::string> realWeaponsNames;

@@ -2,7 +2,7 @@
 """Plays every mission level and the survival run with the self-playing player (the console's
 `autoplay`), each from a fresh data folder and with several seeds, and prints what it measured:
 
-    tools/autoplay.py [--game build/app/brastion] [--seeds 1,2,3] [--levels 1-20]
+    tools/autoplay.py [--game build/app/brastion] [--seeds 1-20] [--levels 1-20]
                       [--survival 1,3,5,9,11] [--survival-seeds 1-20] [--jobs N]
 
 Per level: how many seeds cleared it, and the mean time of the clearing attempt, health lost (over
@@ -12,6 +12,10 @@ into sight to its fall and the medikits bought and used. A level starts with the
 has by then (`cash_at`), survival with the first run's 3000, and the player buys medikits with
 it. Exit 1 when a level was not cleared with every seed. Each level is played with the gun a
 player has bought by then (`primary_gun`); tools/level_difficulty.py is the table this tunes.
+
+The curve is judged on the means over 20 seeds (the default): a level's mean over 5 seeds
+wanders from one set of seeds to another by about 7% of its time and a fifth of its health,
+as much as one level's step, so 5 seeds can put a level below the one before by chance.
 """
 
 import argparse
@@ -89,7 +93,7 @@ def numbers(text):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--game", default=os.path.join(ROOT, "build", "app", "brastion"))
-    ap.add_argument("--seeds", default="1,2,3")
+    ap.add_argument("--seeds", default="1-20")
     ap.add_argument("--levels", default="1-20")
     ap.add_argument("--survival", default="1,3,5,9,11",
                     help="guns (weapon numbers) to survive with")

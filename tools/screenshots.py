@@ -6,10 +6,11 @@
 Starts Xvfb, runs `brastion play` on a fresh data folder, clicks through the menus as a player
 does (xdotool) and captures the screen (ImageMagick's import; Debian's python3-pil reduces it to
 256 colours) at the main menu, the inventory, a mission briefing, in a mission (a few steps in,
-turned onto an enemy that sees the player and firing, with the objective panel)
-and in survival. Writes main_menu.png, inventory.png, briefing.png, mission.png and
-survival.png to OUT_DIR (default docs/screenshots/), leaving a picture alone when the new one
-shows the same: the game runs with --steady (no frame-rate readout). The two fights differ from
+turned onto an enemy that sees the player and firing, with the objective panel),
+in survival, and in level 6 once an enemy has worked round the cover the player stays behind.
+Writes main_menu.png, inventory.png, briefing.png, mission.png, survival.png and flanking.png to
+OUT_DIR (default docs/screenshots/), leaving a picture alone when the new one
+shows the same: the game runs with --steady (no frame-rate readout). The three fights differ from
 run to run. To aim, it stops the game, replays its record so far headless to read where the
 view and the enemies are (`print view`, `print enemies`), and turns the view by the pixels that
 takes.
@@ -156,10 +157,15 @@ def held_still(find, name):
 class Session:
     """The game in a window on its own virtual display of `size`, on a fresh data folder."""
 
-    def __init__(self, brastion, layout, size=(WIDTH, HEIGHT), log=None, args=()):
+    def __init__(self, brastion, layout, size=(WIDTH, HEIGHT), log=None, args=(), store=()):
         self.width, self.height = size
         self.layout = layout
         self.data = tempfile.mkdtemp(prefix="brastion-shots-")
+        if store:
+            # Progress a player made before (levels unlocked), written by the game's console.
+            subprocess.run([brastion, "run", "--data", self.data],
+                           input="".join(f"set store {k} {v}\n" for k, v in store),
+                           capture_output=True, text=True, check=True)
         self.xvfb, self.display = start_display(self.width, self.height)
         self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         command = [brastion, "play", "--data", self.data, "--size", f"{self.width}x{self.height}",
@@ -343,6 +349,46 @@ def survival(s, brastion, record, shoot):
     shoot("survival")
 
 
+FLANK_LEVEL = 6  # the first level whose enemies work round a player who stays in cover
+
+
+def flanking(s, brastion, record, shoot, seconds=45):
+    """Into level FLANK_LEVEL (unlocked in the session's store); a shot calls the enemies in
+    earshot, the player steps back behind the cover at the start and stays there until an
+    enemy that works round to its side (state `flank`) sees it: the view turns onto that enemy.
+    False when none came round in `seconds`."""
+    s.wait_for("PlayButton")
+    s.click("PlayButton")
+    s.click("InventoryPlayButton")
+    s.click("MissionModeButton")
+    s.click("ModePlayButton")
+    s.click(f"Chapter{(FLANK_LEVEL - 1) // 5 + 1}Button")
+    s.click("ChapterPlayButton")
+    s.click(f"Level{FLANK_LEVEL}Button")
+    s.click("MissionPlayButton")
+    s.wait_for("PauseButton", timeout=60)
+    time.sleep(1)
+    s.key("w", 1.2)
+    s.xdo("click", "1")
+    s.key("s", 1.2)  # back behind the cover the player came from
+    deadline = time.time() + seconds
+    flanked = False
+    while time.time() < deadline and not flanked:
+        flanked = any(e[3] == "flank" for e in game_state(s, brastion, record)[1])
+        time.sleep(0.3)
+    if not flanked:
+        return False
+    # The flanker comes round and attacks from the side: faced once it sees the player.
+    while time.time() < deadline:
+        enemies = game_state(s, brastion, record)[1]
+        if any(e[3] == "attack" for e in enemies) or not any(e[3] == "flank" for e in enemies):
+            break
+        time.sleep(0.3)
+    face_the_nearest_enemy(s, brastion, record, shots=0)
+    shoot("flanking")
+    return True
+
+
 def main():
     parser = argparse.ArgumentParser(description="Takes the README's screenshots.")
     parser.add_argument("--brastion", default=os.path.join(ROOT, "build", "app", "brastion"),
@@ -404,6 +450,14 @@ def main():
                     args=("--steady", "--record", record))
         try:
             survival(s, brastion, record, shoot)
+        finally:
+            s.close()
+        s = Session(brastion, layout=os.path.join(work, "layout.json"),
+                    args=("--steady", "--record", record),
+                    store=(("UnlockedLevels", FLANK_LEVEL - 1), ("CurrentLevel", FLANK_LEVEL)))
+        try:
+            if not flanking(s, brastion, record, shoot):
+                print("screenshots: no enemy came round the cover in time; flanking.png left as it was")
         finally:
             s.close()
     finally:

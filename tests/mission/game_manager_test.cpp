@@ -64,7 +64,7 @@ protected:
 // What every delivered level holds once its first frame has run: the counts the controller
 // took, and enough hostages, targets and intel for the objectives its chapter requires.
 TEST_F(GameManagerTest, EveryLevelStartsWithItsCountsAndWhatItsObjectivesNeed) {
-    const int enemies[20] = {3, 3, 4, 4, 5, 5, 6, 6, 8, 9, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12};
+    const int enemies[20] = {3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 11, 12, 12, 13, 13};
     const int targets[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 3, 4, 5, 2, 2, 3, 3, 4};
     // Hostages where the briefing names captives.
     const int hostages[20] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 3, 3, 0, 2, 0, 3, 0, 0};

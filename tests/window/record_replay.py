@@ -31,6 +31,19 @@ DEGREES_PER_PIXEL = 0.1 * 2  # "Mouse X" per pixel x the player's look sensitivi
 CHEST = 1.35  # heights above an enemy's feet to aim at: the top of its body, below the head,
 HEAD = 1.68  # and its head, over cover that takes the shots at the body
 DEADLINE = 240  # seconds of the clock the game may take in all (the ctest timeout is 300)
+LEVEL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "templates",
+                     "Levels", "Level1.json")
+SHOT_LOUDNESS = 1.6  # a shot carries this many times an enemy's hearing range
+
+
+def earshot():
+    """Metres within which every enemy of level 1 hears a shot, a little short of the least
+    hearing among them (EnemyAI's default 30 where a level leaves it out)."""
+    with open(LEVEL, encoding="utf-8") as f:
+        text = f.read()
+    ranges = [30.0] if '"EnemyAI"' in text and '"hearingRange"' not in text else []
+    ranges += [float(v) for v in re.findall(r'"hearingRange":\s*([0-9.]+)', text)]
+    return 0.9 * SHOT_LOUDNESS * min(ranges)
 
 
 def fail(message):
@@ -226,6 +239,7 @@ def fight(game):
     nearest that has not noticed and is out of earshot, or calls those in earshot with a shot,
     and waits for those that come."""
     last_call = -10.0
+    reach = earshot()
     tries = {}  # enemy -> its hit points when last shot at, shots in a row that missed it
     walked_from = None  # where the last walk towards an enemy began
     blocked_walks = 0
@@ -262,7 +276,7 @@ def fight(game):
                 tries[name] = (hp, missed)
                 # The recoil settles before the next look.
                 game.wait_game(0.35)
-        elif not attacking and unaware and distance(unaware[0]) > 26:
+        elif not attacking and unaware and distance(unaware[0]) > reach:
             # Out of earshot: towards it on foot; along the wall in the way when a walk made no
             # headway (a building stands between).
             target = unaware[0][1]
