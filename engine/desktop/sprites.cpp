@@ -29,7 +29,14 @@ unsigned char* DecodePicture(const unsigned char* data, size_t size, int& w, int
         return nullptr;
     }
     unsigned char* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
-    if (!pixels) why = PictureRefusal();
+    if (!pixels) {
+        why = PictureRefusal();
+    } else if (w <= 0 || h <= 0) {
+        // The decoder takes a bare header ("P5" and nothing more) for a picture of no pixels.
+        stbi_image_free(pixels);
+        pixels = nullptr;
+        why = std::to_string(w) + " x " + std::to_string(h) + " pixels, an empty picture";
+    }
     return pixels;
 }
 

@@ -44,6 +44,16 @@ TEST(PictureRefusal, APictureLargerThanAnySpriteIsRefusedUndecoded) {
     EXPECT_NE(why.find("more than 8192 a side"), std::string::npos) << why;
 }
 
+TEST(PictureRefusal, AHeaderWithNoPixelsIsRefused) {
+    // The decoder reads a bare portable-graymap header as a picture of 0 x 0 (found by fuzzing).
+    int w = -1, h = -1;
+    std::string why;
+    EXPECT_EQ(
+        eng::desktop::DecodePicture(reinterpret_cast<const unsigned char*>("P5"), 2, w, h, why),
+        nullptr);
+    EXPECT_NE(why.find("an empty picture"), std::string::npos) << why;
+}
+
 TEST(PictureRefusal, EveryRefusalHasAReasonThatReads) {
     const std::pair<const unsigned char*, int> cases[] = {
         {kRefusedSilently, int(sizeof kRefusedSilently)},
