@@ -528,7 +528,7 @@ void EnemyAI::HearShot(eng::Vec3 where, eng::Vec3 direction) {
     const eng::Vec3 dir = direction.Normalized();
     for (EnemyAI* e : Living()) {
         // Under fire: the shot flies within a couple of metres of its chest, ahead of the gun.
-        const eng::Vec3 chest = e->transform().position() + eng::Vec3::Up() * 1.2f;
+        const eng::Vec3 chest = e->transform().position() + eng::Vec3::Up() * kChestHeight;
         const float along = eng::Dot(chest - where, dir);
         if (along <= 0) continue;
         if (eng::Distance(where + dir * along, chest) <= kUnderFireMiss) e->underFireAt_ = now;
