@@ -30,7 +30,8 @@ BRASTION_COMPONENT(AutoPlayer)
 
 namespace {
 
-constexpr float kChest = 1.2f;
+// The points of an enemy it looks for and aims at: the chest, and the head over low cover.
+constexpr float kChest = plat::EnemyAI::kChestHeight;
 constexpr float kHead = 1.68f;
 // Seconds between two looks round for enemies in sight (a glance, not every frame).
 constexpr double kLookInterval = 0.1;

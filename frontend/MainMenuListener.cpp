@@ -11,7 +11,6 @@
 #include "state/AudioManager.h"
 #include "state/Cash.h"
 #include "state/Names.h"
-#include "state/Screens.h"
 
 BRASTION_COMPONENT(MainMenuListener)
 
@@ -42,29 +41,9 @@ void MainMenuListener::Inventory() {
     Play();
 }
 
-void MainMenuListener::Store() {
-    Screens::OpenWithClick(names::templates::kStoreMenu);
-}
-
 void MainMenuListener::RateUs() {
     AudioManager::PlayNamed("buttonclick");
     StoreListing::Open(eng::Application::identifier());
-}
-
-void MainMenuListener::MoreGames() {
-    Screens::OpenWithClick("Menus/MoreGamesPanel");
-}
-
-void MainMenuListener::Quit() {
-    Screens::OpenWithClick("Menus/QuitMenu");
-}
-
-void MainMenuListener::Settings() {
-    Screens::OpenWithClick("Menus/SettingsMenu");
-}
-
-void MainMenuListener::PrivacyPolicy() {
-    Screens::OpenWithClick("Menus/PrivacyPolicy");
 }
 
 void MainMenuListener::Yes() {

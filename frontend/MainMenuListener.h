@@ -5,6 +5,8 @@
 
 #include "engine/component.h"
 #include "engine/ui.h"
+#include "state/Names.h"
+#include "state/Screens.h"
 
 class MainMenuListener : public eng::Component {
 public:
@@ -25,12 +27,14 @@ public:
 
     void Play();
     void Inventory();
-    void Store();
+    // The game's own store page.
     void RateUs();
-    void MoreGames();
-    void Quit();
-    void Settings();
-    void PrivacyPolicy();
+    // The buttons that open a screen over the menu: the click, then the screen's template.
+    void Store() { Screens::OpenWithClick(names::templates::kStoreMenu); }
+    void MoreGames() { Screens::OpenWithClick("Menus/MoreGamesPanel"); }
+    void Quit() { Screens::OpenWithClick("Menus/QuitMenu"); }
+    void Settings() { Screens::OpenWithClick("Menus/SettingsMenu"); }
+    void PrivacyPolicy() { Screens::OpenWithClick("Menus/PrivacyPolicy"); }
     void Yes();
     void No();
     void ShowAd();

@@ -10,7 +10,6 @@
 #include "state/AudioManager.h"
 #include "state/Constants.h"
 #include "state/Names.h"
-#include "state/Screens.h"
 
 BRASTION_COMPONENT(GamePausedMenuListener)
 
@@ -46,20 +45,4 @@ eng::Sequence GamePausedMenuListener::ReturnToMenu() {
     co_await eng::Seconds(2);
     if (eng::GameObject* panel = loadingPanel.get()) panel->SetActive(false);
     plat::SceneLoader::LoadFrom(*this, "MainMenu");
-}
-
-void GamePausedMenuListener::ShowSettings() {
-    Screens::OpenWithClick("Menus/SettingsMenu");
-}
-
-void GamePausedMenuListener::ShowMedikitPanel() {
-    Screens::OpenWithClick("Menus/MedikitPanel");
-}
-
-void GamePausedMenuListener::ShowGrandesPanel() {
-    Screens::OpenWithClick("Menus/GranadePanel");
-}
-
-void GamePausedMenuListener::Store() {
-    Screens::OpenWithClick(names::templates::kStoreMenu);
 }

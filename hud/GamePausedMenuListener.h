@@ -7,6 +7,8 @@
 #include "engine/sequence.h"
 #include "engine/ui.h"
 #include "hud/detail/CashScreen.h"
+#include "state/Names.h"
+#include "state/Screens.h"
 
 class GamePausedMenuListener : public hud::detail::CashScreen {
 public:
@@ -24,10 +26,11 @@ public:
     void Restart();
     // Play resumed, a 2-second cover, then the main menu scene.
     void Menu();
-    void ShowSettings();
-    void ShowMedikitPanel();
-    void ShowGrandesPanel();
-    void Store();
+    // The buttons that open a screen over the pause menu: the click, then its template.
+    void ShowSettings() { Screens::OpenWithClick("Menus/SettingsMenu"); }
+    void ShowMedikitPanel() { Screens::OpenWithClick("Menus/MedikitPanel"); }
+    void ShowGrandesPanel() { Screens::OpenWithClick("Menus/GranadePanel"); }
+    void Store() { Screens::OpenWithClick(names::templates::kStoreMenu); }
 
     BRASTION_DERIVED_FIELDS(GamePausedMenuListener, hud::detail::CashScreen, loadingPanel)
     BRASTION_DERIVED_HANDLERS(GamePausedMenuListener, hud::detail::CashScreen, Resume, Restart,

@@ -72,8 +72,6 @@ constexpr float kPointBlank = 2.5f;
 // How far from itself an enemy looks for cover, and how many places it tries at most.
 constexpr float kCoverReach = 14;
 constexpr size_t kCoverTries = 16;
-// A shot that passes within this many metres of an enemy's chest puts it under fire.
-constexpr float kUnderFireMiss = 2.5f;
 
 }  // namespace
 
@@ -525,9 +523,11 @@ void EnemyAI::HearShot(eng::Vec3 where, eng::Vec3 direction) {
     HearShot(where);
     const double now = eng::Time::time();
     const eng::Vec3 dir = direction.Normalized();
+    // A shot that passes within this many metres of an enemy's chest puts it under fire.
+    constexpr float kUnderFireMiss = 2.5f;
     for (EnemyAI* e : Living()) {
         // Under fire: the shot flies within a couple of metres of its chest, ahead of the gun.
-        const eng::Vec3 chest = e->transform().position() + eng::Vec3::Up() * 1.2f;
+        const eng::Vec3 chest = e->transform().position() + eng::Vec3::Up() * kChestHeight;
         const float along = eng::Dot(chest - where, dir);
         if (along <= 0) continue;
         if (eng::Distance(where + dir * along, chest) <= kUnderFireMiss) e->underFireAt_ = now;

@@ -110,6 +110,8 @@ public:
     // alerted and comes to look.
     static void HearNoise(eng::Vec3 where, float loudness);
     static constexpr float kShotLoudness = 1.6f, kExplosionLoudness = 3;
+    // Metres above an enemy's feet of its chest, where a shot counts as passing it.
+    static constexpr float kChestHeight = 1.2f;
     // A shot of the player from `where`: heard as a gunshot.
     static void HearShot(eng::Vec3 where);
     // ... flying along `direction`: the enemies it passes near know they are under fire.

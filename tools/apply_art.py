@@ -79,6 +79,11 @@ WHITE = [1, 1, 1, 1]
 GENERATED = {"index.json", "Survival.json"}
 
 
+def tint(face):
+    """The colour a template gives a button for the face `face` (BUTTON_FACES)."""
+    return next(list(t) for t, f in BUTTON_FACES if f == face)
+
+
 def component(o, kind):
     for c in o.get("components", []):
         if c.get("type") == kind:

@@ -25,6 +25,7 @@ import os
 import sys
 
 from apply_art import walk as dress  # noqa: E402  (the menus' pictures, by the same rules)
+from apply_art import PANEL_COLOURS, WHITE, tint  # noqa: E402  (the colours it dresses by)
 import asset_json  # noqa: E402
 from make_models import part  # noqa: E402  (a drawn-only part of a model)
 from asset_json import sync
@@ -34,11 +35,12 @@ def box(name, position, size, color, shape="box"):
     return part(name, shape, position, size, color)
 
 DARK = [0.09, 0.11, 0.1, 0.92]
-PANEL = [0.16, 0.2, 0.17, 0.95]
-BUTTON = [0.33, 0.42, 0.24, 1]
+# Panels and plain buttons take the colours that the dressing gives the panel picture and the
+# green button face.
+PANEL = PANEL_COLOURS[0] + [0.95]
+BUTTON = tint("button_green") + [1]
 BACK = [0.24, 0.28, 0.22, 1]
 GOLD = [0.72, 0.56, 0.19, 1]
-WHITE = [1, 1, 1, 1]
 TITLE = [0.87, 0.82, 0.62, 1]
 
 WHEEL_LEVELS = 12

@@ -133,30 +133,23 @@ TEST(ProgressStorePowerCut, NoSavedFrameIsLostInAnyCrashState) {
         Session session;
         int minFramesSaved;
     };
+    constexpr Entries kAtOnce = Entries::kDurableAtOnce, kSynced = Entries::kDurableAfterFolderSync;
     const Case cases[] = {
-        {"a first session, entries durable at once", {60, Entries::kDurableAtOnce, false, {}}, 60},
+        {"a first session, entries durable at once", {60, kAtOnce, false, {}}, 60},
         // The data folder is new: its own entry in its parent must reach the disk too.
         {"a first session, entries durable once their folder is synced",
-         {60, Entries::kDurableAfterFolderSync, false, {}},
+         {60, kSynced, false, {}},
          60},
-        {"a later session", {60, Entries::kDurableAfterFolderSync, true, {}}, 63},
+        {"a later session", {60, kSynced, true, {}}, 63},
         // The folder sync after a compaction's rename fails: later frames must not be
         // acknowledged in the renamed file before it is synced.
         {"the folder sync of a compaction fails",
-         {80, Entries::kDurableAfterFolderSync, true, {{Call::kDirSync, 1, EIO}}},
+         {80, kSynced, true, {{Call::kDirSync, 1, EIO}}},
          80},
-        {"a commit's write fails",
-         {40, Entries::kDurableAfterFolderSync, true, {{Call::kPwrite, 5, ENOSPC}}},
-         40},
-        {"a commit's sync fails",
-         {40, Entries::kDurableAfterFolderSync, true, {{Call::kFdatasync, 7, EIO}}},
-         40},
-        {"the compaction's write fails",
-         {80, Entries::kDurableAfterFolderSync, true, {{Call::kFsync, 1, EIO}}},
-         80},
-        {"the parent folder's sync fails",
-         {20, Entries::kDurableAfterFolderSync, false, {{Call::kDirSync, 1, EIO}}},
-         20},
+        {"a commit's write fails", {40, kSynced, true, {{Call::kPwrite, 5, ENOSPC}}}, 40},
+        {"a commit's sync fails", {40, kSynced, true, {{Call::kFdatasync, 7, EIO}}}, 40},
+        {"the compaction's write fails", {80, kSynced, true, {{Call::kFsync, 1, EIO}}}, 80},
+        {"the parent folder's sync fails", {20, kSynced, false, {{Call::kDirSync, 1, EIO}}}, 20},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);

@@ -94,10 +94,6 @@ TEST_F(HostageTest, ConsoleRescueNeedsAPlayer) {
     EXPECT_TRUE(events.empty());
 }
 
-}  // namespace platform_test
-
-namespace platform_test {
-
 class RescueByWalkingTest : public PlatformWorld {};
 
 // The player's character body walking into the trigger volume fires it, through the physics.

@@ -30,23 +30,6 @@ TEST(UiScaleTest, FitsTheReferenceScreenCentredWithOneScale) {
     }
 }
 
-class UiViewTest : public testing_support::TestWorld {
-protected:
-    GameObject* Obj(const char* name) { return world().FindIncludingInactive(name); }
-    int clicks(const char* name) { return clicks_[name]; }
-    // A press and a release at one point; whether the UI took the press.
-    bool Click(Vec2 point) {
-        const bool taken = ui.Press(point);
-        ui.Release(point);
-        return taken;
-    }
-    void CountClicks(const char* name) {
-        Obj(name)->GetComponent<Button>()->listeners.push_back([this, name] { ++clicks_[name]; });
-    }
-    std::map<std::string, int> clicks_;
-    UiView ui;
-};
-
 constexpr const char* kMenu = R"({"objects": [
   {"name": "Canvas", "components": [{"type": "RectTransform", "anchoredPosition": [100, 50],
                                      "sizeDelta": [600, 400]}],
@@ -75,9 +58,32 @@ constexpr const char* kMenu = R"({"objects": [
 constexpr Vec2 kPlay{740, 210}, kLocked{740, 410}, kBackdrop{540, 360}, kDecor{240, 310},
     kNothing{1200, 700};
 
+class UiViewTest : public testing_support::TestWorld {
+protected:
+    GameObject* Obj(const char* name) { return world().FindIncludingInactive(name); }
+    int clicks(const char* name) { return clicks_[name]; }
+    // A press and a release at one point; whether the UI took the press.
+    bool Click(Vec2 point) {
+        const bool taken = ui.Press(point);
+        ui.Release(point);
+        return taken;
+    }
+    void CountClicks(const char* name) {
+        Obj(name)->GetComponent<Button>()->listeners.push_back([this, name] { ++clicks_[name]; });
+    }
+    // The menu after its first frame, counting the clicks of the buttons named.
+    void OpenMenu(std::initializer_list<const char*> counted = {}) {
+        BuildScene(kMenu);
+        Step();
+        for (const char* name : counted)
+            CountClicks(name);
+    }
+    std::map<std::string, int> clicks_;
+    UiView ui;
+};
+
 TEST_F(UiViewTest, LaysOutRectanglesRelativeToTheirParentsCentre) {
-    BuildScene(kMenu);
-    Step();
+    OpenMenu();
     ScreenRect r = ReferenceRect(*Obj("Play")->GetComponent<RectTransform>());
     EXPECT_FLOAT_EQ(r.x, 640);
     EXPECT_FLOAT_EQ(r.y, 180);
@@ -127,10 +133,7 @@ TEST_F(UiViewTest, AStretchedBackdropSpansTheRealScreenAndAnchoredButtonsKeepToI
 }
 
 TEST_F(UiViewTest, APressAndReleaseOnAButtonClicksTheTopmostOne) {
-    BuildScene(kMenu);
-    Step();
-    CountClicks("Play");
-    CountClicks("Backdrop");
+    OpenMenu({"Play", "Backdrop"});
     ui.Layout();
     // On the label of the button: the label belongs to the button, drawn over the backdrop.
     EXPECT_TRUE(Click(kPlay));
@@ -171,10 +174,7 @@ TEST_F(UiViewTest, OneClickAFrameAndACoverOpenedByItTakesTheNext) {
 }
 
 TEST_F(UiViewTest, ReleasingAwayFromTheButtonOrOnALockedOneDoesNotClick) {
-    BuildScene(kMenu);
-    Step();
-    CountClicks("Play");
-    CountClicks("Locked");
+    OpenMenu({"Play", "Locked"});
     ui.Layout();
     EXPECT_TRUE(ui.Press(kPlay));
     ui.Move(kNothing, kNothing - kPlay);
@@ -185,10 +185,7 @@ TEST_F(UiViewTest, ReleasingAwayFromTheButtonOrOnALockedOneDoesNotClick) {
 }
 
 TEST_F(UiViewTest, AnInactiveButtonIsNotThere) {
-    BuildScene(kMenu);
-    Step();
-    CountClicks("Play");
-    CountClicks("Backdrop");
+    OpenMenu({"Play", "Backdrop"});
     Obj("Play")->SetActive(false);
     ui.Layout();
     EXPECT_TRUE(Click(kPlay));
@@ -197,8 +194,7 @@ TEST_F(UiViewTest, AnInactiveButtonIsNotThere) {
 }
 
 TEST_F(UiViewTest, DraggingASliderSetsItsValueAlongItsWidth) {
-    BuildScene(kMenu);
-    Step();
+    OpenMenu();
     Slider* s = Obj("Volume")->GetComponent<Slider>();
     ui.Layout();
     // The slider spans x 540..940 at y 460..480.
@@ -212,8 +208,7 @@ TEST_F(UiViewTest, DraggingASliderSetsItsValueAlongItsWidth) {
 }
 
 TEST_F(UiViewTest, PlainImagesAndEmptyScreenLeaveThePressToTheGame) {
-    BuildScene(kMenu);
-    Step();
+    OpenMenu();
     ui.Layout();
     EXPECT_FALSE(Click(kDecor));
     EXPECT_FALSE(Click(kNothing));
@@ -230,8 +225,7 @@ public:
 };
 
 TEST_F(UiViewTest, GameComponentsOnTheUiOrUnderThePointerGetThePointerHooks) {
-    BuildScene(kMenu);
-    Step();
+    OpenMenu();
     auto* onUi = Obj("Decor")->AddComponent<PointerProbe>();
     GameObject* scene = world().CreateObject("Crate");
     auto* inScene = scene->AddComponent<PointerProbe>();
@@ -289,8 +283,7 @@ class InputMapperTest : public UiViewTest {
 protected:
     void SetUp() override {
         UiViewTest::SetUp();
-        BuildScene(kMenu);
-        Step();
+        OpenMenu();
         ui.Layout();
     }
     void Frame() {
@@ -367,22 +360,23 @@ TEST_F(InputMapperTest, EscapeIsTheBackKeyForOneFrame) {
 
 TEST_F(InputMapperTest, AClickOnAButtonIsNotAShot) {
     CountClicks("Play");
-    Mouse(SDL_BUTTON_LEFT, true, kPlay);
-    Frame();
-    EXPECT_FALSE(Input::GetButton("Fire1"));
-    EXPECT_FALSE(Input::GetMouseButton(0));
-    Mouse(SDL_BUTTON_LEFT, false, kPlay);
-    Frame();
-    EXPECT_EQ(clicks("Play"), 1);
-
-    Mouse(SDL_BUTTON_LEFT, true, kNothing);
-    Frame();
-    EXPECT_TRUE(Input::GetButtonDown("Fire1"));
-    EXPECT_TRUE(Input::GetMouseButton(0));
-    Mouse(SDL_BUTTON_LEFT, false, kNothing);
-    Frame();
-    EXPECT_FALSE(Input::GetButton("Fire1"));
-    EXPECT_EQ(clicks("Play"), 1);
+    // In turn: the button clicked, no shot; then off the UI a shot, and the button not again.
+    const struct {
+        Vec2 at;
+        bool shot;
+    } cases[] = {{kPlay, false}, {kNothing, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot ? "off the UI" : "on the button");
+        Mouse(SDL_BUTTON_LEFT, true, c.at);
+        Frame();
+        EXPECT_EQ(Input::GetButton("Fire1"), c.shot);
+        EXPECT_EQ(Input::GetButtonDown("Fire1"), c.shot);
+        EXPECT_EQ(Input::GetMouseButton(0), c.shot);
+        Mouse(SDL_BUTTON_LEFT, false, c.at);
+        Frame();
+        EXPECT_FALSE(Input::GetButton("Fire1"));
+        EXPECT_EQ(clicks("Play"), 1);
+    }
 }
 
 TEST_F(InputMapperTest, TheMouseTurnsTheViewOnlyWhileAButtonIsHeldOffTheUi) {
