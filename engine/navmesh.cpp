@@ -298,6 +298,7 @@ bool NavMesh::Build(const std::vector<Vec3>& vertices, const std::vector<int>& t
 
     dtNavMeshCreateParams params;
     std::memset(&params, 0, sizeof params);
+    // The polygons and their bounds,
     params.verts = p.pmesh->verts;
     params.vertCount = p.pmesh->nverts;
     params.polys = p.pmesh->polys;
@@ -305,16 +306,18 @@ bool NavMesh::Build(const std::vector<Vec3>& vertices, const std::vector<int>& t
     params.polyFlags = p.pmesh->flags;
     params.polyCount = p.pmesh->npolys;
     params.nvp = p.pmesh->nvp;
+    rcVcopy(params.bmin, p.pmesh->bmin);
+    rcVcopy(params.bmax, p.pmesh->bmax);
+    // the detail mesh over them,
     params.detailMeshes = p.dmesh->meshes;
     params.detailVerts = p.dmesh->verts;
     params.detailVertsCount = p.dmesh->nverts;
     params.detailTris = p.dmesh->tris;
     params.detailTriCount = p.dmesh->ntris;
+    // and the walker and the cells they were built for.
     params.walkableHeight = s.agentHeight;
     params.walkableRadius = s.agentRadius;
     params.walkableClimb = s.agentMaxClimb;
-    rcVcopy(params.bmin, p.pmesh->bmin);
-    rcVcopy(params.bmax, p.pmesh->bmax);
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;

@@ -74,11 +74,12 @@ void Weapon::Created() {
     spread = s->spread;
     aimSpread = s->aimSpread;
     magazine = s->magazine;
-    clip = s->magazine;
-    ammo = s->reserve;
     reloadTime = s->reloadTime;
     zoom = s->zoom;
     if (!s->sound.empty()) fireSound = NamedClip(s->sound);
+    // Loaded: a full magazine and the row's reserve.
+    clip = magazine;
+    ammo = s->reserve;
 }
 
 // ---- WeaponSet ----
