@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/detail/exact_rays.h"
 #include "engine/physics.h"
 #include "engine/world.h"
 
@@ -107,6 +108,10 @@ struct ShapeParams {
 
 struct BodyState;
 struct RayCallback;
+
+// The exact ray test of a collision object whose shape is a box, ball or upright capsule of its
+// own (see exact_rays.h); unsure of any other.
+RayBracket BracketRay(const btCollisionObject& o, const btVector3& from, const btVector3& to);
 
 // The fixed tree's leaves that a query within `min`-`max` may meet, while the fixed tree's
 // revision is `revision`.
@@ -321,6 +326,10 @@ struct Broadphase : btDbvtBroadphase {
     // `from` and `to` grown by `grow`; in the tree's order.
     void GatherFixed(const btVector3& from, const btVector3& to, btScalar grow, bool segment,
                      std::vector<btDbvtProxy*>& out);
+    // The walk of one tree (DYNAMIC_SET or FIXED_SET) that a ray test makes, set up as the
+    // library's ray walk sets it up: every leaf it reports goes to `out`.
+    void WalkRay(int set, const btVector3& from, const btVector3& to, const btVector3& inverse,
+                 unsigned signs[3], btScalar lambdaMax, btDbvt::ICollide& out);
 
 private:
     btAlignedObjectArray<const btDbvtNode*> stack_;
@@ -403,17 +412,59 @@ private:
     void Unloosen(btCollisionObject& o);
     void PruneLoose();
     // For a ray on `mask`: the leaves of the dynamic tree it may hit, when they are few beside
-    // the characters it cannot hit; else null (walk the tree).
+    // the characters it cannot hit; else null (walk the tree). Kept for the rays that follow.
     const std::vector<btDbvtProxy*>* DynamicLeavesFor(uint32_t mask);
+    // Gathers those leaves from the groups: false when walking the tree is cheaper.
+    bool GatherDynamicLeaves(uint32_t mask, std::vector<btDbvtProxy*>& out);
+    // One mask's leaves, with the state of what they were gathered from.
+    struct RayLeaves {
+        uint32_t mask = 0;
+        uint64_t groupings = ~uint64_t{0}, fixedRevision = 0;
+        int leaves = -1;
+        bool walk = true;
+        std::vector<btDbvtProxy*> list;
+    };
+    std::array<RayLeaves, 4> rayLeaves_;
+    size_t nextRayLeaves_ = 0;
+    uint64_t groupings_ = 0;  // counts the times the characters or loose objects were grouped
+    // A ray and the colliders whose bounds it crosses, by where it enters them (then by the
+    // order they were put in): the order in which the library's exact tests would run.
+    struct RayCandidate {
+        btScalar enter;  // the fraction of the ray at which it enters the bounds
+        int order;
+        btCollisionObject* object;
+    };
     struct RayQuery {
         Vec3 dir;
         float length = 0;
         btVector3 from, to;
-        btTransform fromT, toT;
-        std::vector<std::pair<btScalar, btCollisionObject*>> found;
+        // The direction as the broadphase's ray walk takes it.
+        btVector3 inverse;
+        unsigned signs[3];
+        btScalar lambdaMax = 0;
     };
-    bool StartRay(Vec3 origin, Vec3 direction, float maxDistance, detail::RayCallback& cb,
+    // What the library's ray test reports for one candidate, or where the exact test places it.
+    struct RayHit {
+        ColliderState* cs = nullptr;
+        btCollisionObject* object = nullptr;
+        double lo = 0, hi = 0;  // the fraction, within these
+        bool exact = false;     // asked of the library: the fraction and normal it reports
+        btScalar fraction = 1;
+        btVector3 normal{0, 0, 0};
+    };
+    // Sets the ray up and gathers its candidates into rayFound_; false for no ray (no direction
+    // or length).
+    bool StartRay(Vec3 origin, Vec3 direction, float maxDistance, const detail::RayCallback& cb,
                   RayQuery& q);
+    // The candidate's hit as the library's ray test reports it.
+    bool LibraryHit(const RayQuery& q, const detail::RayCallback& cb, btCollisionObject* o,
+                    RayHit& hit) const;
+    // The hit the library's tests of the candidates in turn end with: false for none.
+    bool FirstHit(const RayQuery& q, const detail::RayCallback& cb, RayHit& best);
+    // The same by running those tests: should the library ever miss what the exact test called
+    // a hit.
+    bool LibraryFirstHit(const RayQuery& q, const detail::RayCallback& cb, RayHit& best) const;
+    std::vector<RayCandidate> rayFound_;
     // The fixed leaves a ray from `from` to `to` may cross, kept by the cells of a grid that its
     // ends lie in: any ray between the same two cells crosses none but these (an enemy's line of
     // sight to the player, while neither moves far). Null (walk the tree) for the first ray
@@ -526,7 +577,6 @@ private:
     std::vector<ColliderState*> charactersOnLayer_[32];
     uint32_t characterLayers_ = 0;  // the layers with characters
     bool charactersGrouped_ = false;
-    std::vector<btDbvtProxy*> rayLeaves_;
     std::vector<btDbvtProxy*> moverLeaves_;
     // The loose objects that characters do not carry, and the carried ones by layer, gathered
     // again after the loose list changed and at every sync.
