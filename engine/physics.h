@@ -206,7 +206,7 @@ public:
     static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = 1e6f,
                         uint32_t mask = kDefaultRaycastLayers);
     // Whether the first collider the ray hits, as Raycast finds it, is one `target` accepts: a
-    // line of sight. Cheaper than Raycast when the ray clearly enters a capsule that is a target.
+    // line of sight. Cheaper than Raycast, which also works out where the ray struck.
     static bool FirstHitIs(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
                            const std::function<bool(const Collider&)>& target);
     // Every collider whose shape touches the sphere, on the layers of `mask`, in creation order.

@@ -110,6 +110,7 @@ bool EnemyAI::HasLineOfFire(const PlayerBody& body) const {
     int count = 1;
     if (HeadPoint(body, targets[1])) count = 2;
     const uint32_t mask = SightMask(gameObject());
+    auto blocks = [](const eng::Collider& c) { return !IsPlayerPart(c.gameObject()); };
     for (int i = 0; i < count; ++i) {
         eng::Vec3 to = targets[i] - eye;
         eng::Vec3 flat{to.x, 0, to.z};
@@ -122,9 +123,7 @@ bool EnemyAI::HasLineOfFire(const PlayerBody& body) const {
             eng::Vec3 from = gun + side * s;
             eng::Vec3 ray = targets[i] + side * s - from;
             float len = ray.Length();
-            eng::RaycastHit hit;
-            if (eng::Physics::Raycast(from, ray / len, hit, len, mask) && hit.collider &&
-                !IsPlayerPart(hit.collider->gameObject())) {
+            if (eng::Physics::FirstHitIs(from, ray / len, len, mask, blocks)) {
                 clear = false;
                 break;
             }

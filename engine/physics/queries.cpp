@@ -11,10 +11,6 @@ namespace eng {
 namespace {
 
 constexpr float kMaxRayLength = 1e6f;
-// A capsule a ray passes this much inside of (and starts this far outside of) is hit for certain
-// by the exact test, which stops within a centimetre of the surface.
-constexpr double kClearlyInside = 0.02;
-constexpr double kEntryTolerance = 1e-3;  // metres the exact entry may lie past the computed one
 // The grid of rays' kept corridors (see CorridorFor): its cell, the margin that covers rounding,
 // how far out from the origin it reaches, and the most leaves a kept corridor holds.
 constexpr btScalar kCorridorCell = 1;
@@ -22,103 +18,12 @@ constexpr btScalar kCorridorSlack = 0.01f;
 constexpr btScalar kCorridorReach = 1e4f;
 constexpr size_t kMaxCorridorLeaves = 16;
 
-struct D3 {
-    double x, y, z;
-    D3 operator+(D3 o) const { return {x + o.x, y + o.y, z + o.z}; }
-    D3 operator-(D3 o) const { return {x - o.x, y - o.y, z - o.z}; }
-    D3 operator*(double k) const { return {x * k, y * k, z * k}; }
-    double Dot(D3 o) const { return x * o.x + y * o.y + z * o.z; }
-};
-D3 D(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-
-// The shortest distance between the segments p0-p1 and q0-q1.
-double SegmentDistance(D3 p0, D3 p1, D3 q0, D3 q1) {
-    const D3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
-    const double a = d1.Dot(d1), e = d2.Dot(d2), f = d2.Dot(r);
-    double s = 0, t = 0;
-    if (a <= 1e-12 && e <= 1e-12) {
-        s = t = 0;
-    } else if (a <= 1e-12) {
-        t = std::clamp(f / e, 0.0, 1.0);
-    } else {
-        const double c = d1.Dot(r);
-        if (e <= 1e-12) {
-            s = std::clamp(-c / a, 0.0, 1.0);
-        } else {
-            const double b = d1.Dot(d2), denom = a * e - b * b;
-            s = denom > 1e-12 ? std::clamp((b * f - c * e) / denom, 0.0, 1.0) : 0.0;
-            t = (b * s + f) / e;
-            if (t < 0) {
-                t = 0;
-                s = std::clamp(-c / a, 0.0, 1.0);
-            } else if (t > 1) {
-                t = 1;
-                s = std::clamp((b - c) / a, 0.0, 1.0);
-            }
-        }
-    }
-    const D3 gap = (p0 + d1 * s) - (q0 + d2 * t);
-    return std::sqrt(gap.Dot(gap));
-}
-
-// Where the ray from `from` to `to` enters the capsule of `object`, in metres from `from`, when
-// it starts clearly outside the capsule, passes clearly inside it and enters it before its end.
-bool ClearlyEnters(const btCollisionObject& object, const btVector3& from, const btVector3& to,
-                   double& entry) {
-    auto* capsule = static_cast<const btCapsuleShape*>(object.getCollisionShape());
-    const btTransform& pose = object.getWorldTransform();
-    const D3 axis = D(pose.getBasis().getColumn(capsule->getUpAxis()));
-    const D3 centre = D(pose.getOrigin());
-    const double r = capsule->getRadius(), h = capsule->getHalfHeight();
-    const D3 p = centre - axis * h, q = centre + axis * h;  // the axis segment
-    const D3 a = D(from), b = D(to);
-    const D3 ray = b - a;
-    const double length = std::sqrt(ray.Dot(ray));
-    if (length < 1e-6) return false;
-    if (SegmentDistance(a, a, p, q) < r + kClearlyInside) return false;
-    if (SegmentDistance(a, b, p, q) > r - kClearlyInside) return false;
-    // The first point of the ray within r of the axis segment: on the side, else on a cap.
-    const D3 dir = ray * (1 / length);
-    const D3 ba = q - p, oa = a - p;
-    const double baba = ba.Dot(ba), bard = ba.Dot(dir), baoa = ba.Dot(oa), rdoa = dir.Dot(oa),
-                 oaoa = oa.Dot(oa);
-    const double k2 = baba - bard * bard;
-    if (k2 < 1e-9 * std::max(baba, 1e-9)) return false;  // along the axis: leave it exact
-    const double k1 = baba * rdoa - baoa * bard, k0 = baba * oaoa - baoa * baoa - r * r * baba;
-    double disc = k1 * k1 - k2 * k0;
-    if (disc < 0) return false;
-    double t = (-k1 - std::sqrt(disc)) / k2;
-    const double y = baoa + t * bard;
-    if (y <= 0 || y >= baba) {
-        const D3 oc = y <= 0 ? oa : a - q;
-        const double c1 = dir.Dot(oc), c0 = oc.Dot(oc) - r * r;
-        disc = c1 * c1 - c0;
-        if (disc < 0) return false;
-        t = -c1 - std::sqrt(disc);
-    }
-    if (!(t > kClearlyInside) || t > length - kClearlyInside) return false;
-    entry = t;
-    return true;
-}
-
-struct RayCandidates : btCollisionWorld::RayResultCallback {
-    RayCandidates(btVector3 from, btVector3 to, const RayCallback& filter)
-        : from(from), to(to), filter(filter) {}
-    btVector3 from, to;
-    const RayCallback& filter;
-    mutable std::vector<std::pair<btScalar, btCollisionObject*>> found;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!filter.needsCollision(proxy)) return false;
-        btScalar enter = 1;
-        btVector3 normal;
-        if (btRayAabb(from, to, proxy->m_aabbMin, proxy->m_aabbMax, enter, normal))
-            found.emplace_back(enter, static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return false;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override { return 1; }
+// Hands each leaf a tree walk reaches to a function.
+template <class F>
+struct LeafVisitor : btDbvt::ICollide {
+    explicit LeafVisitor(F& f) : f(f) {}
+    F& f;
+    void Process(const btDbvtNode* leaf) override { f(static_cast<btDbvtProxy*>(leaf->data)); }
 };
 
 // Hands each leaf a tree walk reaches to a broadphase callback.
@@ -241,6 +146,14 @@ void Broadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     if (m_sets[FIXED_SET].m_leaves != fixed) ++fixedRevision_;
 }
 
+void Broadphase::WalkRay(int set, const btVector3& from, const btVector3& to,
+                         const btVector3& inverse, unsigned signs[3], btScalar lambdaMax,
+                         btDbvt::ICollide& out) {
+    const btVector3 none(0, 0, 0);
+    m_sets[set].rayTestInternal(m_sets[set].m_root, from, to, inverse, signs, lambdaMax, none, none,
+                                stack_, out);
+}
+
 void Broadphase::GatherFixed(const btVector3& from, const btVector3& to, btScalar grow,
                              bool segment, std::vector<btDbvtProxy*>& out) {
     struct Collect : btDbvt::ICollide {
@@ -277,6 +190,7 @@ void Broadphase::GatherFixed(const btVector3& from, const btVector3& to, btScala
 void PhysicsWorld::GroupLoose() {
     if (groupedRevision_ == looseRevision_) return;
     groupedRevision_ = looseRevision_;
+    ++groupings_;
     for (uint32_t m = carriedLayers_; m; m &= m - 1)
         carriedOnLayer_[__builtin_ctz(m)].clear();
     carriedLayers_ = 0;
@@ -322,8 +236,27 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
             characterLayers_ |= 1u << layer;
         }
         charactersGrouped_ = true;
+        ++groupings_;
     }
     GroupLoose();
+    // The list stays while nothing it is made from changed: the groups, and which leaves are in
+    // the dynamic tree.
+    const uint64_t fixedRevision = broadphase_.fixedRevision();
+    const int leaves = broadphase_.m_sets[Broadphase::DYNAMIC_SET].m_leaves;
+    for (RayLeaves& kept : rayLeaves_)
+        if (kept.mask == mask && kept.groupings == groupings_ &&
+            kept.fixedRevision == fixedRevision && kept.leaves == leaves)
+            return kept.walk ? nullptr : &kept.list;
+    RayLeaves& kept = rayLeaves_[nextRayLeaves_++ % rayLeaves_.size()];
+    kept.mask = mask;
+    kept.groupings = groupings_;
+    kept.fixedRevision = fixedRevision;
+    kept.leaves = leaves;
+    kept.walk = !GatherDynamicLeaves(mask, kept.list);
+    return kept.walk ? nullptr : &kept.list;
+}
+
+bool PhysicsWorld::GatherDynamicLeaves(uint32_t mask, std::vector<btDbvtProxy*>& out) {
     const uint32_t seen = mask & characterLayers_;
     const uint32_t seenCarried = mask & carriedLayers_;
     size_t count = looseUncarried_.size();
@@ -333,11 +266,11 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
         count += carriedOnLayer_[__builtin_ctz(m)].size();
     // Walking the tree costs about its depth a leaf; a short list is cheaper.
     const int leaves = broadphase_.m_sets[Broadphase::DYNAMIC_SET].m_leaves;
-    if (count * 4 >= static_cast<size_t>(leaves)) return nullptr;
-    rayLeaves_.clear();
-    auto add = [this](btCollisionObject* o) {
+    if (count * 4 >= static_cast<size_t>(leaves)) return false;
+    out.clear();
+    auto add = [&out](btCollisionObject* o) {
         auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-        if (proxy && proxy->stage != Broadphase::STAGECOUNT) rayLeaves_.push_back(proxy);
+        if (proxy && proxy->stage != Broadphase::STAGECOUNT) out.push_back(proxy);
     };
     for (btCollisionObject* o : looseUncarried_)
         add(o);
@@ -347,7 +280,7 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
     for (uint32_t m = seen; m; m &= m - 1)
         for (ColliderState* cs : charactersOnLayer_[__builtin_ctz(m)])
             add(cs->object.get());
-    return &rayLeaves_;
+    return true;
 }
 
 const std::vector<btDbvtProxy*>* PhysicsWorld::CorridorFor(const btVector3& from,
@@ -388,10 +321,7 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::CorridorFor(const btVector3& from
     return corridor.state == Corridor::State::Kept ? &corridor.leaves : nullptr;
 }
 
-// A ray of at most `maxDistance` and the colliders whose bounds it crosses, by where it enters
-// them (then by the order they were put in): the order in which the exact tests run. False for
-// no ray (no direction or length).
-bool PhysicsWorld::StartRay(Vec3 origin, Vec3 direction, float maxDistance, RayCallback& cb,
+bool PhysicsWorld::StartRay(Vec3 origin, Vec3 direction, float maxDistance, const RayCallback& cb,
                             RayQuery& q) {
     q.dir = direction.Normalized();
     if (q.dir.SqrLength() == 0 || !(maxDistance > 0)) return false;
@@ -399,20 +329,130 @@ bool PhysicsWorld::StartRay(Vec3 origin, Vec3 direction, float maxDistance, RayC
     q.length = std::min(maxDistance, kMaxRayLength);
     q.from = Bt(origin);
     q.to = Bt(origin + q.dir * q.length);
-    q.fromT = Translation(origin);
-    q.toT = Translation(origin + q.dir * q.length);
-    RayCandidates candidates(q.from, q.to, cb);
-    broadphase_.dynamicLeaves = DynamicLeavesFor(cb.mask);
-    broadphase_.fixedLeaves = CorridorFor(q.from, q.to);
-    world_.rayTest(q.from, q.to, candidates);
-    broadphase_.dynamicLeaves = nullptr;
-    broadphase_.fixedLeaves = nullptr;
-    q.found = std::move(candidates.found);
-    std::sort(q.found.begin(), q.found.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first
-                                  : a.second->getUserIndex() < b.second->getUserIndex();
-    });
+    // The set-up of the library's own ray walk, so that a leaf passes the same test.
+    btVector3 dir = q.to - q.from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+        q.inverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+        q.signs[i] = q.inverse[i] < 0;
+    }
+    q.lambdaMax = dir.dot(q.to - q.from);
+    rayFound_.clear();
+    // A leaf the walk of the tree reports (or one of a list that passes the walk's test), the
+    // query's filter, then where the ray enters the collider's own bounds.
+    auto take = [&](btDbvtProxy* proxy) {
+        if (!cb.needsCollision(proxy)) return;
+        btScalar enter = 1;
+        btVector3 normal;
+        if (btRayAabb(q.from, q.to, proxy->m_aabbMin, proxy->m_aabbMax, enter, normal)) {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            rayFound_.push_back({enter, o->getUserIndex(), o});
+        }
+    };
+    auto test = [&](btDbvtProxy* proxy) {
+        const btDbvtVolume& v = proxy->leaf->volume;
+        const btVector3 bounds[2] = {v.Mins(), v.Maxs()};
+        btScalar tmin = 1;
+        if (btRayAabb2(q.from, q.inverse, q.signs, bounds, tmin, 0, q.lambdaMax)) take(proxy);
+    };
+    LeafVisitor<decltype(take)> walk(take);
+    const std::vector<btDbvtProxy*>* lists[2] = {DynamicLeavesFor(cb.mask),
+                                                 CorridorFor(q.from, q.to)};
+    for (int set : {Broadphase::DYNAMIC_SET, Broadphase::FIXED_SET}) {
+        if (const std::vector<btDbvtProxy*>* list = lists[set == Broadphase::FIXED_SET])
+            for (btDbvtProxy* proxy : *list)
+                test(proxy);
+        else
+            broadphase_.WalkRay(set, q.from, q.to, q.inverse, q.signs, q.lambdaMax, walk);
+    }
+    // Few: sorted in place by insertion.
+    for (size_t i = 1; i < rayFound_.size(); ++i)
+        for (size_t j = i; j > 0; --j) {
+            const RayCandidate &a = rayFound_[j - 1], &b = rayFound_[j];
+            if (a.enter < b.enter || (a.enter == b.enter && a.order < b.order)) break;
+            std::swap(rayFound_[j - 1], rayFound_[j]);
+        }
     return true;
+}
+
+bool PhysicsWorld::LibraryHit(const RayQuery& q, const RayCallback& cb, btCollisionObject* o,
+                              RayHit& hit) const {
+    RayCallback one(cb.mask, cb.ignored);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), q.from),
+                                    btTransform(btQuaternion::getIdentity(), q.to), o,
+                                    o->getCollisionShape(), o->getWorldTransform(), one);
+    if (!one.best) return false;
+    hit.cs = one.best;
+    hit.object = o;
+    hit.exact = true;
+    hit.fraction = one.m_closestHitFraction;
+    hit.lo = hit.hi = hit.fraction;
+    hit.normal = one.normal;
+    return true;
+}
+
+bool PhysicsWorld::LibraryFirstHit(const RayQuery& q, const RayCallback& cb, RayHit& best) const {
+    RayCallback all(cb.mask, cb.ignored);
+    for (const RayCandidate& c : rayFound_) {
+        if (all.best && c.enter > all.m_closestHitFraction) break;
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), q.from),
+                                        btTransform(btQuaternion::getIdentity(), q.to), c.object,
+                                        c.object->getCollisionShape(),
+                                        c.object->getWorldTransform(), all);
+    }
+    if (!all.best) return false;
+    best = RayHit{};
+    best.cs = all.best;
+    best.object = const_cast<btCollisionObject*>(all.m_collisionObject);
+    best.exact = true;
+    best.fraction = all.m_closestHitFraction;
+    best.lo = best.hi = best.fraction;
+    best.normal = all.normal;
+    return true;
+}
+
+// The library tests the candidates in turn and keeps the nearest hit; it stops at the first
+// candidate whose bounds begin beyond that hit. Where the exact test places a hit for certain,
+// that is enough to follow it; where it is unsure, or two figures are too near to tell apart,
+// the library is asked.
+bool PhysicsWorld::FirstHit(const RayQuery& q, const RayCallback& cb, RayHit& best) {
+    auto library = [&] { return LibraryFirstHit(q, cb, best); };
+    bool found = false;
+    auto sharpen = [&](RayHit& h) { return h.exact || LibraryHit(q, cb, h.object, h); };
+    for (const RayCandidate& c : rayFound_) {
+        if (found) {
+            if (c.enter > best.hi) break;
+            if (c.enter > best.lo) {
+                if (!sharpen(best)) return library();
+                if (c.enter > best.fraction) break;
+            }
+        }
+        RayHit hit;
+        ColliderState* cs = c.object->getCollisionShape()->isCompound()
+                                ? nullptr
+                                : OwnShapeState(c.object->getBroadphaseHandle());
+        const RayBracket b = cs ? BracketRay(*c.object, q.from, q.to) : RayBracket{};
+        if (b.kind == RayBracket::Kind::Miss) continue;
+        if (b.kind == RayBracket::Kind::Hit) {
+            hit.cs = cs;
+            hit.object = c.object;
+            hit.lo = b.lo;
+            hit.hi = b.hi;
+        } else if (!LibraryHit(q, cb, c.object, hit)) {
+            continue;
+        }
+        if (!found) {
+            best = hit;
+            found = true;
+        } else if (hit.hi < best.lo) {
+            best = hit;
+        } else if (!(hit.lo >= best.hi)) {
+            // The library keeps the earlier of two equal hits.
+            if (!sharpen(best) || !sharpen(hit)) return library();
+            if (hit.fraction < best.fraction) best = hit;
+        }
+    }
+    return found;
 }
 
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
@@ -420,17 +460,15 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     hit = RaycastHit{};
     RayCallback cb(mask);
     RayQuery q;
-    if (!StartRay(origin, direction, maxDistance, cb, q)) return false;
-    for (auto& [enter, object] : q.found) {
-        if (cb.best && enter > cb.m_closestHitFraction) break;
-        btCollisionWorld::rayTestSingle(q.fromT, q.toT, object, object->getCollisionShape(),
-                                        object->getWorldTransform(), cb);
-    }
-    if (!cb.best) return false;
-    hit.collider = cb.best->collider;
-    hit.distance = cb.m_closestHitFraction * q.length;
+    RayHit best;
+    if (!StartRay(origin, direction, maxDistance, cb, q) || !FirstHit(q, cb, best)) return false;
+    // Where and how it struck: the library's own figures.
+    if (!best.exact && !LibraryHit(q, cb, best.object, best) && !LibraryFirstHit(q, cb, best))
+        return false;
+    hit.collider = best.cs->collider;
+    hit.distance = best.fraction * q.length;
     hit.point = origin + q.dir * hit.distance;
-    hit.normal = V(cb.normal).Normalized();
+    hit.normal = V(best.normal).Normalized();
     return true;
 }
 
@@ -438,26 +476,9 @@ bool PhysicsWorld::FirstHitIs(Vec3 origin, Vec3 direction, float maxDistance, ui
                               const std::function<bool(const Collider&)>& target) {
     RayCallback cb(mask);
     RayQuery q;
-    if (!StartRay(origin, direction, maxDistance, cb, q)) return false;
-    for (size_t i = 0; i < q.found.size(); ++i) {
-        auto [enter, object] = q.found[i];
-        if (cb.best && enter > cb.m_closestHitFraction) break;
-        // Before any hit, a target's capsule that the ray passes well inside: the exact test
-        // hits it no farther than where the ray enters it, and when nothing else's bounds begin
-        // before that, nothing is tested after it.
-        if (!cb.best && object->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
-            ColliderState* cs = OwnShapeState(object->getBroadphaseHandle());
-            double entry = 0;
-            if (cs && cb.Accept(*cs) && ClearlyEnters(*object, q.from, q.to, entry) &&
-                (i + 1 == q.found.size() ||
-                 q.found[i + 1].first > (entry + kEntryTolerance) / q.length) &&
-                target(*cs->collider))
-                return true;
-        }
-        btCollisionWorld::rayTestSingle(q.fromT, q.toT, object, object->getCollisionShape(),
-                                        object->getWorldTransform(), cb);
-    }
-    return cb.best && target(*cb.best->collider);
+    RayHit best;
+    return StartRay(origin, direction, maxDistance, cb, q) && FirstHit(q, cb, best) &&
+           target(*best.cs->collider);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, uint32_t mask,

@@ -1,0 +1,244 @@
+// The exact ray tests of boxes, balls and capsules (see engine/detail/exact_rays.h).
+#include "engine/detail/exact_rays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "engine/detail/physics_world.h"
+
+namespace eng::detail {
+
+namespace {
+
+// The library stops once within a centimetre of the surface: its hit lies no nearer the start
+// than where the ray comes within this of the shape.
+constexpr double kStop = 0.015;
+// A ray that starts this near the surface, or comes no deeper into the shape or no nearer to it
+// than this, may go either way.
+constexpr double kSure = 0.02;
+// Metres the library's hit may lie past the exact entry, from its rounding.
+constexpr double kSlack = 1e-3;
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+struct D3 {
+    double x, y, z;
+    D3 operator+(D3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+    D3 operator-(D3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+    D3 operator*(double k) const { return {x * k, y * k, z * k}; }
+    double Dot(D3 o) const { return x * o.x + y * o.y + z * o.z; }
+};
+
+// The first fraction in [0, 1] at which a + t d comes within `r` of the point c, for a start
+// farther than that.
+double BallEntry(D3 a, D3 d, D3 c, double r) {
+    const D3 oc = a - c;
+    const double A = d.Dot(d), B = oc.Dot(d), C = oc.Dot(oc) - r * r;
+    const double disc = B * B - A * C;
+    if (disc < 0 || A <= 0) return kNever;
+    const double t = (-B - std::sqrt(disc)) / A;
+    return t >= 0 && t <= 1 ? t : kNever;
+}
+
+// A segment a + t d, t in [0, 1], against capsules about the segment from (0, -h, 0) to
+// (0, h, 0): the terms of the infinite cylinder's quadratic are the same for every radius.
+struct CapsuleRay {
+    D3 a, d;
+    double h;
+    double A, B, C0;
+    CapsuleRay(D3 a, D3 d, double h)
+        : a(a),
+          d(d),
+          h(h),
+          A(d.x * d.x + d.z * d.z),
+          B(a.x * d.x + a.z * d.z),
+          C0(a.x * a.x + a.z * a.z) {}
+    // Where it first comes within `r` of the segment, for a start farther than that. A capsule
+    // lies in its infinite cylinder, and so do its end balls: a ray enters the capsule where it
+    // enters the cylinder, if that is beside the segment, else through the ball on that side.
+    double Entry(double r) const {
+        const double C = C0 - r * r;
+        double side = a.y;  // which end ball, for a start inside the cylinder
+        if (C > 0) {
+            if (A <= 1e-18) return kNever;  // along the axis, outside the cylinder
+            const double disc = B * B - A * C;
+            if (disc < 0) return kNever;
+            const double t = (-B - std::sqrt(disc)) / A;
+            if (t < 0 || t > 1) return kNever;
+            side = a.y + t * d.y;
+            if (side >= -h && side <= h) return t;
+        }
+        return BallEntry(a, d, {0, side > 0 ? h : -h, 0}, r);
+    }
+};
+
+// Where the segment a + t d, t in [0, 1], enters the box of half extents e (0 when it starts in
+// it); false when it misses the box.
+bool SlabEntry(D3 a, D3 d, D3 e, double& entry) {
+    double lo = 0, hi = 1;
+    const double from[3] = {a.x, a.y, a.z}, step[3] = {d.x, d.y, d.z}, half[3] = {e.x, e.y, e.z};
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(step[i]) < 1e-15) {
+            if (std::fabs(from[i]) > half[i]) return false;
+            continue;
+        }
+        double t0 = (-half[i] - from[i]) / step[i], t1 = (half[i] - from[i]) / step[i];
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+        if (lo > hi) return false;
+    }
+    entry = lo;
+    return true;
+}
+
+double BoxDistance(D3 p, D3 e) {
+    const D3 q{std::fabs(p.x) - e.x, std::fabs(p.y) - e.y, std::fabs(p.z) - e.z};
+    const D3 out{std::max(q.x, 0.0), std::max(q.y, 0.0), std::max(q.z, 0.0)};
+    return std::sqrt(out.Dot(out)) + std::min(std::max(q.x, std::max(q.y, q.z)), 0.0);
+}
+
+RayBracket Hit(double lo, double hi, double length) {
+    RayBracket b;
+    hi += kSlack / length;
+    // A hit at the very end of the ray may fall beyond it.
+    if (!(hi < 1) || !(lo <= hi)) return b;
+    b.kind = RayBracket::Kind::Hit;
+    b.lo = std::max(0.0, lo);
+    b.hi = hi;
+    return b;
+}
+
+}  // namespace
+
+RayBracket BracketRay(const RayShape& shape, const double from[3], const double to[3]) {
+    using Kind = RayBracket::Kind;
+    const D3 a{from[0], from[1], from[2]}, b{to[0], to[1], to[2]};
+    const D3 d = b - a;
+    const double length = std::sqrt(d.Dot(d));
+    RayBracket unsure;
+    if (!(length > 1e-6)) return unsure;
+    RayBracket miss;
+    miss.kind = Kind::Miss;
+    if (shape.kind == RayShape::Kind::Box) {
+        const D3 e{shape.half[0], shape.half[1], shape.half[2]};
+        const double start = BoxDistance(a, e);
+        // The library never reports a ray that starts inside.
+        if (start < -kSure) return miss;
+        if (!(start > kSure)) return unsure;
+        // A ray that passes a box is left to the library: it reports a hit on some rays that
+        // pass a box's edge or face at a slant, even tens of centimetres away. A certain hit
+        // goes deep in, through the box shrunk by the margin.
+        const D3 shrunk{e.x - kSure, e.y - kSure, e.z - kSure};
+        double deep = 0, entry = 0, near = 0;
+        if (shrunk.x <= 0 || shrunk.y <= 0 || shrunk.z <= 0 || !SlabEntry(a, d, shrunk, deep) ||
+            !SlabEntry(a, d, e, entry) ||
+            !SlabEntry(a, d, {e.x + kStop, e.y + kStop, e.z + kStop}, near))
+            return unsure;
+        return Hit(near, entry, length);
+    }
+    // A ball is a capsule with no segment.
+    const double h = shape.kind == RayShape::Kind::Capsule ? shape.halfSegment : 0;
+    const double r = shape.radius;
+    const D3 axis{0, std::clamp(a.y, -h, h), 0};
+    const D3 off = a - axis;
+    const double start = std::sqrt(off.Dot(off)) - r;
+    if (start < -kSure) return miss;
+    if (!(start > kSure) || !(r > kSure)) return unsure;
+    const CapsuleRay ray(a, d, h);
+    // Deep in: into the capsule shrunk by the margin; else near it, or wide of it.
+    if (ray.Entry(r - kSure) == kNever) return ray.Entry(r + kSure) == kNever ? miss : unsure;
+    const double entry = ray.Entry(r), near = ray.Entry(r + kStop);
+    if (entry == kNever || near == kNever) return unsure;
+    return Hit(near, entry, length);
+}
+
+bool RayShapeOf(const btCollisionShape& s, RayShape& out) {
+    switch (s.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 e = static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin();
+            out.kind = RayShape::Kind::Box;
+            for (int i = 0; i < 3; ++i)
+                out.half[i] = e[i];
+            return true;
+        }
+        case SPHERE_SHAPE_PROXYTYPE:
+            out.kind = RayShape::Kind::Ball;
+            out.radius = static_cast<const btSphereShape&>(s).getRadius();
+            return true;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& c = static_cast<const btCapsuleShape&>(s);
+            if (c.getUpAxis() != 1) return false;
+            out.kind = RayShape::Kind::Capsule;
+            out.radius = c.getRadius();
+            out.halfSegment = c.getHalfHeight();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+RayBracket BracketRay(const btCollisionObject& o, const btVector3& from, const btVector3& to) {
+    RayShape shape;
+    if (!RayShapeOf(*o.getCollisionShape(), shape)) return {};
+    // Into the shape's frame: the transpose of its basis, about its origin.
+    const btTransform& pose = o.getWorldTransform();
+    const btMatrix3x3& m = pose.getBasis();
+    const btVector3& c = pose.getOrigin();
+    double a[3], b[3];
+    const double fa[3] = {double(from.x()) - c.x(), double(from.y()) - c.y(),
+                          double(from.z()) - c.z()};
+    const double fb[3] = {double(to.x()) - c.x(), double(to.y()) - c.y(), double(to.z()) - c.z()};
+    for (int i = 0; i < 3; ++i) {
+        a[i] = m[0][i] * fa[0] + m[1][i] * fa[1] + m[2][i] * fa[2];
+        b[i] = m[0][i] * fb[0] + m[1][i] * fb[1] + m[2][i] * fb[2];
+    }
+    return BracketRay(shape, a, b);
+}
+
+namespace {
+
+// A collision object with the shape, for the tests' side-by-side checks.
+struct Placed {
+    std::unique_ptr<btConvexShape> shape;
+    btCollisionObject object;
+    Placed(const RayShape& s, Vec3 position, Quat rotation) {
+        switch (s.kind) {
+            case RayShape::Kind::Box:
+                shape = std::make_unique<btBoxShape>(btVector3(static_cast<btScalar>(s.half[0]),
+                                                               static_cast<btScalar>(s.half[1]),
+                                                               static_cast<btScalar>(s.half[2])));
+                break;
+            case RayShape::Kind::Ball:
+                shape = std::make_unique<btSphereShape>(static_cast<btScalar>(s.radius));
+                break;
+            case RayShape::Kind::Capsule:
+                shape = std::make_unique<btCapsuleShape>(static_cast<btScalar>(s.radius),
+                                                         static_cast<btScalar>(2 * s.halfSegment));
+                break;
+        }
+        object.setCollisionShape(shape.get());
+        object.setWorldTransform(btTransform(Bt(rotation), Bt(position)));
+    }
+};
+
+}  // namespace
+
+RayBracket BracketRayAt(const RayShape& shape, Vec3 position, Quat rotation, Vec3 from, Vec3 to) {
+    Placed placed(shape, position, rotation);
+    return BracketRay(placed.object, Bt(from), Bt(to));
+}
+
+bool LibraryRayAt(const RayShape& shape, Vec3 position, Quat rotation, Vec3 from, Vec3 to,
+                  float& fraction) {
+    Placed placed(shape, position, rotation);
+    btCollisionWorld::ClosestRayResultCallback cb(Bt(from), Bt(to));
+    btCollisionWorld::rayTestSingle(Translation(from), Translation(to), &placed.object,
+                                    placed.shape.get(), placed.object.getWorldTransform(), cb);
+    fraction = cb.m_closestHitFraction;
+    return cb.hasHit();
+}
+
+}  // namespace eng::detail

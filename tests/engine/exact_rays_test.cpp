@@ -1,0 +1,181 @@
+// The exact ray test of boxes, balls and capsules against the physics library's own ray test: a
+// certain miss is a miss there, a certain hit a hit whose fraction lies in the bracket, for rays
+// straight in, grazing edges, starting inside or on the surface and ending at it.
+#include "engine/detail/exact_rays.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+namespace {
+
+using eng::Quat;
+using eng::Vec3;
+using eng::detail::RayBracket;
+using eng::detail::RayShape;
+using Kind = RayBracket::Kind;
+
+RayShape Box(double x, double y, double z) {
+    RayShape s;
+    s.kind = RayShape::Kind::Box;
+    s.half[0] = x;
+    s.half[1] = y;
+    s.half[2] = z;
+    return s;
+}
+RayShape Ball(double r) {
+    RayShape s;
+    s.kind = RayShape::Kind::Ball;
+    s.radius = r;
+    return s;
+}
+RayShape Capsule(double r, double halfSegment) {
+    RayShape s;
+    s.kind = RayShape::Kind::Capsule;
+    s.radius = r;
+    s.halfSegment = halfSegment;
+    return s;
+}
+
+// Checks the bracket against the library for one ray; the bracket's kind for the caller.
+Kind Agrees(const RayShape& shape, Vec3 at, Quat turn, Vec3 from, Vec3 to,
+            const std::string& what) {
+    const RayBracket b = eng::detail::BracketRayAt(shape, at, turn, from, to);
+    float fraction = 0;
+    const bool hit = eng::detail::LibraryRayAt(shape, at, turn, from, to, fraction);
+    if (b.kind == Kind::Miss) EXPECT_FALSE(hit) << what << ": the library hits at " << fraction;
+    if (b.kind == Kind::Hit) {
+        EXPECT_TRUE(hit) << what << ": the library misses";
+        EXPECT_GE(fraction, b.lo) << what;
+        EXPECT_LE(fraction, b.hi) << what;
+    }
+    return b.kind;
+}
+
+// Rays at a point P on each shape's side (outward normal n, a tangent u), for a box, a ball and
+// a capsule, level and turned: the exact test is sure where it should be and the library agrees.
+TEST(ExactRays, AgreeWithTheLibraryOnATableOfRays) {
+    struct Expect {
+        const char* name;
+        float start, end;  // along n from P: where the ray starts and ends
+        Kind box, round;
+    };
+    const Expect alongNormal[] = {
+        {"straight in", 5, -0.1f, Kind::Hit, Kind::Hit},
+        {"ending 5 cm short", 5, 0.05f, Kind::Unsure, Kind::Miss},
+        {"ending at the surface", 5, 0.001f, Kind::Unsure, Kind::Unsure},
+        {"starting inside, out", -0.1f, 5, Kind::Miss, Kind::Miss},
+        {"starting on the surface, in", 0.005f, -5, Kind::Unsure, Kind::Unsure},
+    };
+    struct Across {
+        const char* name;
+        float offset;  // along n from P, passing along u
+        Kind box, round;
+    };
+    const Across acrossSide[] = {
+        {"5 cm wide of the side", 0.05f, Kind::Unsure, Kind::Miss},
+        {"grazing the side", 0.005f, Kind::Unsure, Kind::Unsure},
+        {"3 cm inside the side", -0.03f, Kind::Hit, Kind::Hit},
+    };
+    const RayShape shapes[] = {Box(0.5, 1, 0.25), Ball(0.5), Capsule(0.4, 0.5)};
+    const Vec3 at{1.5f, -2, 0.75f};
+    for (const Quat turn : {Quat::Identity(), Quat::Euler(20, 35, -10)})
+        for (const RayShape& shape : shapes) {
+            const bool box = shape.kind == RayShape::Kind::Box;
+            const float side = static_cast<float>(box ? shape.half[0] : shape.radius);
+            auto world = [&](Vec3 local) { return at + turn * local; };
+            const Vec3 p{side, 0, 0}, n{1, 0, 0}, u{0, 0, 1};
+            for (const Expect& e : alongNormal)
+                EXPECT_EQ(
+                    Agrees(shape, at, turn, world(p + n * e.start), world(p + n * e.end), e.name),
+                    box ? e.box : e.round)
+                    << e.name << (box ? ", box" : ", round");
+            for (const Across& c : acrossSide)
+                EXPECT_EQ(Agrees(shape, at, turn, world(p + n * c.offset + u * 5),
+                                 world(p + n * c.offset - u * 5), c.name),
+                          box ? c.box : c.round)
+                    << c.name << (box ? ", box" : ", round");
+        }
+    // A capsule's ends, a box's corner, and a box thinner than the margins.
+    const Quat level = Quat::Identity();
+    const RayShape pill = Capsule(0.4, 0.5);
+    EXPECT_EQ(Agrees(pill, at, level, at + Vec3{0.1f, 5, 0}, at - Vec3{0.1f, 5, 0}, "onto its top"),
+              Kind::Hit);
+    EXPECT_EQ(Agrees(pill, at, level, at - Vec3{0, 5, 0}, at, "up its axis"), Kind::Hit);
+    EXPECT_EQ(Agrees(pill, at, level, at + Vec3{-5, 0.95f, 0}, at + Vec3{5, 0.95f, 0}, "over it"),
+              Kind::Miss);
+    const RayShape slab = Box(0.5, 1, 0.25);
+    const Vec3 corner = at + Vec3{0.503f, 1.003f, 0.253f}, across{5, -5, 0};
+    EXPECT_EQ(Agrees(slab, at, level, corner + across, corner - across, "past a corner"),
+              Kind::Unsure);
+    EXPECT_EQ(Agrees(Box(0.5, 1, 0.01), at, level, at + Vec3{0, 0, 5}, at - Vec3{0, 0, 5}, "thin"),
+              Kind::Unsure);
+}
+
+// Rays aimed all round each shape at points just inside and just outside its surface, from
+// near and far, and from points on and just off the surface: the bracket holds for every one,
+// and most are certain.
+TEST(ExactRays, AgreeWithTheLibraryNearEverySurface) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1, 1);
+    const RayShape shapes[] = {Box(0.3, 0.9, 0.15), Box(1.5, 0.1, 2), Ball(0.35), Capsule(0.4, 0.5),
+                               Capsule(0.12, 0.25)};
+    int certain = 0, all = 0;
+    for (const RayShape& shape : shapes)
+        for (int i = 0; i < 4000; ++i) {
+            const Vec3 at{20 * u(rng), 2 * u(rng), 20 * u(rng)};
+            const Quat turn = Quat::Euler(180 * u(rng), 180 * u(rng), 180 * u(rng));
+            // A point near the surface: along a direction from the centre, scaled to the
+            // surface and then moved in or out by up to 6 cm.
+            Vec3 dir = Vec3{u(rng), u(rng), u(rng)}.Normalized();
+            float surface = 0;
+            if (shape.kind == RayShape::Kind::Box) {
+                float k = 1e9f;
+                for (int a = 0; a < 3; ++a) {
+                    const float c = std::fabs((&dir.x)[a]);
+                    if (c > 1e-6f) k = std::min(k, static_cast<float>(shape.half[a]) / c);
+                }
+                surface = k;
+            } else {
+                const float h = static_cast<float>(shape.halfSegment);
+                const float r = static_cast<float>(shape.radius);
+                // The distance along dir to the capsule's surface, by halving.
+                float lo = 0, hi = r + h + 1;
+                for (int n = 0; n < 40; ++n) {
+                    const float m = (lo + hi) / 2;
+                    const Vec3 p = dir * m;
+                    const float cy = std::clamp(p.y, -h, h);
+                    const float d = std::sqrt(p.x * p.x + (p.y - cy) * (p.y - cy) + p.z * p.z);
+                    (d < r ? lo : hi) = m;
+                }
+                surface = lo;
+            }
+            const Vec3 aim = dir * (surface + (i / 4 % 2 ? 0.06f : 0.5f) * u(rng));
+            const int kindOfStart = i % 4;
+            Vec3 from, to;
+            const Vec3 across = Vec3{u(rng), u(rng), u(rng)}.Normalized();
+            if (kindOfStart == 0) {  // from afar, through the point
+                from = aim + across * (2 + 8 * std::fabs(u(rng)));
+                to = aim - across * (0.02f + std::fabs(u(rng)));
+            } else if (kindOfStart == 1) {  // from afar, ending near the point
+                from = aim + across * (1 + 4 * std::fabs(u(rng)));
+                to = aim;
+            } else if (kindOfStart == 2) {  // from the point outwards or inwards
+                from = aim;
+                to = aim + across * (1 + 3 * std::fabs(u(rng)));
+            } else {  // from near, grazing: across the direction from the centre
+                const Vec3 side = eng::Cross(dir, across).Normalized();
+                from = aim + side * (0.5f + 2 * std::fabs(u(rng)));
+                to = aim - side * (0.5f + 2 * std::fabs(u(rng)));
+            }
+            const Vec3 wf = at + turn * from, wt = at + turn * to;
+            const Kind k = Agrees(shape, at, turn, wf, wt, "ray " + std::to_string(i));
+            certain += k != Kind::Unsure;
+            ++all;
+        }
+    EXPECT_GT(certain * 2, all);
+}
+
+}  // namespace
