@@ -1,9 +1,9 @@
 #include "platform/SoldierAnimation.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/registry.h"
 #include "engine/time.h"
@@ -31,7 +31,10 @@ eng::Quat Pitch(float degrees) {
 
 // The same float to the bit (a turn of -0 degrees is not one of +0).
 bool Same(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
 }
 bool Same(const eng::Quat& a, const eng::Quat& b) {
     return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z) && Same(a.w, b.w);
