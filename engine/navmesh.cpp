@@ -19,6 +19,7 @@ struct NavMesh::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     int polygons = 0;
+    float climb = 0;                  // the tile's walkable climb, which the nearest search uses
     std::vector<unsigned char> data;  // the tile as built: Detour links the loaded copy in place
     void Clear() {
         dtFreeNavMeshQuery(query);
@@ -26,6 +27,7 @@ struct NavMesh::Impl {
         query = nullptr;
         mesh = nullptr;
         polygons = 0;
+        climb = 0;
         data.clear();
     }
     // Takes the tile into a new mesh and its query.
@@ -43,12 +45,42 @@ float RandomTrampoline() {
 }
 
 const float kExtents[3] = {2, 4, 2};
+// The first, small search box round a point: this far across, and the climb plus this up and
+// down (see Nearest).
+constexpr float kNearReach = 0.3f;
 
-dtQueryFilter WalkFilter() {
+dtQueryFilter MakeWalkFilter() {
     dtQueryFilter f;
     f.setIncludeFlags(0xffff);
     f.setExcludeFlags(0);
     return f;
+}
+const dtQueryFilter& WalkFilter() {
+    static const dtQueryFilter f = MakeWalkFilter();
+    return f;
+}
+
+// The polygon nearest `pos` within kExtents and its nearest point, as Detour's search of that
+// box finds it, most often from a far smaller box. Detour ranks a polygon the point lies over
+// by how far the point is beyond the climb above or below it, any other by the distance to its
+// nearest point, and keeps the first of equals in the order of its tree, which a smaller box
+// keeps too. Every polygon ranked within r of the point meets the box reaching r across and the
+// climb plus r up and down; so when the small box's best is ranked well within its reach, no
+// polygon outside it could be better or as good, and the answer is the full box's.
+dtStatus Nearest(const dtNavMeshQuery& q, float climb, const float* pos, dtPolyRef* ref,
+                 float* point) {
+    const float small[3] = {kNearReach, climb + kNearReach, kNearReach};
+    bool over = false;
+    *ref = 0;
+    if (dtStatusSucceed(q.findNearestPoly(pos, small, &WalkFilter(), ref, point, &over)) && *ref) {
+        const float dx = pos[0] - point[0], dy = pos[1] - point[1], dz = pos[2] - point[2];
+        const float beyond = std::max(0.0f, std::fabs(dy) - climb);
+        const float rank2 = over ? beyond * beyond : dx * dx + dy * dy + dz * dz;
+        constexpr float kSure = 0.9f * kNearReach;  // well inside: rounding cannot matter
+        if (rank2 <= kSure * kSure) return DT_SUCCESS;
+    }
+    *ref = 0;
+    return q.findNearestPoly(pos, kExtents, &WalkFilter(), ref, point);
 }
 
 // Adds the box with these eight world corners (index bit 0: +x, bit 1: +y, bit 2: +z of the
@@ -138,6 +170,7 @@ bool NavMesh::Impl::Start(const std::vector<unsigned char>& tile, std::string* e
     query = dtAllocNavMeshQuery();
     if (!query || dtStatusFailed(query->init(mesh, 2048))) return fail("cannot query the mesh");
     polygons = header.polyCount;
+    climb = header.walkableClimb;
     data = tile;
     return true;
 }
@@ -331,12 +364,10 @@ bool NavMesh::Build(const std::vector<Vec3>& vertices, const std::vector<int>& t
 
 bool NavMesh::NearestPoint(Vec3 p, Vec3& out) const {
     if (!impl_->query) return false;
-    dtQueryFilter filter = WalkFilter();
     const float pos[3] = {p.x, p.y, p.z};
     float near[3];
     dtPolyRef ref = 0;
-    if (dtStatusFailed(impl_->query->findNearestPoly(pos, kExtents, &filter, &ref, near)) || !ref)
-        return false;
+    if (dtStatusFailed(Nearest(*impl_->query, impl_->climb, pos, &ref, near)) || !ref) return false;
     out = {near[0], near[1], near[2]};
     return true;
 }
@@ -345,12 +376,12 @@ bool NavMesh::FindPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners) const {
     corners.clear();
     dtNavMeshQuery* q = impl_->query;
     if (!q) return false;
-    dtQueryFilter filter = WalkFilter();
+    const dtQueryFilter& filter = WalkFilter();
     const float a[3] = {start.x, start.y, start.z}, b[3] = {end.x, end.y, end.z};
     float sp[3], ep[3];
     dtPolyRef sref = 0, eref = 0;
-    if (dtStatusFailed(q->findNearestPoly(a, kExtents, &filter, &sref, sp)) || !sref) return false;
-    if (dtStatusFailed(q->findNearestPoly(b, kExtents, &filter, &eref, ep)) || !eref) return false;
+    if (dtStatusFailed(Nearest(*q, impl_->climb, a, &sref, sp)) || !sref) return false;
+    if (dtStatusFailed(Nearest(*q, impl_->climb, b, &eref, ep)) || !eref) return false;
     constexpr int kMaxPolys = 256, kMaxCorners = 64;
     dtPolyRef polys[kMaxPolys];
     int npolys = 0;
@@ -377,11 +408,11 @@ bool NavMesh::RandomPointAround(Vec3 centre, float radius, const std::function<f
                                 Vec3& out) const {
     dtNavMeshQuery* q = impl_->query;
     if (!q) return false;
-    dtQueryFilter filter = WalkFilter();
+    const dtQueryFilter& filter = WalkFilter();
     const float c[3] = {centre.x, centre.y, centre.z};
     float near[3], pt[3];
     dtPolyRef ref = 0, found = 0;
-    if (dtStatusFailed(q->findNearestPoly(c, kExtents, &filter, &ref, near)) || !ref) return false;
+    if (dtStatusFailed(Nearest(*q, impl_->climb, c, &ref, near)) || !ref) return false;
     gRandom = &random01;
     dtStatus st =
         q->findRandomPointAroundCircle(ref, near, radius, &filter, RandomTrampoline, &found, pt);

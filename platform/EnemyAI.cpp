@@ -72,6 +72,8 @@ constexpr float kPointBlank = 2.5f;
 // How far from itself an enemy looks for cover, and how many places it tries at most.
 constexpr float kCoverReach = 14;
 constexpr size_t kCoverTries = 16;
+// A shot that passes within this many metres of an enemy's chest puts it under fire.
+constexpr float kUnderFireMiss = 2.5f;
 
 }  // namespace
 
@@ -523,8 +525,6 @@ void EnemyAI::HearShot(eng::Vec3 where, eng::Vec3 direction) {
     HearShot(where);
     const double now = eng::Time::time();
     const eng::Vec3 dir = direction.Normalized();
-    // A shot that passes within this many metres of an enemy's chest puts it under fire.
-    constexpr float kUnderFireMiss = 2.5f;
     for (EnemyAI* e : Living()) {
         // Under fire: the shot flies within a couple of metres of its chest, ahead of the gun.
         const eng::Vec3 chest = e->transform().position() + eng::Vec3::Up() * kChestHeight;

@@ -23,6 +23,8 @@ namespace {
 
 constexpr float kFirstWaveDelay = 5;
 constexpr float kNextWaveDelay = 12;
+constexpr double kCoverAfter = 3;
+constexpr double kCoverFor = 2.5;
 
 }  // namespace
 
@@ -115,8 +117,6 @@ void MyWaveManager::ShowMessage(const std::string& text) {
 }
 
 eng::Sequence MyWaveManager::WaveLoading() {
-    // Seconds after a wave's end the cover comes, and how long it stays.
-    constexpr double kCoverAfter = 3, kCoverFor = 2.5;
     co_await eng::Seconds(kCoverAfter);
     if (FakeLoading) FakeLoading->SetActive(true);
     // The call returns at once; the cover stays its fixed time whether or not an ad shows.

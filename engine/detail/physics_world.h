@@ -121,6 +121,10 @@ struct FixedNear {
     btVector3 min{0, 0, 0}, max{0, 0, 0};
     uint64_t revision = ~uint64_t{0};
     std::vector<btDbvtProxy*> leaves;
+    // The top of each leaf's collider (the height its bounds reach), taken while the world's
+    // colliders were at revision `topsAt`: what stands in the fixed tree keeps its bounds.
+    std::vector<btScalar> tops;
+    uint64_t topsAt = ~uint64_t{0};
     bool Covers(const btVector3& mn, const btVector3& mx, uint64_t now) const {
         return revision == now && min.x() <= mn.x() && min.y() <= mn.y() && min.z() <= mn.z() &&
                max.x() >= mx.x() && max.y() >= mx.y() && max.z() >= mx.z();
@@ -148,6 +152,15 @@ struct MoveMemo {
     bool grounded = false;
 };
 
+// The triggers that follow no body within `reach` of a character, while the tree of their
+// bounds is at `revision`, in the tree's order: a character that moves about a little meets the
+// same few candidates without walking that tree at each step.
+struct TriggersNear {
+    btDbvtVolume reach;
+    uint64_t revision = ~uint64_t{0};
+    std::vector<ColliderState*> triggers;
+};
+
 struct ColliderState {
     Collider* collider = nullptr;
     uint64_t serial = 0;
@@ -170,6 +183,10 @@ struct ColliderState {
     // its capsule's radius and half the segment between its sphere centres, as its shape has them.
     std::unique_ptr<FixedNear> fixedNear;
     btScalar uprightRadius = 0, uprightHalf = 0;
+    std::unique_ptr<TriggersNear> triggersNear;  // a character's
+    // A character: the pose of its object when its bounds were last set (none: not a number).
+    btTransform bounded{btMatrix3x3::getIdentity(),
+                        btVector3(std::numeric_limits<btScalar>::quiet_NaN(), 0, 0)};
     // Rides on a character (a hit box on a soldier): other characters' moves leave it out, as
     // they leave out the character itself.
     bool carried = false;
@@ -210,6 +227,20 @@ struct BodyState {
 class Crowd {
 public:
     static constexpr float kCell = 2;  // metres
+    // The characters filed in a block of cells, with the cell each is filed under, in the
+    // order ForEachNear visits them: a move's several tests of its neighbours look the cells up
+    // once.
+    struct Filed {
+        const ColliderState* cs;
+        int x, z;
+    };
+    struct Block {
+        int x0 = 0, x1 = -1, z0 = 0, z1 = -1;
+        std::vector<Filed> filed;
+        bool Holds(int ax0, int ax1, int az0, int az1) const {
+            return x0 <= ax0 && ax1 <= x1 && z0 <= az0 && az1 <= z1;
+        }
+    };
     void Insert(ColliderState& cs);
     void Remove(ColliderState& cs);
     void Update(ColliderState& cs);
@@ -230,6 +261,36 @@ public:
                 for (ColliderState* cs : it->second)
                     f(*cs);
             }
+    }
+    // The characters ForEachNear visits for the box that `keep` takes, into `block`; false,
+    // with the block empty, for a box so wide that ForEachNear visits every cell.
+    template <class Keep>
+    bool Gather(const btVector3& mn, const btVector3& mx, Block& block, Keep&& keep) const {
+        block.filed.clear();
+        block.x0 = Cell(mn.x()), block.x1 = Cell(mx.x());
+        block.z0 = Cell(mn.z()), block.z1 = Cell(mx.z());
+        if (static_cast<long long>(block.x1 - block.x0 + 1) * (block.z1 - block.z0 + 1) >
+            kMaxCells) {
+            block.x1 = block.x0 - 1;
+            return false;
+        }
+        if (cells_.empty()) return true;
+        for (int x = block.x0; x <= block.x1; ++x)
+            for (int z = block.z0; z <= block.z1; ++z) {
+                auto it = cells_.find(Key(x, z));
+                if (it == cells_.end()) continue;
+                for (ColliderState* cs : it->second)
+                    if (keep(*cs)) block.filed.push_back({cs, x, z});
+            }
+        return true;
+    }
+    // The same visit as ForEachNear's, from a block gathered for a box that holds this one.
+    template <class F>
+    void ForEachNear(const btVector3& mn, const btVector3& mx, const Block* block, F&& f) const {
+        const int x0 = Cell(mn.x()), x1 = Cell(mx.x()), z0 = Cell(mn.z()), z1 = Cell(mx.z());
+        if (!block || !block->Holds(x0, x1, z0, z1)) return ForEachNear(mn, mx, f);
+        for (const Filed& e : block->filed)
+            if (e.x >= x0 && e.x <= x1 && e.z >= z0 && e.z <= z1) f(*e.cs);
     }
     // The widest radius a filed character has had: how far round a box its neighbours may stand.
     float maxRadius() const { return maxRadius_; }
@@ -267,9 +328,17 @@ struct Broadphase : btDbvtBroadphase {
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                   btBroadphaseAabbCallback& callback) override;
     // Counted here: a leaf going into or out of the fixed tree, or taken out of the broadphase.
+    // A leaf that cannot pair with anything there is refitted without the search for its pairs.
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                   int shapeType, void* userPtr, int collisionFilterGroup,
+                                   int collisionFilterMask, btDispatcher* dispatcher) override;
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    // Whether a proxy of the static group (a static collider, a character, a kinematic body) may
+    // make a pair: only a proxy of another group that takes the static group does (a dynamic
+    // body), and only while one is in the broadphase.
+    bool StaticGroupMayPair() const { return pairsWithStatic_ > 0; }
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
     // Changes whenever the set of the fixed tree's leaves or their bounds change (its shape may
     // change at any step without that: the leaves a query meets stay the same).
@@ -286,8 +355,33 @@ struct Broadphase : btDbvtBroadphase {
                  unsigned signs[3], btScalar lambdaMax, btDbvt::ICollide& out);
 
 private:
+    // Whether a refit of `proxy` could add a pair or change which pairs the next step's clean-up
+    // looks at: not while no pair is kept and nothing in the broadphase passes its filter (every
+    // pair made later counts itself for that clean-up).
+    bool MayPair(const btBroadphaseProxy& proxy);
+    // A character's leaf or a carried collider's, which every step keeps in the dynamic tree.
+    static bool AlwaysFresh(const btBroadphaseProxy& proxy);
+    static bool PairsWithStatic(int group, int mask) {
+        return (group & ~btBroadphaseProxy::StaticFilter) != 0 &&
+               (mask & btBroadphaseProxy::StaticFilter) != 0;
+    }
     btAlignedObjectArray<const btDbvtNode*> stack_;
     uint64_t fixedRevision_ = 0;
+    int pairsWithStatic_ = 0;  // proxies that PairsWithStatic
+};
+
+// Bullet's dynamics world with the per-step upkeep of the characters cut to what can matter: a
+// character's bounds are refitted when it is placed or moved (never by the step), and its
+// velocity, worked out from its poses, is read only by contacts with dynamic bodies.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Leaves out the characters whose bounds are those of their pose and whose leaf is fresh
+    // (the step would set the same bounds again).
+    void updateAabbs() override;
+
+protected:
+    // While no dynamic body is in the world, a character only carries its pose over.
+    void saveKinematicState(btScalar timeStep) override;
 };
 
 }  // namespace detail
@@ -466,6 +560,7 @@ private:
     void FileFixedTrigger(ColliderState& cs);
     void UnfileFixedTrigger(ColliderState& cs);
     btDbvt fixedTriggers_;
+    uint64_t fixedTriggersRevision_ = 0;  // counts every change of that tree
     void DetectCollisions();
     static void DeliverTo(GameObject& o, Hook hook, Collider& other);
     static void DeliverPair(const TriggerPair& p, Hook hook);
@@ -479,10 +574,13 @@ private:
     };
     // The capsule swept from `from` to `to`. A sweep that does not go down leaves out what lies
     // wholly below the capsule (the floor it walks on), which such a move cannot touch.
-    SweepResult Sweep(ColliderState& cs, Vec3 from, Vec3 to);
+    // The other characters are those of `crowd` when given (those that may stop a walk's moves,
+    // gathered by WalkOnFloor), else those the crowd files round the move.
+    SweepResult Sweep(ColliderState& cs, Vec3 from, Vec3 to, const Crowd::Block* crowd = nullptr);
     // The first other character the capsule meets on its way from `from` to `to`, ignoring
     // those it moves away from or along and those lying wholly below `below`.
-    void SweepCrowd(const ColliderState& cs, Vec3 from, Vec3 to, float below, SweepResult& r);
+    void SweepCrowd(const ColliderState& cs, Vec3 from, Vec3 to, float below, SweepResult& r,
+                    const Crowd::Block* crowd = nullptr);
     // The deepest overlap of the capsule at `pos` with another character (negative: overlap).
     float CrowdPenetration(const ColliderState& cs, Vec3 pos, Vec3& push);
     // The leaves of the dynamic tree that a character's queries walk: all but the characters;
@@ -493,10 +591,14 @@ private:
     // character walking about a small area walks the fixed tree now and then, not at each query.
     const std::vector<btDbvtProxy*>* FixedNearCharacter(ColliderState& cs, const btVector3& mn,
                                                         const btVector3& mx);
+    // The tops of the leaves FixedNearCharacter last gave the character, one a leaf.
+    const std::vector<btScalar>& FixedTops(ColliderState& cs);
+    void CrowdBox(const ColliderState& cs, Vec3 from, Vec3 to, btVector3& mn, btVector3& mx) const;
     bool SurfaceBelowIsFloor(ColliderState& cs, Vec3 centre, Vec3 point, float cosSlope);
     enum class Phase { Horizontal, Up, Down };
     Vec3 Slide(ColliderState& cs, Vec3 pos, Vec3 move, float cosSlope, Phase phase, bool& grounded);
-    bool FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance, float& top);
+    bool FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance, float& top,
+                        const Crowd::Block* crowd = nullptr);
     bool WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, float cosSlope, Vec3& end);
     Vec3 Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float stepOffset, float cosSlope,
               float snap, bool& grounded);
@@ -511,7 +613,7 @@ private:
     btCollisionDispatcher dispatcher_{&config_};
     Broadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+    DynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
 
     std::map<uint64_t, std::unique_ptr<ColliderState>> colliders_;  // by creation
     std::map<uint64_t, ColliderState*> triggers_;                   // the placed triggers
@@ -540,6 +642,10 @@ private:
     std::vector<btCollisionObject*> carriedOnLayer_[32];
     uint32_t carriedLayers_ = 0;
     Crowd crowd_;
+    Crowd::Block walkCrowd_;  // the neighbours of the walk under way (WalkOnFloor)
+    // The colliders a floor test found, with their tops (FlatFloorBelow's; kept from one test
+    // to the next, so that none allocates).
+    std::vector<std::pair<const btCollisionObject*, btScalar>> floorFound_;
     bool reaching_ = false;
     btVector3 reachMin_{0, 0, 0}, reachMax_{0, 0, 0};
     std::map<Key, TriggerPair> triggerPairs_;

@@ -30,9 +30,10 @@ constexpr float kLevelTolerance = 1e-6f;  // a box this close to upright has a l
 // error outside its box).
 constexpr float kNearReach = 1.0f;
 constexpr float kNearSlack = 0.01f;
-constexpr float kCrowdSlack = 1e-3f;  // metres of rounding kept out of the crowd's quick tests
-constexpr float kReachMargin = 0.1f;  // what lies farther than this from a move's queries
-                                      // cannot change its result
+constexpr float kCrowdSlack = 1e-3f;   // metres of rounding kept out of the crowd's quick tests
+constexpr float kCrowdMargin = 0.01f;  // ... and more again where a coarser test goes first
+constexpr float kReachMargin = 0.1f;   // what lies farther than this from a move's queries
+                                       // cannot change its result
 
 // What a character capsule collides with in the broadphase: solid colliders outside its own
 // hierarchy, other characters and what they carry aside (characters are met through the crowd).
@@ -235,12 +236,50 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::FixedNearCharacter(ColliderState&
         near.min = lo - reach;
         near.max = hi + reach;
         near.revision = broadphase_.fixedRevision();
+        near.topsAt = ~uint64_t{0};
         broadphase_.GatherFixed(near.min, near.max, 0, false, near.leaves);
     }
     return &near.leaves;
 }
 
-PhysicsWorld::SweepResult PhysicsWorld::Sweep(ColliderState& cs, Vec3 from, Vec3 to) {
+namespace {
+
+// The height a collision object's bounds reach.
+btScalar TopOf(const btCollisionObject* o) {
+    btVector3 mn, mx;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    return mx.y();
+}
+
+}  // namespace
+
+const std::vector<btScalar>& PhysicsWorld::FixedTops(ColliderState& cs) {
+    FixedNear& near = *cs.fixedNear;
+    if (near.topsAt != revision_ || near.tops.size() != near.leaves.size()) {
+        near.tops.clear();
+        for (btDbvtProxy* proxy : near.leaves)
+            near.tops.push_back(
+                TopOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
+        near.topsAt = revision_;
+    }
+    return near.tops;
+}
+
+// The box on the ground plane in which another character may stand that the capsule moving
+// from `from` to `to` could meet.
+void PhysicsWorld::CrowdBox(const ColliderState& cs, Vec3 from, Vec3 to, btVector3& mn,
+                            btVector3& mx) const {
+    const float around = cs.uprightRadius + crowd_.maxRadius();
+    mn = Bt(from);
+    mx = Bt(from);
+    mn.setMin(Bt(to));
+    mx.setMax(Bt(to));
+    mn -= btVector3(around, 0, around);
+    mx += btVector3(around, 0, around);
+}
+
+PhysicsWorld::SweepResult PhysicsWorld::Sweep(ColliderState& cs, Vec3 from, Vec3 to,
+                                              const Crowd::Block* crowd) {
     SweepResult r;
     Vec3 d = to - from;
     if (d.SqrLength() < kMinSweep * kMinSweep) return r;
@@ -250,7 +289,6 @@ PhysicsWorld::SweepResult PhysicsWorld::Sweep(ColliderState& cs, Vec3 from, Vec3
         below = from.y - capsule->getHalfHeight() - capsule->getRadius() - kTouch;
     }
     if (reaching_) ReachCapsule(cs, from, to);
-    SweepCallback cb(cs.object.get(), &cs.collider->gameObject(), Bt(d.Normalized()), below);
     btVector3 mn, mx, mn2, mx2;
     UprightBounds(cs, from, mn, mx);
     UprightBounds(cs, to, mn2, mx2);
@@ -259,43 +297,56 @@ PhysicsWorld::SweepResult PhysicsWorld::Sweep(ColliderState& cs, Vec3 from, Vec3
     const std::vector<btDbvtProxy*>* loose = LeavesApartFromCharacters();
     const std::vector<btDbvtProxy*>* fixed = FixedNearCharacter(cs, mn, mx);
     // The sweep tests only colliders whose bounds meet the box it sweeps through; when none of
-    // those is one it may meet, it meets nothing and needs no test.
-    auto mayMeet = [&](const std::vector<btDbvtProxy*>& leaves) {
-        const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
-        const btDbvtVolume swept = btDbvtVolume::FromMM(mn - slack, mx + slack);
-        for (btDbvtProxy* proxy : leaves)
-            if (Intersect(proxy->leaf->volume, swept) && cb.needsCollision(proxy)) return true;
-        return false;
-    };
-    if (!loose || mayMeet(*loose) || mayMeet(*fixed)) {
-        ApartFromCharacters apart(broadphase_, loose, fixed);
-        world_.convexSweepTest(cs.shape.get(), Translation(from), Translation(to), cb);
+    // those is one it may meet (as the sweep's own filter decides), it meets nothing and needs
+    // no test.
+    const CapsuleFilter filter{cs.object.get(), &cs.collider->gameObject()};
+    const bool anyBelow = below == -std::numeric_limits<btScalar>::infinity();
+    const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
+    const btDbvtVolume swept = btDbvtVolume::FromMM(mn - slack, mx + slack);
+    bool mayMeet = !loose;
+    for (size_t i = 0; !mayMeet && loose && i < loose->size(); ++i) {
+        btDbvtProxy* proxy = (*loose)[i];
+        mayMeet = Intersect(proxy->leaf->volume, swept) && filter.Wants(proxy) &&
+                  (anyBelow ||
+                   TopOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)) >= below);
     }
-    if (cb.hit) {
-        r.hit = true;
-        r.fraction = cb.m_closestHitFraction;
-        r.normal = V(cb.normal).Normalized();
-        r.point = V(cb.point);
+    if (!mayMeet) {
+        const std::vector<btScalar>& tops = FixedTops(cs);
+        for (size_t i = 0; !mayMeet && i < fixed->size(); ++i) {
+            btDbvtProxy* proxy = (*fixed)[i];
+            mayMeet = Intersect(proxy->leaf->volume, swept) && (anyBelow || tops[i] >= below) &&
+                      filter.Wants(proxy);
+        }
     }
-    SweepCrowd(cs, from, to, below, r);
+    if (mayMeet) {
+        SweepCallback cb(cs.object.get(), &cs.collider->gameObject(), Bt(d.Normalized()), below);
+        {
+            ApartFromCharacters apart(broadphase_, loose, fixed);
+            world_.convexSweepTest(cs.shape.get(), Translation(from), Translation(to), cb);
+        }
+        if (cb.hit) {
+            r.hit = true;
+            r.fraction = cb.m_closestHitFraction;
+            r.normal = V(cb.normal).Normalized();
+            r.point = V(cb.point);
+        }
+    }
+    SweepCrowd(cs, from, to, below, r, crowd);
     return r;
 }
 
 void PhysicsWorld::SweepCrowd(const ColliderState& cs, Vec3 from, Vec3 to, float below,
-                              SweepResult& r) {
+                              SweepResult& r, const Crowd::Block* crowd) {
+    if (crowd && crowd->filed.empty()) return;  // nobody near enough (see WalkOnFloor)
     const Upright self = UprightAt(cs, from);
     const Vec3 d = to - from;
     const Vec3 dir = d.Normalized();
-    const float around = self.radius + crowd_.maxRadius();
-    btVector3 mn = Bt(from), mx = Bt(from);
-    mn.setMin(Bt(to));
-    mx.setMax(Bt(to));
-    mn -= btVector3(around, 0, around);
-    mx += btVector3(around, 0, around);
+    btVector3 mn, mx;
+    CrowdBox(cs, from, to, mn, mx);
     const GameObject& owner = cs.collider->gameObject();
     // Farther apart on the ground than the two radii and the move, the two cannot meet.
     const float flatMove = std::sqrt(d.x * d.x + d.z * d.z);
-    crowd_.ForEachNear(mn, mx, [&](const ColliderState& other) {
+    crowd_.ForEachNear(mn, mx, crowd, [&](const ColliderState& other) {
         if (&other == &cs) return;
         const Upright o = UprightOf(other);
         if (o.centre.y + o.half + o.radius < below) return;
@@ -479,38 +530,59 @@ Vec3 PhysicsWorld::Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float st
 // about the vertical keeps its top level; its top is flat but for the rounded band of its margin
 // along the edges.
 bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance,
-                                  float& top) {
+                                  float& top, const Crowd::Block* crowd) {
     auto* capsule = static_cast<const btCapsuleShape*>(cs.shape.get());
     const float r = capsule->getRadius();
     const float bottom = pos.y - capsule->getHalfHeight() - r;
-    BoundsCallback cb(cs.object.get(), &cs.collider->gameObject());
     const btVector3 boundsMin(pos.x - r, bottom - down, pos.z - r);
     const btVector3 boundsMax(pos.x + r, bottom, pos.z + r);
     if (reaching_) Reach(boundsMin, boundsMax);
-    {
-        ApartFromCharacters apart(broadphase_, LeavesApartFromCharacters(),
-                                  FixedNearCharacter(cs, boundsMin, boundsMax));
-        broadphase_.aabbTest(boundsMin, boundsMax, cb);
+    // What the box test of the broadphase would find, in its order: the loose leaves, then the
+    // fixed ones, each with its top.
+    const std::vector<btDbvtProxy*>* loose = LeavesApartFromCharacters();
+    const std::vector<btDbvtProxy*>* fixed = FixedNearCharacter(cs, boundsMin, boundsMax);
+    std::vector<std::pair<const btCollisionObject*, btScalar>>& found = floorFound_;
+    found.clear();
+    if (loose) {
+        const CapsuleFilter filter{cs.object.get(), &cs.collider->gameObject()};
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(boundsMin, boundsMax);
+        for (btDbvtProxy* proxy : *loose)
+            if (Intersect(proxy->leaf->volume, bounds) && filter.Wants(proxy)) {
+                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                found.emplace_back(o, TopOf(o));
+            }
+        const std::vector<btScalar>& tops = FixedTops(cs);
+        for (size_t i = 0; i < fixed->size(); ++i) {
+            btDbvtProxy* proxy = (*fixed)[i];
+            if (Intersect(proxy->leaf->volume, bounds) && filter.Wants(proxy))
+                found.emplace_back(static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                                   tops[i]);
+        }
+    } else {
+        BoundsCallback cb(cs.object.get(), &cs.collider->gameObject());
+        {
+            ApartFromCharacters apart(broadphase_, nullptr, fixed);
+            broadphase_.aabbTest(boundsMin, boundsMax, cb);
+        }
+        for (const btCollisionObject* o : cb.found)
+            found.emplace_back(o, TopOf(o));
     }
-    if (cb.found.empty()) return false;
+    if (found.empty()) return false;
     // Another character the capsule would meet on the way down stops it first (one standing
     // beside it does not).
-    SweepResult crowd;
+    SweepResult crowdHit;
     const Vec3 lowest = pos - Vec3::Up() * down;
     if (reaching_) ReachCapsule(cs, pos, lowest);
-    SweepCrowd(cs, pos, lowest, -std::numeric_limits<float>::infinity(), crowd);
-    if (crowd.hit) return false;
+    SweepCrowd(cs, pos, lowest, -std::numeric_limits<float>::infinity(), crowdHit, crowd);
+    if (crowdHit.hit) return false;
     // The floor is what reaches highest; the others must lie no higher than its top.
     const btCollisionObject* o = nullptr;
     btScalar highest = -std::numeric_limits<btScalar>::infinity();
-    for (const btCollisionObject* f : cb.found) {
-        btVector3 mn, mx;
-        f->getCollisionShape()->getAabb(f->getWorldTransform(), mn, mx);
-        if (mx.y() > highest) {
-            highest = mx.y();
+    for (const auto& [f, fTop] : found)
+        if (fTop > highest) {
+            highest = fTop;
             o = f;
         }
-    }
     const btCollisionShape* s = o->getCollisionShape();
     if (!o->isStaticObject() || s->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
     const btTransform& t = o->getWorldTransform();
@@ -522,12 +594,8 @@ bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float
     const btVector3 local = basis.transpose() * (Bt(pos) - t.getOrigin());
     if (std::fabs(local.x()) > h.x() - flat || std::fabs(local.z()) > h.z() - flat) return false;
     const float face = t.getOrigin().y() + h.y();
-    for (const btCollisionObject* f : cb.found) {
-        if (f == o) continue;
-        btVector3 mn, mx;
-        f->getCollisionShape()->getAabb(f->getWorldTransform(), mn, mx);
-        if (mx.y() > face) return false;
-    }
+    for (const auto& [f, fTop] : found)
+        if (f != o && fTop > face) return false;
     const float gap = bottom - face;
     if (gap < -kTouch || gap > down) return false;
     distance = std::max(gap, 0.0f);
@@ -542,11 +610,28 @@ bool PhysicsWorld::WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, f
                                Vec3& end) {
     const Vec3 horizontal{displacement.x, 0, displacement.z};
     const float down = -displacement.y;
-    if (Sweep(cs, pos, pos + horizontal).hit) return false;
+    // The other characters round the walk, looked up once: the cells round the level sweep
+    // hold those round the look down from its end.
+    btVector3 mn, mx;
+    const Vec3 level = pos + horizontal;
+    CrowdBox(cs, pos, level, mn, mx);
+    // Only those standing near enough on the ground to touch the capsule at the start or the
+    // end of the level sweep can stop the walk (each test still makes its own, finer choice).
+    const float flatMove = std::sqrt(horizontal.x * horizontal.x + horizontal.z * horizontal.z);
+    auto near = [&](const ColliderState& other) {
+        if (&other == &cs) return false;
+        const btVector3& o = other.object->getWorldTransform().getOrigin();
+        const float radii = cs.uprightRadius + other.uprightRadius + kCrowdSlack + kCrowdMargin;
+        const float sx = pos.x - o.x(), sz = pos.z - o.z(), start = radii + flatMove;
+        const float ex = level.x - o.x(), ez = level.z - o.z();
+        return sx * sx + sz * sz <= start * start || ex * ex + ez * ez <= radii * radii;
+    };
+    const Crowd::Block* crowd = crowd_.Gather(mn, mx, walkCrowd_, near) ? &walkCrowd_ : nullptr;
+    if (Sweep(cs, pos, level, crowd).hit) return false;
     pos += horizontal;
     float distance = 0, top = 0;
-    if (!FlatFloorBelow(cs, pos, down, distance, top)) {
-        SweepResult r = Sweep(cs, pos, pos - Vec3::Up() * down);
+    if (!FlatFloorBelow(cs, pos, down, distance, top, crowd)) {
+        SweepResult r = Sweep(cs, pos, pos - Vec3::Up() * down, crowd);
         if (!r.hit || r.normal.y < cosSlope) return false;
         distance = r.fraction * down;
     }

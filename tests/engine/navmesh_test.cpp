@@ -2,6 +2,8 @@
 // levels' baked meshes are.
 #include "engine/navmesh.h"
 
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,19 +14,21 @@ namespace {
 
 using eng::Vec3;
 
+// An axis-aligned box as twelve triangles.
+void Box(std::vector<Vec3>& v, std::vector<int>& t, Vec3 lo, Vec3 hi) {
+    const int b = static_cast<int>(v.size());
+    for (int i = 0; i < 8; ++i)
+        v.push_back({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+    const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
+                             {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    for (const auto& f : faces)
+        t.insert(t.end(), {b + f[0], b + f[2], b + f[1], b + f[0], b + f[3], b + f[2]});
+}
+
 // A 20 m square floor with a wall across the middle that leaves a gap at one end.
 void Yard(std::vector<Vec3>& v, std::vector<int>& t, float wallX = 0) {
-    auto box = [&](Vec3 lo, Vec3 hi) {
-        const int b = static_cast<int>(v.size());
-        for (int i = 0; i < 8; ++i)
-            v.push_back({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
-        const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
-                                 {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
-        for (const auto& f : faces)
-            t.insert(t.end(), {b + f[0], b + f[2], b + f[1], b + f[0], b + f[3], b + f[2]});
-    };
-    box({-10, -0.2f, -10}, {10, 0, 10});
-    box({wallX - 0.2f, 0, -10}, {wallX + 0.2f, 3, 6});
+    Box(v, t, {-10, -0.2f, -10}, {10, 0, 10});
+    Box(v, t, {wallX - 0.2f, 0, -10}, {wallX + 0.2f, 3, 6});
 }
 
 TEST(NavMesh, AKeptMeshLoadsAndAnswersAsTheBuiltOne) {
@@ -79,6 +83,50 @@ TEST(NavMesh, DataThatIsNotAWholeTileIsRefused) {
         std::vector<Vec3> path;
         EXPECT_FALSE(m.FindPath({-5, 0, -5}, {5, 0, -5}, path)) << k.name;
     }
+}
+
+// The nearest point of the mesh is the one Detour's search of the whole box (2 m across, 4 m up
+// and down) finds, wherever the point lies: over a floor, between floors stacked above each
+// other, beside a step lower than the climb, off the mesh by a wall or far above it.
+TEST(NavMesh, TheNearestPointIsTheWholeSearchsAnswer) {
+    std::vector<Vec3> v;
+    std::vector<int> t;
+    Yard(v, t);
+    Box(v, t, {2, 0, 2}, {6, 0.3f, 6});         // a step within the climb
+    Box(v, t, {-8, 2.2f, -8}, {-2, 2.4f, -2});  // a deck with room to walk below it
+    Box(v, t, {-8, 0, 3}, {-5, 1.1f, 6});       // a crate too high to step onto
+    eng::NavMesh mesh;
+    std::string error;
+    ASSERT_TRUE(mesh.Build(v, t, {}, &error)) << error;
+
+    // The library's own search over the kept tile.
+    std::vector<unsigned char> tile = mesh.data();
+    dtNavMesh* nav = dtAllocNavMesh();
+    ASSERT_TRUE(nav && dtStatusSucceed(nav->init(tile.data(), static_cast<int>(tile.size()), 0)));
+    dtNavMeshQuery* query = dtAllocNavMeshQuery();
+    ASSERT_TRUE(query && dtStatusSucceed(query->init(nav, 256)));
+    dtQueryFilter filter;
+    const float extents[3] = {2, 4, 2};
+
+    int found = 0;
+    for (float y : {-0.6f, -0.1f, 0.0f, 0.25f, 0.45f, 0.8f, 1.3f, 2.0f, 2.35f, 2.9f, 4.5f})
+        for (float x = -11.5f; x <= 11.5f; x += 0.37f)
+            for (float z = -11.5f; z <= 11.5f; z += 0.41f) {
+                const float pos[3] = {x, y, z};
+                dtPolyRef ref = 0;
+                float want[3];
+                const bool expected =
+                    dtStatusSucceed(query->findNearestPoly(pos, extents, &filter, &ref, want)) &&
+                    ref;
+                Vec3 got;
+                ASSERT_EQ(mesh.NearestPoint({x, y, z}, got), expected) << x << " " << y << " " << z;
+                if (!expected) continue;
+                ++found;
+                ASSERT_EQ(got, (Vec3{want[0], want[1], want[2]})) << x << " " << y << " " << z;
+            }
+    EXPECT_GT(found, 10000);
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(nav);
 }
 
 TEST(NavMesh, TheKeyFollowsEveryChangeOfTheInput) {
