@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/registry.h"
 #include "engine/time.h"
@@ -27,6 +29,17 @@ eng::Quat Pitch(float degrees) {
     return {std::sin(h), 0, 0, std::cos(h)};
 }
 
+// The same float to the bit (a turn of -0 degrees is not one of +0).
+bool Same(float a, float b) {
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+bool Same(const eng::Quat& a, const eng::Quat& b) {
+    return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z) && Same(a.w, b.w);
+}
+
 eng::GameObject* Child(const eng::Transform& t, const char* name) {
     eng::Transform* c = t.Find(name);
     return c ? &c->gameObject() : nullptr;
@@ -36,6 +49,15 @@ eng::GameObject* Child(const eng::Transform& t, const char* name) {
 constexpr eng::Vec3 kShoulders{0, 1.43f, 0};
 
 }  // namespace
+
+const eng::Quat& SoldierAnimation::Pitched::At(float d) {
+    if (!known || !Same(d, degrees)) {
+        known = true;
+        degrees = d;
+        turn = Pitch(d);
+    }
+    return turn;
+}
 
 void SoldierAnimation::FirstFrame() {
     enemy_ = gameObject().GetComponentInParent<EnemyAI>();
@@ -92,26 +114,38 @@ void SoldierAnimation::LateFrame() {
         std::min(speed_ / 1.5f, 1.0f) * (walkSwing + (runSwing - walkSwing) * running);
     phase_ =
         std::fmod(phase_ + speed_ / std::max(strideLength, 0.1f) * 6.2831853f * dt, 6.2831853f);
-    legSwing_ = std::sin(phase_) * amplitude * (1 - slump_);
+    const float stride = std::sin(phase_);
+    legSwing_ = stride * amplitude * (1 - slump_);
     const float knees = 25 * slump_;  // the legs give way as it falls
-    if (eng::GameObject* l = hipL_.get()) l->transform.localRotation = Pitch(-legSwing_ - knees);
+    if (eng::GameObject* l = hipL_.get())
+        l->transform.localRotation = hipLTurn_.At(-legSwing_ - knees);
     if (eng::GameObject* r = hipR_.get())
-        r->transform.localRotation = Pitch(legSwing_ - knees * 0.6f);
+        r->transform.localRotation = hipRTurn_.At(legSwing_ - knees * 0.6f);
     // The body bobs at each step and leans into a run; a hit rocks it back.
-    const float bob = std::fabs(std::sin(phase_)) * 0.035f * std::min(speed_ / 2.0f, 1.0f);
-    transform().localPosition = bodyRest_ + eng::Vec3{0, bob * (1 - slump_), 0};
-    transform().localRotation = Pitch(8 * running * (1 - aim_) - flinch * hit_);
+    eng::Transform& self = transform();
+    const float bob = std::fabs(stride) * 0.035f * std::min(speed_ / 2.0f, 1.0f);
+    self.localPosition = bodyRest_ + eng::Vec3{0, bob * (1 - slump_), 0};
+    self.localRotation = bodyTurn_.At(8 * running * (1 - aim_) - flinch * hit_);
 
     // Arms and gun: low while not aiming, up when aiming, kicked by a shot, dropped when dead.
     armPitch_ = lowReady * (1 - aim_) - recoil * kick_ + 60 * slump_;
-    const eng::Quat turn = Pitch(armPitch_);
+    const eng::Quat& turn = armsTurn_.At(armPitch_);
     if (eng::GameObject* a = arms_.get()) a->transform.localRotation = turn;
     if (eng::GameObject* g = gun_.get()) {
-        // About the same shoulders, carried with the body's lean and bob.
-        const eng::Quat body = transform().localRotation;
-        const eng::Vec3 pivot = transform().localPosition + body * kShoulders;
-        g->transform.localPosition = pivot + body * (turn * (gunRestPosition_ - kShoulders));
-        g->transform.localRotation = body * turn * gunRestRotation_;
+        // About the same shoulders, carried with the body's lean and bob; the turned parts are
+        // worked out again only when a turn changed.
+        const eng::Quat body = self.localRotation;
+        GunPose& p = gunPose_;
+        if (!p.known || !Same(body, p.body) || !Same(turn, p.arms)) {
+            p = {true,
+                 body,
+                 turn,
+                 body * kShoulders,
+                 body * (turn * (gunRestPosition_ - kShoulders)),
+                 body * turn * gunRestRotation_};
+        }
+        g->transform.localPosition = self.localPosition + p.shoulders + p.offset;
+        g->transform.localRotation = p.rotation;
     }
 }
 

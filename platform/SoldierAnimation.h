@@ -39,6 +39,24 @@ public:
     float armPitch() const { return armPitch_; }
 
 private:
+    // A turn about the model's side axis with the angle it was worked out for, so that a joint
+    // held at one angle (the arms while aiming, the body while not running) costs no sine.
+    struct Pitched {
+        bool known = false;
+        float degrees = 0;
+        eng::Quat turn;
+        const eng::Quat& At(float degrees);
+    };
+    // The gun's pose about the shoulders for one body turn and one arm turn.
+    struct GunPose {
+        bool known = false;
+        eng::Quat body, arms;
+        eng::Vec3 shoulders;  // the shoulders turned with the body
+        eng::Vec3 offset;     // the gun from the shoulders, turned with the body and the arms
+        eng::Quat rotation;
+    };
+    Pitched hipLTurn_, hipRTurn_, bodyTurn_, armsTurn_;
+    GunPose gunPose_;
     eng::Ref<EnemyAI> enemy_;
     eng::Ref<eng::GameObject> hipL_, hipR_, arms_, gun_;
     eng::Vec3 gunRestPosition_;

@@ -150,6 +150,15 @@ struct MoveMemo {
     bool grounded = false;
 };
 
+// The triggers that follow no body within `reach` of a character, while the tree of their
+// bounds is at `revision`, in the tree's order: a character that moves about a little meets the
+// same few candidates without walking that tree at each step.
+struct TriggersNear {
+    btDbvtVolume reach;
+    uint64_t revision = ~uint64_t{0};
+    std::vector<ColliderState*> triggers;
+};
+
 struct ColliderState {
     Collider* collider = nullptr;
     uint64_t serial = 0;
@@ -172,6 +181,10 @@ struct ColliderState {
     // its capsule's radius and half the segment between its sphere centres, as its shape has them.
     std::unique_ptr<FixedNear> fixedNear;
     btScalar uprightRadius = 0, uprightHalf = 0;
+    std::unique_ptr<TriggersNear> triggersNear;  // a character's
+    // A character: the pose of its object when its bounds were last set (none: not a number).
+    btTransform bounded{btMatrix3x3::getIdentity(),
+                        btVector3(std::numeric_limits<btScalar>::quiet_NaN(), 0, 0)};
     // Rides on a character (a hit box on a soldier): other characters' moves leave it out, as
     // they leave out the character itself.
     bool carried = false;
@@ -313,9 +326,17 @@ struct Broadphase : btDbvtBroadphase {
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                   btBroadphaseAabbCallback& callback) override;
     // Counted here: a leaf going into or out of the fixed tree, or taken out of the broadphase.
+    // A leaf that cannot pair with anything there is refitted without the search for its pairs.
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                   int shapeType, void* userPtr, int collisionFilterGroup,
+                                   int collisionFilterMask, btDispatcher* dispatcher) override;
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    // Whether a proxy of the static group (a static collider, a character, a kinematic body) may
+    // make a pair: only a proxy of another group that takes the static group does (a dynamic
+    // body), and only while one is in the broadphase.
+    bool StaticGroupMayPair() const { return pairsWithStatic_ > 0; }
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
     // Changes whenever the set of the fixed tree's leaves or their bounds change (its shape may
     // change at any step without that: the leaves a query meets stay the same).
@@ -332,8 +353,33 @@ struct Broadphase : btDbvtBroadphase {
                  unsigned signs[3], btScalar lambdaMax, btDbvt::ICollide& out);
 
 private:
+    // Whether a refit of `proxy` could add a pair or change which pairs the next step's clean-up
+    // looks at: not while no pair is kept and nothing in the broadphase passes its filter (every
+    // pair made later counts itself for that clean-up).
+    bool MayPair(const btBroadphaseProxy& proxy);
+    // A character's leaf or a carried collider's, which every step keeps in the dynamic tree.
+    static bool AlwaysFresh(const btBroadphaseProxy& proxy);
+    static bool PairsWithStatic(int group, int mask) {
+        return (group & ~btBroadphaseProxy::StaticFilter) != 0 &&
+               (mask & btBroadphaseProxy::StaticFilter) != 0;
+    }
     btAlignedObjectArray<const btDbvtNode*> stack_;
     uint64_t fixedRevision_ = 0;
+    int pairsWithStatic_ = 0;  // proxies that PairsWithStatic
+};
+
+// Bullet's dynamics world with the per-step upkeep of the characters cut to what can matter: a
+// character's bounds are refitted when it is placed or moved (never by the step), and its
+// velocity, worked out from its poses, is read only by contacts with dynamic bodies.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Leaves out the characters whose bounds are those of their pose and whose leaf is fresh
+    // (the step would set the same bounds again).
+    void updateAabbs() override;
+
+protected:
+    // While no dynamic body is in the world, a character only carries its pose over.
+    void saveKinematicState(btScalar timeStep) override;
 };
 
 }  // namespace detail
@@ -505,6 +551,7 @@ private:
     void FileFixedTrigger(ColliderState& cs);
     void UnfileFixedTrigger(ColliderState& cs);
     btDbvt fixedTriggers_;
+    uint64_t fixedTriggersRevision_ = 0;  // counts every change of that tree
     void DetectCollisions();
     static void DeliverTo(GameObject& o, Hook hook, Collider& other);
     static void DeliverPair(const TriggerPair& p, Hook hook);
@@ -557,7 +604,7 @@ private:
     btCollisionDispatcher dispatcher_{&config_};
     Broadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+    DynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
 
     std::map<uint64_t, std::unique_ptr<ColliderState>> colliders_;  // by creation
     std::map<uint64_t, ColliderState*> triggers_;                   // the placed triggers

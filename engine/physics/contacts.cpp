@@ -35,9 +35,13 @@ btDbvtVolume BoundsOf(const btCollisionObject& o) {
     return btDbvtVolume::FromMM(mn - touch, mx + touch);
 }
 
+// How far round a character the triggers near it are gathered.
+constexpr btScalar kTriggerReach = 1;
+
 }  // namespace
 
 void PhysicsWorld::FileFixedTrigger(ColliderState& cs) {
+    ++fixedTriggersRevision_;
     const btDbvtVolume bounds = BoundsOf(*cs.object);
     if (cs.fixedTriggerLeaf)
         fixedTriggers_.update(cs.fixedTriggerLeaf, const_cast<btDbvtVolume&>(bounds));
@@ -47,6 +51,7 @@ void PhysicsWorld::FileFixedTrigger(ColliderState& cs) {
 
 void PhysicsWorld::UnfileFixedTrigger(ColliderState& cs) {
     if (!cs.fixedTriggerLeaf) return;
+    ++fixedTriggersRevision_;
     fixedTriggers_.remove(cs.fixedTriggerLeaf);
     cs.fixedTriggerLeaf = nullptr;
 }
@@ -79,9 +84,32 @@ void PhysicsWorld::DetectTriggers() {
                 triggers.push_back(static_cast<ColliderState*>(leaf->data));
             }
         } candidates;
-        auto test = [&](btCollisionObject& mover, const ColliderState* self) {
+        // The triggers whose bounds meet the mover's: for a character, those near it that do,
+        // which are the same in the same order.
+        auto gather = [&](btCollisionObject& mover, ColliderState* character) {
             candidates.triggers.clear();
-            fixedTriggers_.collideTV(fixedTriggers_.m_root, BoundsOf(mover), candidates);
+            const btDbvtVolume bounds = BoundsOf(mover);
+            if (!character) {
+                fixedTriggers_.collideTV(fixedTriggers_.m_root, bounds, candidates);
+                return;
+            }
+            auto& near = character->triggersNear;
+            if (!near) near = std::make_unique<TriggersNear>();
+            if (near->revision != fixedTriggersRevision_ || !near->reach.Contain(bounds)) {
+                std::swap(candidates.triggers, near->triggers);
+                candidates.triggers.clear();
+                near->reach = bounds;
+                near->reach.Expand(btVector3(kTriggerReach, kTriggerReach, kTriggerReach));
+                near->revision = fixedTriggersRevision_;
+                fixedTriggers_.collideTV(fixedTriggers_.m_root, near->reach, candidates);
+                std::swap(candidates.triggers, near->triggers);
+            }
+            for (ColliderState* t : near->triggers)
+                if (Intersect(t->fixedTriggerLeaf->volume, bounds))
+                    candidates.triggers.push_back(t);
+        };
+        auto test = [&](btCollisionObject& mover, ColliderState* self, bool character) {
+            gather(mover, character ? self : nullptr);
             for (ColliderState* t : candidates.triggers) {
                 if (t == self) continue;
                 auto eligible = [t](const ColliderState& o) { return &o != t; };
@@ -91,11 +119,11 @@ void PhysicsWorld::DetectTriggers() {
             }
         };
         for (auto& [serial, cs] : characters_)
-            test(*cs->object, cs);
+            test(*cs->object, cs, true);
         for (auto& [serial, bs] : bodies_) {
-            if (bs->inWorld && !bs->children.empty()) test(*bs->body, nullptr);
+            if (bs->inWorld && !bs->children.empty()) test(*bs->body, nullptr, false);
             for (ColliderState* t : bs->triggers)
-                test(*t->object, t);
+                test(*t->object, t, false);
         }
     }
     std::vector<TriggerPair> ended;

@@ -319,6 +319,8 @@ void PhysicsWorld::Place(ColliderState& cs, BodyState* body) {
         b->setUserIndex(++order_);
         characters_[cs.serial] = &cs;
         charactersGrouped_ = false;
+        // Placed with bare bounds: the step sets them with the contact margin.
+        cs.bounded.setOrigin(btVector3(std::numeric_limits<btScalar>::quiet_NaN(), 0, 0));
         cs.object = std::move(b);
         crowd_.Insert(cs);
         return;
@@ -469,9 +471,10 @@ void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
     if (!cs.seen.Take(cs.collider->transform())) return;
     cs.object->setWorldTransform(OwnPose(cs, cs.seen.position, cs.seen.rotation));
     world_.updateSingleAabb(cs.object.get());
-    if (cs.isCharacter())
+    if (cs.isCharacter()) {
+        cs.bounded = cs.object->getWorldTransform();
         crowd_.Update(cs);
-    else
+    } else
         Loosen(*cs.object);
     if (cs.fixedTriggerLeaf) FileFixedTrigger(cs);
 }
@@ -693,6 +696,51 @@ void PhysicsWorld::WriteBack() {
 }
 
 // ---- the step and its events ----
+
+namespace {
+
+// The character whose own object `o` is, if any.
+ColliderState* CharacterOf(const btCollisionObject& o) {
+    auto* cs = static_cast<ColliderState*>(o.getCollisionShape()->getUserPointer());
+    return cs && cs->isCharacter() && cs->object.get() == &o ? cs : nullptr;
+}
+
+}  // namespace
+
+void DynamicsWorld::updateAabbs() {
+    auto& bp = static_cast<Broadphase&>(*getBroadphase());
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+        ColliderState* cs = CharacterOf(*o);
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        if (cs && proxy && proxy->stage == bp.m_stageCurrent &&
+            cs->bounded == o->getWorldTransform()) {
+            ++bp.m_updates_call;  // the count Bullet keeps of such calls
+            continue;
+        }
+        updateSingleAabb(o);
+        if (cs) cs->bounded = o->getWorldTransform();
+    }
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    if (static_cast<Broadphase&>(*getBroadphase()).StaticGroupMayPair()) {
+        btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+        return;
+    }
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
+            continue;
+        // The pose the next velocity is worked out from, as Bullet would keep it.
+        if (CharacterOf(*body)) {
+            if (timeStep != 0) body->setInterpolationWorldTransform(body->getWorldTransform());
+        } else {
+            body->saveKinematicState(timeStep);
+        }
+    }
+}
 
 void PhysicsWorld::Simulate(float dt) {
     FullSync();

@@ -87,15 +87,55 @@ void Broadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
     }
 }
 
+bool Broadphase::AlwaysFresh(const btBroadphaseProxy& proxy) {
+    auto* o = static_cast<const btCollisionObject*>(proxy.m_clientObject);
+    auto* cs = static_cast<const ColliderState*>(o->getCollisionShape()->getUserPointer());
+    return cs && cs->object.get() == o && (cs->isCharacter() || cs->carried);
+}
+
+bool Broadphase::MayPair(const btBroadphaseProxy& proxy) {
+    if (m_paircache->getNumOverlappingPairs() > 0) return true;
+    if (proxy.m_collisionFilterMask == 0) return false;
+    return proxy.m_collisionFilterGroup != btBroadphaseProxy::StaticFilter ||
+           (proxy.m_collisionFilterMask & btBroadphaseProxy::StaticFilter) != 0 ||
+           pairsWithStatic_ > 0;
+}
+
 void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                          const btVector3& aabbMax, btDispatcher* dispatcher) {
+    auto* p = static_cast<btDbvtProxy*>(proxy);
     // Any new bounds take a fixed leaf over to the dynamic tree.
-    if (static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT) ++fixedRevision_;
+    if (p->stage == STAGECOUNT) ++fixedRevision_;
+    // A character or what it carries, still inside its leaf, needs only its bounds noted, as
+    // Bullet would note them: the tree stays as it is, and where such a leaf stands in the list
+    // of fresh leaves never matters (refreshed at every step, it never goes over to the fixed
+    // tree).
+    if (p->stage == m_stageCurrent && AlwaysFresh(*proxy) &&
+        p->leaf->volume.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax))) {
+        ++m_updates_call;
+        proxy->m_aabbMin = aabbMin;
+        proxy->m_aabbMax = aabbMax;
+        return;
+    }
+    // A leaf moved among leaves it cannot pair with (a walking character among static
+    // colliders) is refitted as ever; Bullet's deferred mode leaves out only the pair search.
+    if (!MayPair(*proxy)) m_deferedcollide = true;
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    m_deferedcollide = false;
+}
+
+btBroadphaseProxy* Broadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                           int shapeType, void* userPtr, int collisionFilterGroup,
+                                           int collisionFilterMask, btDispatcher* dispatcher) {
+    if (PairsWithStatic(collisionFilterGroup, collisionFilterMask)) ++pairsWithStatic_;
+    return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
+                                         collisionFilterMask, dispatcher);
 }
 
 void Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
     if (static_cast<btDbvtProxy*>(proxy)->stage == STAGECOUNT) ++fixedRevision_;
+    if (PairsWithStatic(proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask))
+        --pairsWithStatic_;
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
 

@@ -815,6 +815,43 @@ TEST_F(PhysicsCharacterTest, ReportsTheVelocityOfItsLastMove) {
     EXPECT_NEAR(body().velocity().x, (2.5f - 0.1f) / dt, 0.02f / dt);
 }
 
+// A walking character meets a loose body as a moving kinematic body does: the pair is found and
+// the character's speed is taken from its last two poses, whether the body lay there asleep
+// before the character came or was set against it while it walked among static colliders.
+TEST_F(PhysicsCharacterTest, PushesABodyInItsWayAtItsOwnSpeed) {
+    struct Case {
+        const char* name;
+        bool there;  // from the start, else set against it after a second's walk
+    };
+    for (const Case& k : {Case{"asleep in its way", true}, Case{"set against it", false}}) {
+        world().FindIncludingInactive("Player")->transform.SetPosition({0, 0.5f, 0});
+        world().Destroy(world().FindIncludingInactive("Ball"));
+        eng::GameObject* ball = world().CreateObject("Ball");
+        ball->transform.SetPosition({-4, 1, 0});
+        ball->AddComponent<eng::SphereCollider>()->radius = 0.3f;
+        ball->AddComponent<eng::Rigidbody>()->useGravity = false;
+        ball->SetActive(k.there);
+        Step(3 * kFps);  // long enough for a body left alone to fall asleep
+        body().Move({0, -1, 0});
+        constexpr float kSpeed = 3;
+        for (int i = 0; i < 2 * kFps; ++i) {
+            if (i == kFps && !k.there) {
+                ball->transform.SetPosition({feet().x - 0.73f, 1, 0});
+                ball->SetActive(true);
+            }
+            body().Move({-kSpeed / kFps, -0.01f, 0});
+            Step();
+        }
+        // Pushed along just ahead of it, never faster than it walks (the character walks on as
+        // fast as the ball gives way).
+        const Vec3 v = ball->GetComponent<eng::Rigidbody>()->velocity();
+        EXPECT_LT(v.x, -0.2f) << k.name;
+        EXPECT_GT(v.x, -kSpeed - 0.1f) << k.name;
+        EXPECT_NEAR(v.y, 0, 0.1f) << k.name;
+        EXPECT_NEAR(ball->transform.position().x, feet().x - 0.7f, 0.2f) << k.name;
+    }
+}
+
 // A character pressing into a wall frame after frame repeats the same move among the same
 // colliders; once anything within its reach changes, the move is worked out afresh.
 TEST_F(PhysicsCharacterTest, APressAgainstAWallGivesWayOnceTheWallChanges) {
