@@ -111,7 +111,9 @@ struct RayCallback;
 
 // The exact ray test of a collision object whose shape is a box, ball or upright capsule of its
 // own (see exact_rays.h); unsure of any other.
-RayBracket BracketRay(const btCollisionObject& o, const btVector3& from, const btVector3& to);
+// With `bounds` false, a certain hit is said without where (lo 0, hi 1).
+RayBracket BracketRay(const btCollisionObject& o, const btVector3& from, const btVector3& to,
+                      bool bounds = true);
 
 // The fixed tree's leaves that a query within `min`-`max` may meet, while the fixed tree's
 // revision is `revision`.
@@ -463,6 +465,7 @@ private:
     // For a ray on `mask`: the leaves of the dynamic tree it may hit, when they are few beside
     // the characters it cannot hit; else null (walk the tree). Kept for the rays that follow.
     const std::vector<btDbvtProxy*>* DynamicLeavesFor(uint32_t mask);
+    const std::vector<btDbvtProxy*>* DynamicLeavesAfresh(uint32_t mask);
     // Gathers those leaves from the groups: false when walking the tree is cheaper.
     bool GatherDynamicLeaves(uint32_t mask, std::vector<btDbvtProxy*>& out);
     // One mask's leaves, with the state of what they were gathered from.
@@ -474,7 +477,7 @@ private:
         std::vector<btDbvtProxy*> list;
     };
     std::array<RayLeaves, 4> rayLeaves_;
-    size_t nextRayLeaves_ = 0;
+    size_t nextRayLeaves_ = 0, lastRayLeaves_ = 0;
     uint64_t groupings_ = 0;  // counts the times the characters or loose objects were grouped
     // A ray and the colliders whose bounds it crosses, by where it enters them (then by the
     // order they were put in): the order in which the library's exact tests would run.
@@ -491,6 +494,7 @@ private:
         btVector3 inverse;
         unsigned signs[3];
         btScalar lambdaMax = 0;
+        bool entered = true;  // every candidate's `enter` worked out (else there is one)
     };
     // What the library's ray test reports for one candidate, or where the exact test places it.
     struct RayHit {
@@ -505,6 +509,9 @@ private:
     // or length).
     bool StartRay(Vec3 origin, Vec3 direction, float maxDistance, const detail::RayCallback& cb,
                   RayQuery& q);
+    // Whether the ray enters the candidate's own bounds (those the library orders by), and
+    // where: the library's own test of them.
+    static bool Enters(const RayQuery& q, RayCandidate& c);
     // The candidate's hit as the library's ray test reports it.
     bool LibraryHit(const RayQuery& q, const detail::RayCallback& cb, btCollisionObject* o,
                     RayHit& hit) const;
@@ -540,6 +547,8 @@ private:
         std::vector<btDbvtProxy*> leaves;
     };
     std::array<Corridor, 2048> corridors_;
+    // Keeps the fixed leaves of a corridor seen before.
+    void KeepCorridor(Corridor& corridor);
     void RemoveStatic(btCollisionObject& o);
     void PlacePending();
     void RebuildDirtyBodies();
