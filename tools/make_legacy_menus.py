@@ -35,8 +35,8 @@ def box(name, position, size, color, shape="box"):
     return part(name, shape, position, size, color)
 
 DARK = [0.09, 0.11, 0.1, 0.92]
-# Panels and plain buttons take the colours that the dressing gives the panel picture and the
-# green button face.
+# The colours as the dressing names them: the panels' (the mode tiles, buttons, keep it as a plain
+# colour: buttons get faces by tint only) and the tint that gets the green button face.
 PANEL = PANEL_COLOURS[0] + [0.95]
 BUTTON = tint("button_green") + [1]
 BACK = [0.24, 0.28, 0.22, 1]

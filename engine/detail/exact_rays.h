@@ -28,13 +28,16 @@ struct RayBracket {
     double lo = 0, hi = 0;
 };
 
-// The ray from `from` to `to`, both in the shape's frame.
-RayBracket BracketRay(const RayShape& shape, const double from[3], const double to[3]);
+// The ray from `from` to `to`, both in the shape's frame. With `bounds` false a certain hit is
+// said without working out where (lo 0, hi 1): all a lone candidate needs.
+RayBracket BracketRay(const RayShape& shape, const double from[3], const double to[3],
+                      bool bounds = true);
 
 // The same for the shape placed at `position`, turned by `rotation`, and a ray in world space,
 // through the path the queries take; and the library's own test of it (its hit's fraction of the
 // ray). For tests that hold the two side by side.
-RayBracket BracketRayAt(const RayShape& shape, Vec3 position, Quat rotation, Vec3 from, Vec3 to);
+RayBracket BracketRayAt(const RayShape& shape, Vec3 position, Quat rotation, Vec3 from, Vec3 to,
+                        bool bounds = true);
 bool LibraryRayAt(const RayShape& shape, Vec3 position, Quat rotation, Vec3 from, Vec3 to,
                   float& fraction);
 

@@ -111,7 +111,9 @@ struct RayCallback;
 
 // The exact ray test of a collision object whose shape is a box, ball or upright capsule of its
 // own (see exact_rays.h); unsure of any other.
-RayBracket BracketRay(const btCollisionObject& o, const btVector3& from, const btVector3& to);
+// With `bounds` false, a certain hit is said without where (lo 0, hi 1).
+RayBracket BracketRay(const btCollisionObject& o, const btVector3& from, const btVector3& to,
+                      bool bounds = true);
 
 // The fixed tree's leaves that a query within `min`-`max` may meet, while the fixed tree's
 // revision is `revision`.
@@ -119,10 +121,13 @@ struct FixedNear {
     btVector3 min{0, 0, 0}, max{0, 0, 0};
     uint64_t revision = ~uint64_t{0};
     std::vector<btDbvtProxy*> leaves;
-    // The top of each leaf's collider (the height its bounds reach), taken while the world's
-    // colliders were at revision `topsAt`: what stands in the fixed tree keeps its bounds.
+    // For each leaf, the top of its collider (the height its bounds reach) and whether the
+    // character's moves may meet it, taken while the world's colliders were at revision
+    // `infoAt` and the hierarchy as at `hierarchyAt` re-parentings: a leaf of the fixed tree
+    // keeps its bounds, and what a move may meet follows from its collider and the hierarchy.
     std::vector<btScalar> tops;
-    uint64_t topsAt = ~uint64_t{0};
+    std::vector<char> meets;
+    uint64_t infoAt = ~uint64_t{0}, hierarchyAt = ~uint64_t{0};
     bool Covers(const btVector3& mn, const btVector3& mx, uint64_t now) const {
         return revision == now && min.x() <= mn.x() && min.y() <= mn.y() && min.z() <= mn.z() &&
                max.x() >= mx.x() && max.y() >= mx.y() && max.z() >= mx.z();
@@ -461,6 +466,7 @@ private:
     // For a ray on `mask`: the leaves of the dynamic tree it may hit, when they are few beside
     // the characters it cannot hit; else null (walk the tree). Kept for the rays that follow.
     const std::vector<btDbvtProxy*>* DynamicLeavesFor(uint32_t mask);
+    const std::vector<btDbvtProxy*>* DynamicLeavesAfresh(uint32_t mask);
     // Gathers those leaves from the groups: false when walking the tree is cheaper.
     bool GatherDynamicLeaves(uint32_t mask, std::vector<btDbvtProxy*>& out);
     // One mask's leaves, with the state of what they were gathered from.
@@ -472,7 +478,7 @@ private:
         std::vector<btDbvtProxy*> list;
     };
     std::array<RayLeaves, 4> rayLeaves_;
-    size_t nextRayLeaves_ = 0;
+    size_t nextRayLeaves_ = 0, lastRayLeaves_ = 0;
     uint64_t groupings_ = 0;  // counts the times the characters or loose objects were grouped
     // A ray and the colliders whose bounds it crosses, by where it enters them (then by the
     // order they were put in): the order in which the library's exact tests would run.
@@ -489,6 +495,7 @@ private:
         btVector3 inverse;
         unsigned signs[3];
         btScalar lambdaMax = 0;
+        bool entered = true;  // every candidate's `enter` worked out (else there is one)
     };
     // What the library's ray test reports for one candidate, or where the exact test places it.
     struct RayHit {
@@ -503,6 +510,9 @@ private:
     // or length).
     bool StartRay(Vec3 origin, Vec3 direction, float maxDistance, const detail::RayCallback& cb,
                   RayQuery& q);
+    // Whether the ray enters the candidate's own bounds (those the library orders by), and
+    // where: the library's own test of them.
+    static bool Enters(const RayQuery& q, RayCandidate& c);
     // The candidate's hit as the library's ray test reports it.
     bool LibraryHit(const RayQuery& q, const detail::RayCallback& cb, btCollisionObject* o,
                     RayHit& hit) const;
@@ -538,6 +548,8 @@ private:
         std::vector<btDbvtProxy*> leaves;
     };
     std::array<Corridor, 2048> corridors_;
+    // Keeps the fixed leaves of a corridor seen before.
+    void KeepCorridor(Corridor& corridor);
     void RemoveStatic(btCollisionObject& o);
     void PlacePending();
     void RebuildDirtyBodies();
@@ -583,14 +595,26 @@ private:
     // character walking about a small area walks the fixed tree now and then, not at each query.
     const std::vector<btDbvtProxy*>* FixedNearCharacter(ColliderState& cs, const btVector3& mn,
                                                         const btVector3& mx);
-    // The tops of the leaves FixedNearCharacter last gave the character, one a leaf.
-    const std::vector<btScalar>& FixedTops(ColliderState& cs);
+    // Whether FixedNearCharacter has the leaves for the box already, and gives them without
+    // gathering.
+    bool FixedNearCovers(const ColliderState& cs, const btVector3& mn, const btVector3& mx) const;
+    // The tops and the may-meet flags (see FixedNear) of the leaves FixedNearCharacter last gave
+    // the character.
+    const FixedNear& FixedInfo(ColliderState& cs);
     void CrowdBox(const ColliderState& cs, Vec3 from, Vec3 to, btVector3& mn, btVector3& mx) const;
     bool SurfaceBelowIsFloor(ColliderState& cs, Vec3 centre, Vec3 point, float cosSlope);
     enum class Phase { Horizontal, Up, Down };
     Vec3 Slide(ColliderState& cs, Vec3 pos, Vec3 move, float cosSlope, Phase phase, bool& grounded);
     bool FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance, float& top,
                         const Crowd::Block* crowd = nullptr);
+    // The rest of FlatFloorBelow once it has found the colliders under the capsule (floorFound_).
+    bool FlatFloorAmongFound(ColliderState& cs, Vec3 pos, float down, float& distance, float& top,
+                             const Crowd::Block* crowd);
+    // WalkOnFloor's level sweep from `from` to `to` and its floor below `to`, when the fixed
+    // colliders kept round the character settle both without a sweep: true with the distance
+    // down to the floor when the sweep meets nothing and the floor is plain; false when unsure.
+    bool ClearWalk(ColliderState& cs, Vec3 from, Vec3 to, float down, const Crowd::Block* crowd,
+                   float& distance);
     bool WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, float cosSlope, Vec3& end);
     Vec3 Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float stepOffset, float cosSlope,
               float snap, bool& grounded);

@@ -77,7 +77,7 @@ inline std::vector<ColliderState*> SortedUnique(std::vector<ColliderState*> v) {
     return v;
 }
 
-struct RayCallback : btCollisionWorld::RayResultCallback {
+struct RayCallback final : btCollisionWorld::RayResultCallback {
     explicit RayCallback(uint32_t mask, const GameObject* ignored = nullptr)
         : mask(mask), ignored(ignored) {}
     uint32_t mask;

@@ -99,8 +99,15 @@ double BoxDistance(D3 p, D3 e) {
     return std::sqrt(out.Dot(out)) + std::min(std::max(q.x, std::max(q.y, q.z)), 0.0);
 }
 
-RayBracket Hit(double lo, double hi, double length) {
+// A certain hit, the library's fraction within lo and hi (when `bounds`; else not worked out).
+RayBracket Hit(double lo, double hi, double length, bool bounds) {
     RayBracket b;
+    if (!bounds) {
+        // It goes the margin deep before its end, so the library's hit cannot fall beyond it.
+        b.kind = RayBracket::Kind::Hit;
+        b.hi = 1;
+        return b;
+    }
     hi += kSlack / length;
     // A hit at the very end of the ray may fall beyond it.
     if (!(hi < 1) || !(lo <= hi)) return b;
@@ -112,13 +119,14 @@ RayBracket Hit(double lo, double hi, double length) {
 
 }  // namespace
 
-RayBracket BracketRay(const RayShape& shape, const double from[3], const double to[3]) {
+// The exact test, inlined where the ray queries call it.
+static inline RayBracket Bracket(const RayShape& shape, D3 a, D3 b, bool bounds) {
     using Kind = RayBracket::Kind;
-    const D3 a{from[0], from[1], from[2]}, b{to[0], to[1], to[2]};
     const D3 d = b - a;
-    const double length = std::sqrt(d.Dot(d));
+    const double length2 = d.Dot(d);
     RayBracket unsure;
-    if (!(length > 1e-6)) return unsure;
+    if (!(length2 > 1e-12)) return unsure;
+    const double length = bounds ? std::sqrt(length2) : 0;
     RayBracket miss;
     miss.kind = Kind::Miss;
     if (shape.kind == RayShape::Kind::Box) {
@@ -131,30 +139,39 @@ RayBracket BracketRay(const RayShape& shape, const double from[3], const double 
         // pass a box's edge or face at a slant, even tens of centimetres away. A certain hit
         // goes deep in, through the box shrunk by the margin.
         const D3 shrunk{e.x - kSure, e.y - kSure, e.z - kSure};
-        double deep = 0, entry = 0, near = 0;
-        if (shrunk.x <= 0 || shrunk.y <= 0 || shrunk.z <= 0 || !SlabEntry(a, d, shrunk, deep) ||
-            !SlabEntry(a, d, e, entry) ||
-            !SlabEntry(a, d, {e.x + kStop, e.y + kStop, e.z + kStop}, near))
+        double deep = 0, entry = 1, near = 0;
+        if (shrunk.x <= 0 || shrunk.y <= 0 || shrunk.z <= 0 || !SlabEntry(a, d, shrunk, deep))
             return unsure;
-        return Hit(near, entry, length);
+        if (bounds && (!SlabEntry(a, d, e, entry) ||
+                       !SlabEntry(a, d, {e.x + kStop, e.y + kStop, e.z + kStop}, near)))
+            return unsure;
+        return Hit(near, entry, length, bounds);
     }
     // A ball is a capsule with no segment.
     const double h = shape.kind == RayShape::Kind::Capsule ? shape.halfSegment : 0;
     const double r = shape.radius;
     const D3 axis{0, std::clamp(a.y, -h, h), 0};
     const D3 off = a - axis;
-    const double start = std::sqrt(off.Dot(off)) - r;
-    if (start < -kSure) return miss;
-    if (!(start > kSure) || !(r > kSure)) return unsure;
+    // The start's distance from the segment, squared, against the margins about the radius.
+    const double start2 = off.Dot(off);
+    if (!(r > kSure)) return unsure;
+    if (start2 < (r - kSure) * (r - kSure)) return miss;
+    if (!(start2 > (r + kSure) * (r + kSure))) return unsure;
     const CapsuleRay ray(a, d, h);
     // Deep in: into the capsule shrunk by the margin; else near it, or wide of it.
     if (ray.Entry(r - kSure) == kNever) return ray.Entry(r + kSure) == kNever ? miss : unsure;
+    if (!bounds) return Hit(0, 1, length, false);
     const double entry = ray.Entry(r), near = ray.Entry(r + kStop);
     if (entry == kNever || near == kNever) return unsure;
-    return Hit(near, entry, length);
+    return Hit(near, entry, length, true);
 }
 
-bool RayShapeOf(const btCollisionShape& s, RayShape& out) {
+RayBracket BracketRay(const RayShape& shape, const double from[3], const double to[3],
+                      bool bounds) {
+    return Bracket(shape, {from[0], from[1], from[2]}, {to[0], to[1], to[2]}, bounds);
+}
+
+static bool RayShapeOf(const btCollisionShape& s, RayShape& out) {
     switch (s.getShapeType()) {
         case BOX_SHAPE_PROXYTYPE: {
             const btVector3 e = static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin();
@@ -180,22 +197,27 @@ bool RayShapeOf(const btCollisionShape& s, RayShape& out) {
     }
 }
 
-RayBracket BracketRay(const btCollisionObject& o, const btVector3& from, const btVector3& to) {
+RayBracket BracketRay(const btCollisionObject& o, const btVector3& from, const btVector3& to,
+                      bool bounds) {
     RayShape shape;
     if (!RayShapeOf(*o.getCollisionShape(), shape)) return {};
-    // Into the shape's frame: the transpose of its basis, about its origin.
+    // Into the shape's frame: about its origin, by the transpose of its basis (none for an
+    // upright character, whose basis is the identity).
     const btTransform& pose = o.getWorldTransform();
     const btMatrix3x3& m = pose.getBasis();
     const btVector3& c = pose.getOrigin();
-    double a[3], b[3];
-    const double fa[3] = {double(from.x()) - c.x(), double(from.y()) - c.y(),
-                          double(from.z()) - c.z()};
-    const double fb[3] = {double(to.x()) - c.x(), double(to.y()) - c.y(), double(to.z()) - c.z()};
-    for (int i = 0; i < 3; ++i) {
-        a[i] = m[0][i] * fa[0] + m[1][i] * fa[1] + m[2][i] * fa[2];
-        b[i] = m[0][i] * fb[0] + m[1][i] * fb[1] + m[2][i] * fb[2];
+    D3 a{double(from.x()) - c.x(), double(from.y()) - c.y(), double(from.z()) - c.z()};
+    D3 b{double(to.x()) - c.x(), double(to.y()) - c.y(), double(to.z()) - c.z()};
+    if (!(m[0][0] == 1 && m[1][1] == 1 && m[2][2] == 1)) {
+        auto local = [&m](D3 p) {
+            return D3{m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z,
+                      m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z,
+                      m[0][2] * p.x + m[1][2] * p.y + m[2][2] * p.z};
+        };
+        a = local(a);
+        b = local(b);
     }
-    return BracketRay(shape, a, b);
+    return Bracket(shape, a, b, bounds);
 }
 
 namespace {
@@ -226,9 +248,10 @@ struct Placed {
 
 }  // namespace
 
-RayBracket BracketRayAt(const RayShape& shape, Vec3 position, Quat rotation, Vec3 from, Vec3 to) {
+RayBracket BracketRayAt(const RayShape& shape, Vec3 position, Quat rotation, Vec3 from, Vec3 to,
+                        bool bounds) {
     Placed placed(shape, position, rotation);
-    return BracketRay(placed.object, Bt(from), Bt(to));
+    return BracketRay(placed.object, Bt(from), Bt(to), bounds);
 }
 
 bool LibraryRayAt(const RayShape& shape, Vec3 position, Quat rotation, Vec3 from, Vec3 to,

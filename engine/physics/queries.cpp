@@ -244,6 +244,16 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::LeavesApartFromCharacters() {
 }
 
 const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
+    // Most rays in a row are on one mask, while nothing changed.
+    const RayLeaves& last = rayLeaves_[lastRayLeaves_];
+    if (charactersGrouped_ && groupedRevision_ == looseRevision_ && last.mask == mask &&
+        last.groupings == groupings_ && last.fixedRevision == broadphase_.fixedRevision() &&
+        last.leaves == broadphase_.m_sets[Broadphase::DYNAMIC_SET].m_leaves)
+        return last.walk ? nullptr : &last.list;
+    return DynamicLeavesAfresh(mask);
+}
+
+const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesAfresh(uint32_t mask) {
     if (!charactersGrouped_) {
         for (uint32_t m = characterLayers_; m; m &= m - 1)
             charactersOnLayer_[__builtin_ctz(m)].clear();
@@ -262,11 +272,16 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::DynamicLeavesFor(uint32_t mask) {
     // the dynamic tree.
     const uint64_t fixedRevision = broadphase_.fixedRevision();
     const int leaves = broadphase_.m_sets[Broadphase::DYNAMIC_SET].m_leaves;
-    for (RayLeaves& kept : rayLeaves_)
+    for (size_t i = 0; i < rayLeaves_.size(); ++i) {
+        const RayLeaves& kept = rayLeaves_[i];
         if (kept.mask == mask && kept.groupings == groupings_ &&
-            kept.fixedRevision == fixedRevision && kept.leaves == leaves)
+            kept.fixedRevision == fixedRevision && kept.leaves == leaves) {
+            lastRayLeaves_ = i;
             return kept.walk ? nullptr : &kept.list;
-    RayLeaves& kept = rayLeaves_[nextRayLeaves_++ % rayLeaves_.size()];
+        }
+    }
+    lastRayLeaves_ = nextRayLeaves_++ % rayLeaves_.size();
+    RayLeaves& kept = rayLeaves_[lastRayLeaves_];
     kept.mask = mask;
     kept.groupings = groupings_;
     kept.fixedRevision = fixedRevision;
@@ -302,15 +317,38 @@ bool PhysicsWorld::GatherDynamicLeaves(uint32_t mask, std::vector<btDbvtProxy*>&
     return true;
 }
 
+void PhysicsWorld::KeepCorridor(Corridor& corridor) {
+    const CorridorKey& key = corridor.key;
+    // A point of the one cell lies within half a cell of its middle on each axis, and so
+    // does every point of a ray between the two cells from the line between their middles.
+    auto middle = [&key](int at) {
+        return btVector3((static_cast<btScalar>(key.cell[at]) + 0.5f) * kCorridorCell,
+                         (static_cast<btScalar>(key.cell[at + 1]) + 0.5f) * kCorridorCell,
+                         (static_cast<btScalar>(key.cell[at + 2]) + 0.5f) * kCorridorCell);
+    };
+    broadphase_.GatherFixed(middle(0), middle(3), kCorridorCell / 2 + kCorridorSlack, true,
+                            corridor.leaves);
+    // No ray hits a trigger (a collider that becomes one, or stops being one, is placed anew,
+    // which changes the fixed tree's revision).
+    std::erase_if(corridor.leaves, [](btDbvtProxy* proxy) {
+        const ColliderState* cs = OwnShapeState(proxy);
+        return cs && cs->isTrigger();
+    });
+    // Among many leaves the walk, which passes over the tree's empty parts, is quicker.
+    corridor.state = corridor.leaves.size() <= kMaxCorridorLeaves ? Corridor::State::Kept
+                                                                  : Corridor::State::Crowded;
+}
+
 const std::vector<btDbvtProxy*>* PhysicsWorld::CorridorFor(const btVector3& from,
                                                            const btVector3& to) {
-    for (int i = 0; i < 3; ++i)
-        if (!(std::fabs(from[i]) < kCorridorReach && std::fabs(to[i]) < kCorridorReach))
-            return nullptr;
     CorridorKey key;
     for (int i = 0; i < 3; ++i) {
-        key.cell[i] = static_cast<int32_t>(Floor(from[i] / kCorridorCell));
-        key.cell[3 + i] = static_cast<int32_t>(Floor(to[i] / kCorridorCell));
+        const btScalar a = from[i] / kCorridorCell, b = to[i] / kCorridorCell;
+        if (!(std::fabs(a) < kCorridorReach && std::fabs(b) < kCorridorReach)) return nullptr;
+        // Floored: within the reach a float converts to an integer exactly when it is one.
+        const auto ca = static_cast<int32_t>(a), cb = static_cast<int32_t>(b);
+        key.cell[i] = ca - (static_cast<btScalar>(ca) > a);
+        key.cell[3 + i] = cb - (static_cast<btScalar>(cb) > b);
     }
     Corridor& corridor = corridors_[CorridorHash()(key) % corridors_.size()];
     const uint64_t revision = broadphase_.fixedRevision();
@@ -323,21 +361,18 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::CorridorFor(const btVector3& from
         corridor.state = Corridor::State::Seen;
         return nullptr;
     }
-    if (corridor.state == Corridor::State::Seen) {
-        // A point of the one cell lies within half a cell of its middle on each axis, and so
-        // does every point of a ray between the two cells from the line between their middles.
-        auto middle = [&key](int at) {
-            return btVector3((static_cast<btScalar>(key.cell[at]) + 0.5f) * kCorridorCell,
-                             (static_cast<btScalar>(key.cell[at + 1]) + 0.5f) * kCorridorCell,
-                             (static_cast<btScalar>(key.cell[at + 2]) + 0.5f) * kCorridorCell);
-        };
-        broadphase_.GatherFixed(middle(0), middle(3), kCorridorCell / 2 + kCorridorSlack, true,
-                                corridor.leaves);
-        // Among many leaves the walk, which passes over the tree's empty parts, is quicker.
-        corridor.state = corridor.leaves.size() <= kMaxCorridorLeaves ? Corridor::State::Kept
-                                                                      : Corridor::State::Crowded;
-    }
+    if (corridor.state == Corridor::State::Seen) KeepCorridor(corridor);
     return corridor.state == Corridor::State::Kept ? &corridor.leaves : nullptr;
+}
+
+bool PhysicsWorld::Enters(const RayQuery& q, RayCandidate& c) {
+    const btBroadphaseProxy* proxy = c.object->getBroadphaseHandle();
+    btScalar enter = 1;
+    btVector3 normal;
+    if (!btRayAabb(q.from, q.to, proxy->m_aabbMin, proxy->m_aabbMax, enter, normal)) return false;
+    c.enter = enter;
+    c.order = c.object->getUserIndex();
+    return true;
 }
 
 bool PhysicsWorld::StartRay(Vec3 origin, Vec3 direction, float maxDistance, const RayCallback& cb,
@@ -360,13 +395,8 @@ bool PhysicsWorld::StartRay(Vec3 origin, Vec3 direction, float maxDistance, cons
     // A leaf the walk of the tree reports (or one of a list that passes the walk's test), the
     // query's filter, then where the ray enters the collider's own bounds.
     auto take = [&](btDbvtProxy* proxy) {
-        if (!cb.needsCollision(proxy)) return;
-        btScalar enter = 1;
-        btVector3 normal;
-        if (btRayAabb(q.from, q.to, proxy->m_aabbMin, proxy->m_aabbMax, enter, normal)) {
-            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            rayFound_.push_back({enter, o->getUserIndex(), o});
-        }
+        if (cb.needsCollision(proxy))
+            rayFound_.push_back({0, 0, static_cast<btCollisionObject*>(proxy->m_clientObject)});
     };
     auto test = [&](btDbvtProxy* proxy) {
         const btDbvtVolume& v = proxy->leaf->volume;
@@ -384,7 +414,15 @@ bool PhysicsWorld::StartRay(Vec3 origin, Vec3 direction, float maxDistance, cons
         else
             broadphase_.WalkRay(set, q.from, q.to, q.inverse, q.signs, q.lambdaMax, walk);
     }
-    // Few: sorted in place by insertion.
+    // One candidate needs no order: where the ray enters its bounds is worked out only if the
+    // exact test is unsure of it (see FirstHit). Of more, those whose own bounds the ray enters,
+    // few, sorted in place by insertion.
+    q.entered = rayFound_.size() != 1;
+    if (!q.entered) return true;
+    size_t kept = 0;
+    for (RayCandidate& c : rayFound_)
+        if (Enters(q, c)) rayFound_[kept++] = c;
+    rayFound_.resize(kept);
     for (size_t i = 1; i < rayFound_.size(); ++i)
         for (size_t j = i; j > 0; --j) {
             const RayCandidate &a = rayFound_[j - 1], &b = rayFound_[j];
@@ -435,6 +473,25 @@ bool PhysicsWorld::LibraryFirstHit(const RayQuery& q, const RayCallback& cb, Ray
 // that is enough to follow it; where it is unsure, or two figures are too near to tell apart,
 // the library is asked.
 bool PhysicsWorld::FirstHit(const RayQuery& q, const RayCallback& cb, RayHit& best) {
+    if (!q.entered) {
+        // A lone candidate: a certain hit needs no figures; an unsure one must be a candidate of
+        // the library's too, its own bounds entered, before the library is asked.
+        RayCandidate& c = rayFound_[0];
+        ColliderState* cs = c.object->getCollisionShape()->isCompound()
+                                ? nullptr
+                                : OwnShapeState(c.object->getBroadphaseHandle());
+        const RayBracket b = cs ? BracketRay(*c.object, q.from, q.to, false) : RayBracket{};
+        if (b.kind == RayBracket::Kind::Miss) return false;
+        if (b.kind == RayBracket::Kind::Hit) {
+            best = RayHit{};
+            best.cs = cs;
+            best.object = c.object;
+            best.lo = b.lo;
+            best.hi = b.hi;
+            return true;
+        }
+        return Enters(q, c) && LibraryHit(q, cb, c.object, best);
+    }
     auto library = [&] { return LibraryFirstHit(q, cb, best); };
     bool found = false;
     auto sharpen = [&](RayHit& h) { return h.exact || LibraryHit(q, cb, h.object, h); };

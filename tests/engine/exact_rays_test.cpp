@@ -43,6 +43,8 @@ RayShape Capsule(double r, double halfSegment) {
 Kind Agrees(const RayShape& shape, Vec3 at, Quat turn, Vec3 from, Vec3 to,
             const std::string& what) {
     const RayBracket b = eng::detail::BracketRayAt(shape, at, turn, from, to);
+    // Without working out where, the same answer.
+    EXPECT_EQ(eng::detail::BracketRayAt(shape, at, turn, from, to, false).kind, b.kind) << what;
     float fraction = 0;
     const bool hit = eng::detail::LibraryRayAt(shape, at, turn, from, to, fraction);
     if (b.kind == Kind::Miss) EXPECT_FALSE(hit) << what << ": the library hits at " << fraction;
