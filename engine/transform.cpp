@@ -16,6 +16,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     Vec3 scale = lossyScale();
     if (parent_) parent_->RemoveChild(this);
     parent_ = parent;
+    ++reparentings_;
     if (parent_) parent_->AddChild(this);
     Changed();
     if (keepWorldPose) {

@@ -64,6 +64,9 @@ public:
     Transform* parent() const { return parent_; }
     // Re-parents; with `keepWorldPose` the world position and rotation stay as they were.
     void SetParent(Transform* parent, bool keepWorldPose = true);
+    // How many times any transform has changed parent: what was worked out from the hierarchy
+    // holds while this stays.
+    static uint64_t reparentings() { return reparentings_; }
     const std::vector<Transform*>& children() const {
         children_.Squeeze();
         return children_.items;
@@ -124,6 +127,7 @@ private:
     void Refresh() const;
     void AddChild(Transform* c) { children_.Add(c); }
     void RemoveChild(Transform* c) { children_.Remove(c); }
+    static inline uint64_t reparentings_ = 0;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;

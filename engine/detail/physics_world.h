@@ -121,10 +121,13 @@ struct FixedNear {
     btVector3 min{0, 0, 0}, max{0, 0, 0};
     uint64_t revision = ~uint64_t{0};
     std::vector<btDbvtProxy*> leaves;
-    // The top of each leaf's collider (the height its bounds reach), taken while the world's
-    // colliders were at revision `topsAt`: what stands in the fixed tree keeps its bounds.
+    // For each leaf, the top of its collider (the height its bounds reach) and whether the
+    // character's moves may meet it, taken while the world's colliders were at revision
+    // `infoAt` and the hierarchy as at `hierarchyAt` re-parentings: a leaf of the fixed tree
+    // keeps its bounds, and what a move may meet follows from its collider and the hierarchy.
     std::vector<btScalar> tops;
-    uint64_t topsAt = ~uint64_t{0};
+    std::vector<char> meets;
+    uint64_t infoAt = ~uint64_t{0}, hierarchyAt = ~uint64_t{0};
     bool Covers(const btVector3& mn, const btVector3& mx, uint64_t now) const {
         return revision == now && min.x() <= mn.x() && min.y() <= mn.y() && min.z() <= mn.z() &&
                max.x() >= mx.x() && max.y() >= mx.y() && max.z() >= mx.z();
@@ -591,14 +594,26 @@ private:
     // character walking about a small area walks the fixed tree now and then, not at each query.
     const std::vector<btDbvtProxy*>* FixedNearCharacter(ColliderState& cs, const btVector3& mn,
                                                         const btVector3& mx);
-    // The tops of the leaves FixedNearCharacter last gave the character, one a leaf.
-    const std::vector<btScalar>& FixedTops(ColliderState& cs);
+    // Whether FixedNearCharacter has the leaves for the box already, and gives them without
+    // gathering.
+    bool FixedNearCovers(const ColliderState& cs, const btVector3& mn, const btVector3& mx) const;
+    // The tops and the may-meet flags (see FixedNear) of the leaves FixedNearCharacter last gave
+    // the character.
+    const FixedNear& FixedInfo(ColliderState& cs);
     void CrowdBox(const ColliderState& cs, Vec3 from, Vec3 to, btVector3& mn, btVector3& mx) const;
     bool SurfaceBelowIsFloor(ColliderState& cs, Vec3 centre, Vec3 point, float cosSlope);
     enum class Phase { Horizontal, Up, Down };
     Vec3 Slide(ColliderState& cs, Vec3 pos, Vec3 move, float cosSlope, Phase phase, bool& grounded);
     bool FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance, float& top,
                         const Crowd::Block* crowd = nullptr);
+    // The rest of FlatFloorBelow once it has found the colliders under the capsule (floorFound_).
+    bool FlatFloorAmongFound(ColliderState& cs, Vec3 pos, float down, float& distance, float& top,
+                             const Crowd::Block* crowd);
+    // WalkOnFloor's level sweep from `from` to `to` and its floor below `to`, when the fixed
+    // colliders kept round the character settle both without a sweep: true with the distance
+    // down to the floor when the sweep meets nothing and the floor is plain; false when unsure.
+    bool ClearWalk(ColliderState& cs, Vec3 from, Vec3 to, float down, const Crowd::Block* crowd,
+                   float& distance);
     bool WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, float cosSlope, Vec3& end);
     Vec3 Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float stepOffset, float cosSlope,
               float snap, bool& grounded);

@@ -87,6 +87,29 @@ void UprightBounds(const ColliderState& cs, Vec3 centre, btVector3& mn, btVector
     mx = Bt(centre) + half;
 }
 
+// The bounds of the capsule swept from `from` to `to` upright.
+void SweptBounds(const ColliderState& cs, Vec3 from, Vec3 to, btVector3& mn, btVector3& mx) {
+    btVector3 mn2, mx2;
+    UprightBounds(cs, from, mn, mx);
+    UprightBounds(cs, to, mn2, mx2);
+    mn.setMin(mn2);
+    mx.setMax(mx2);
+}
+
+// The height of the bottom of the capsule centred at height `y`.
+float BottomAt(const ColliderState& cs, float y) {
+    auto* capsule = static_cast<const btCapsuleShape*>(cs.shape.get());
+    return y - capsule->getHalfHeight() - capsule->getRadius();
+}
+
+// The box under the capsule at `pos` that a floor test looks in, reaching `down` below it.
+void FloorBounds(const ColliderState& cs, Vec3 pos, float down, btVector3& mn, btVector3& mx) {
+    const float r = static_cast<const btCapsuleShape*>(cs.shape.get())->getRadius();
+    const float bottom = BottomAt(cs, pos.y);
+    mn = btVector3(pos.x - r, bottom - down, pos.z - r);
+    mx = btVector3(pos.x + r, bottom, pos.z + r);
+}
+
 Upright UprightOf(const ColliderState& cs) {
     return UprightAt(cs, V(cs.object->getWorldTransform().getOrigin()));
 }
@@ -223,23 +246,29 @@ struct BoundsCallback : btBroadphaseAabbCallback, CapsuleFilter {
 
 }  // namespace
 
+bool PhysicsWorld::FixedNearCovers(const ColliderState& cs, const btVector3& mn,
+                                   const btVector3& mx) const {
+    // The box grown a little: a leaf the query's own tests report lies within rounding of it.
+    const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
+    return cs.fixedNear &&
+           cs.fixedNear->Covers(mn - slack, mx + slack, broadphase_.fixedRevision());
+}
+
 const std::vector<btDbvtProxy*>* PhysicsWorld::FixedNearCharacter(ColliderState& cs,
                                                                   const btVector3& mn,
                                                                   const btVector3& mx) {
-    // The box grown a little: a leaf the query's own tests report lies within rounding of it.
-    const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
-    const btVector3 lo = mn - slack, hi = mx + slack;
-    if (!cs.fixedNear) cs.fixedNear = std::make_unique<FixedNear>();
-    FixedNear& near = *cs.fixedNear;
-    if (!near.Covers(lo, hi, broadphase_.fixedRevision())) {
+    if (!FixedNearCovers(cs, mn, mx)) {
+        if (!cs.fixedNear) cs.fixedNear = std::make_unique<FixedNear>();
+        FixedNear& near = *cs.fixedNear;
+        const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
         const btVector3 reach(kNearReach, kNearReach, kNearReach);
-        near.min = lo - reach;
-        near.max = hi + reach;
+        near.min = mn - slack - reach;
+        near.max = mx + slack + reach;
         near.revision = broadphase_.fixedRevision();
-        near.topsAt = ~uint64_t{0};
+        near.infoAt = ~uint64_t{0};
         broadphase_.GatherFixed(near.min, near.max, 0, false, near.leaves);
     }
-    return &near.leaves;
+    return &cs.fixedNear->leaves;
 }
 
 namespace {
@@ -253,16 +282,22 @@ btScalar TopOf(const btCollisionObject* o) {
 
 }  // namespace
 
-const std::vector<btScalar>& PhysicsWorld::FixedTops(ColliderState& cs) {
+const FixedNear& PhysicsWorld::FixedInfo(ColliderState& cs) {
     FixedNear& near = *cs.fixedNear;
-    if (near.topsAt != revision_ || near.tops.size() != near.leaves.size()) {
+    if (near.infoAt != revision_ || near.hierarchyAt != Transform::reparentings() ||
+        near.tops.size() != near.leaves.size()) {
+        const CapsuleFilter filter{cs.object.get(), &cs.collider->gameObject()};
         near.tops.clear();
-        for (btDbvtProxy* proxy : near.leaves)
+        near.meets.clear();
+        for (btDbvtProxy* proxy : near.leaves) {
             near.tops.push_back(
                 TopOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
-        near.topsAt = revision_;
+            near.meets.push_back(filter.Wants(proxy));
+        }
+        near.infoAt = revision_;
+        near.hierarchyAt = Transform::reparentings();
     }
-    return near.tops;
+    return near;
 }
 
 // The box on the ground plane in which another character may stand that the capsule moving
@@ -284,16 +319,10 @@ PhysicsWorld::SweepResult PhysicsWorld::Sweep(ColliderState& cs, Vec3 from, Vec3
     Vec3 d = to - from;
     if (d.SqrLength() < kMinSweep * kMinSweep) return r;
     btScalar below = -std::numeric_limits<btScalar>::infinity();
-    if (d.y >= 0) {
-        auto* capsule = static_cast<const btCapsuleShape*>(cs.shape.get());
-        below = from.y - capsule->getHalfHeight() - capsule->getRadius() - kTouch;
-    }
+    if (d.y >= 0) below = BottomAt(cs, from.y) - kTouch;
     if (reaching_) ReachCapsule(cs, from, to);
-    btVector3 mn, mx, mn2, mx2;
-    UprightBounds(cs, from, mn, mx);
-    UprightBounds(cs, to, mn2, mx2);
-    mn.setMin(mn2);
-    mx.setMax(mx2);
+    btVector3 mn, mx;
+    SweptBounds(cs, from, to, mn, mx);
     const std::vector<btDbvtProxy*>* loose = LeavesApartFromCharacters();
     const std::vector<btDbvtProxy*>* fixed = FixedNearCharacter(cs, mn, mx);
     // The sweep tests only colliders whose bounds meet the box it sweeps through; when none of
@@ -311,7 +340,7 @@ PhysicsWorld::SweepResult PhysicsWorld::Sweep(ColliderState& cs, Vec3 from, Vec3
                    TopOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)) >= below);
     }
     if (!mayMeet) {
-        const std::vector<btScalar>& tops = FixedTops(cs);
+        const std::vector<btScalar>& tops = FixedInfo(cs).tops;
         for (size_t i = 0; !mayMeet && i < fixed->size(); ++i) {
             btDbvtProxy* proxy = (*fixed)[i];
             mayMeet = Intersect(proxy->leaf->volume, swept) && (anyBelow || tops[i] >= below) &&
@@ -531,11 +560,8 @@ Vec3 PhysicsWorld::Walk(ColliderState& cs, Vec3 pos, Vec3 displacement, float st
 // along the edges.
 bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float& distance,
                                   float& top, const Crowd::Block* crowd) {
-    auto* capsule = static_cast<const btCapsuleShape*>(cs.shape.get());
-    const float r = capsule->getRadius();
-    const float bottom = pos.y - capsule->getHalfHeight() - r;
-    const btVector3 boundsMin(pos.x - r, bottom - down, pos.z - r);
-    const btVector3 boundsMax(pos.x + r, bottom, pos.z + r);
+    btVector3 boundsMin, boundsMax;
+    FloorBounds(cs, pos, down, boundsMin, boundsMax);
     if (reaching_) Reach(boundsMin, boundsMax);
     // What the box test of the broadphase would find, in its order: the loose leaves, then the
     // fixed ones, each with its top.
@@ -551,7 +577,7 @@ bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float
                 auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
                 found.emplace_back(o, TopOf(o));
             }
-        const std::vector<btScalar>& tops = FixedTops(cs);
+        const std::vector<btScalar>& tops = FixedInfo(cs).tops;
         for (size_t i = 0; i < fixed->size(); ++i) {
             btDbvtProxy* proxy = (*fixed)[i];
             if (Intersect(proxy->leaf->volume, bounds) && filter.Wants(proxy))
@@ -567,6 +593,12 @@ bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float
         for (const btCollisionObject* o : cb.found)
             found.emplace_back(o, TopOf(o));
     }
+    return FlatFloorAmongFound(cs, pos, down, distance, top, crowd);
+}
+
+bool PhysicsWorld::FlatFloorAmongFound(ColliderState& cs, Vec3 pos, float down, float& distance,
+                                       float& top, const Crowd::Block* crowd) {
+    const std::vector<std::pair<const btCollisionObject*, btScalar>>& found = floorFound_;
     if (found.empty()) return false;
     // Another character the capsule would meet on the way down stops it first (one standing
     // beside it does not).
@@ -596,7 +628,7 @@ bool PhysicsWorld::FlatFloorBelow(ColliderState& cs, Vec3 pos, float down, float
     const float face = t.getOrigin().y() + h.y();
     for (const auto& [f, fTop] : found)
         if (f != o && fTop > face) return false;
-    const float gap = bottom - face;
+    const float gap = BottomAt(cs, pos.y) - face;
     if (gap < -kTouch || gap > down) return false;
     distance = std::max(gap, 0.0f);
     top = face;
@@ -627,19 +659,57 @@ bool PhysicsWorld::WalkOnFloor(ColliderState& cs, Vec3 pos, Vec3 displacement, f
         return sx * sx + sz * sz <= start * start || ex * ex + ez * ez <= radii * radii;
     };
     const Crowd::Block* crowd = crowd_.Gather(mn, mx, walkCrowd_, near) ? &walkCrowd_ : nullptr;
-    if (Sweep(cs, pos, level, crowd).hit) return false;
-    pos += horizontal;
-    float distance = 0, top = 0;
-    if (!FlatFloorBelow(cs, pos, down, distance, top, crowd)) {
-        SweepResult r = Sweep(cs, pos, pos - Vec3::Up() * down, crowd);
-        if (!r.hit || r.normal.y < cosSlope) return false;
-        distance = r.fraction * down;
+    float distance = 0;
+    if (!ClearWalk(cs, pos, level, down, crowd, distance)) {
+        if (Sweep(cs, pos, level, crowd).hit) return false;
+        float top = 0;
+        if (!FlatFloorBelow(cs, level, down, distance, top, crowd)) {
+            SweepResult r = Sweep(cs, level, level - Vec3::Up() * down, crowd);
+            if (!r.hit || r.normal.y < cosSlope) return false;
+            distance = r.fraction * down;
+        }
     }
     // The full walk sets the capsule down from above, so it ends the skin's width over the
     // floor, a hair higher when it stood closer; closer than that is left to it.
     if (distance < kSkin - kSkinTolerance) return false;
-    end = pos - Vec3::Up() * (distance - kSkin);
+    end = level - Vec3::Up() * (distance - kSkin);
     return true;
+}
+
+// What Sweep and FlatFloorBelow find for a walk, from what FixedInfo keeps of the fixed leaves
+// round the character, while nothing else but other characters is near: none of those leaves
+// that the sweep may meet lies in its box, and the floor test's leaves are those in its box.
+bool PhysicsWorld::ClearWalk(ColliderState& cs, Vec3 from, Vec3 to, float down,
+                             const Crowd::Block* crowd, float& distance) {
+    const Vec3 d = to - from;
+    if (reaching_ || d.y != 0 || d.SqrLength() < kMinSweep * kMinSweep) return false;
+    const std::vector<btDbvtProxy*>* loose = LeavesApartFromCharacters();
+    if (!loose || !loose->empty()) return false;
+    btVector3 sweptMin, sweptMax, floorMin, floorMax;
+    SweptBounds(cs, from, to, sweptMin, sweptMax);
+    FloorBounds(cs, to, down, floorMin, floorMax);
+    // Both boxes among the leaves kept: neither query would gather them again.
+    if (!FixedNearCovers(cs, sweptMin, sweptMax) || !FixedNearCovers(cs, floorMin, floorMax))
+        return false;
+    const FixedNear& near = FixedInfo(cs);
+    const float below = BottomAt(cs, from.y) - kTouch;
+    const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
+    const btDbvtVolume swept = btDbvtVolume::FromMM(sweptMin - slack, sweptMax + slack);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(floorMin, floorMax);
+    floorFound_.clear();
+    for (size_t i = 0; i < near.leaves.size(); ++i) {
+        if (!near.meets[i]) continue;
+        const btDbvtVolume& v = near.leaves[i]->leaf->volume;
+        if (near.tops[i] >= below && Intersect(v, swept)) return false;  // left to the sweep
+        if (Intersect(v, bounds))
+            floorFound_.emplace_back(
+                static_cast<const btCollisionObject*>(near.leaves[i]->m_clientObject),
+                near.tops[i]);
+    }
+    SweepResult r;
+    SweepCrowd(cs, from, to, below, r, crowd);
+    float top = 0;
+    return !r.hit && FlatFloorAmongFound(cs, to, down, distance, top, crowd);
 }
 
 void PhysicsWorld::Reach(const btVector3& mn, const btVector3& mx) {
