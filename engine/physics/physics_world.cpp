@@ -474,13 +474,36 @@ void Crowd::Update(ColliderState& cs) {
 void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
     if (!cs.seen.Take(cs.collider->transform())) return;
     cs.object->setWorldTransform(OwnPose(cs, cs.seen.position, cs.seen.rotation));
-    world_.updateSingleAabb(cs.object.get());
     if (cs.isCharacter()) {
+        SetCharacterBounds(cs);
         cs.bounded = cs.object->getWorldTransform();
         crowd_.Update(cs);
-    } else
+    } else {
+        world_.updateSingleAabb(cs.object.get());
         Loosen(*cs.object);
+    }
     if (cs.fixedTriggerLeaf) FileFixedTrigger(cs);
+}
+
+// What Bullet's updateSingleAabb sets for a character, whose capsule stands upright: the shape's
+// bounds (its radius across, its radius and half its segment up and down) widened by the contact
+// margin, without the shape's virtual call and the checks for other kinds of objects.
+void PhysicsWorld::SetCharacterBounds(ColliderState& cs) {
+    btCollisionObject& o = *cs.object;
+    const btVector3& centre = o.getWorldTransform().getOrigin();
+    const btScalar r = cs.uprightRadius;
+    const btVector3 extent(r, r + cs.uprightHalf, r);
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                           gContactBreakingThreshold);
+    btVector3 mn = centre - extent, mx = centre + extent;
+    mn -= margin;
+    mx += margin;
+    // Bullet refuses bounds this large as a fault of the object; it says so itself.
+    if (!((mx - mn).length2() < btScalar(1e12)) || !o.getBroadphaseHandle()) {
+        world_.updateSingleAabb(&o);
+        return;
+    }
+    broadphase_.setAabb(o.getBroadphaseHandle(), mn, mx, &dispatcher_);
 }
 
 void PhysicsWorld::PlacePending() {
