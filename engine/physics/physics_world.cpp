@@ -474,32 +474,40 @@ void Crowd::Update(ColliderState& cs) {
 void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
     if (!cs.seen.Take(cs.collider->transform())) return;
     cs.object->setWorldTransform(OwnPose(cs, cs.seen.position, cs.seen.rotation));
+    SetOwnBounds(cs);
     if (cs.isCharacter()) {
-        SetCharacterBounds(cs);
         cs.bounded = cs.object->getWorldTransform();
         crowd_.Update(cs);
     } else {
-        world_.updateSingleAabb(cs.object.get());
         Loosen(*cs.object);
     }
     if (cs.fixedTriggerLeaf) FileFixedTrigger(cs);
 }
 
-// What Bullet's updateSingleAabb sets for a character, whose capsule stands upright: the shape's
-// bounds (its radius across, its radius and half its segment up and down) widened by the contact
-// margin, without the shape's virtual call and the checks for other kinds of objects.
-void PhysicsWorld::SetCharacterBounds(ColliderState& cs) {
+// What Bullet's updateSingleAabb sets for an object of its own whose bounds do not turn with it
+// (a character's upright capsule, a ball): the shape's bounds widened by the contact margin,
+// without the shape's virtual call and the checks for other kinds of objects. Other shapes, and
+// bounds Bullet would refuse as a fault of a moving object, go through Bullet.
+void PhysicsWorld::SetOwnBounds(ColliderState& cs) {
     btCollisionObject& o = *cs.object;
+    btVector3 extent;
+    if (cs.isCharacter()) {
+        const btScalar r = cs.uprightRadius;
+        extent.setValue(r, r + cs.uprightHalf, r);
+    } else if (cs.kind == ShapeKind::Sphere) {
+        const btScalar r = cs.shape->getMargin();
+        extent.setValue(r, r, r);
+    } else {
+        world_.updateSingleAabb(&o);
+        return;
+    }
     const btVector3& centre = o.getWorldTransform().getOrigin();
-    const btScalar r = cs.uprightRadius;
-    const btVector3 extent(r, r + cs.uprightHalf, r);
     const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
                            gContactBreakingThreshold);
     btVector3 mn = centre - extent, mx = centre + extent;
     mn -= margin;
     mx += margin;
-    // Bullet refuses bounds this large as a fault of the object; it says so itself.
-    if (!((mx - mn).length2() < btScalar(1e12)) || !o.getBroadphaseHandle()) {
+    if (!o.getBroadphaseHandle() || !(o.isStaticObject() || (mx - mn).length2() < btScalar(1e12))) {
         world_.updateSingleAabb(&o);
         return;
     }
