@@ -119,6 +119,27 @@ RayBracket Hit(double lo, double hi, double length, bool bounds) {
 
 }  // namespace
 
+// The segment a + t d against the capsule of radius r about (0, -h, 0)-(0, h, 0).
+static inline RayBracket CapsuleBracket(D3 a, D3 d, double r, double h, double length,
+                                        bool bounds) {
+    RayBracket unsure, miss;
+    miss.kind = RayBracket::Kind::Miss;
+    const D3 axis{0, std::clamp(a.y, -h, h), 0};
+    const D3 off = a - axis;
+    // The start's distance from the segment, squared, against the margins about the radius.
+    const double start2 = off.Dot(off);
+    if (!(r > kSure)) return unsure;
+    if (start2 < (r - kSure) * (r - kSure)) return miss;
+    if (!(start2 > (r + kSure) * (r + kSure))) return unsure;
+    const CapsuleRay ray(a, d, h);
+    // Deep in: into the capsule shrunk by the margin; else near it, or wide of it.
+    if (ray.Entry(r - kSure) == kNever) return ray.Entry(r + kSure) == kNever ? miss : unsure;
+    if (!bounds) return Hit(0, 1, length, false);
+    const double entry = ray.Entry(r), near = ray.Entry(r + kStop);
+    if (entry == kNever || near == kNever) return unsure;
+    return Hit(near, entry, length, true);
+}
+
 // The exact test, inlined where the ray queries call it.
 static inline RayBracket Bracket(const RayShape& shape, D3 a, D3 b, bool bounds) {
     using Kind = RayBracket::Kind;
@@ -149,21 +170,7 @@ static inline RayBracket Bracket(const RayShape& shape, D3 a, D3 b, bool bounds)
     }
     // A ball is a capsule with no segment.
     const double h = shape.kind == RayShape::Kind::Capsule ? shape.halfSegment : 0;
-    const double r = shape.radius;
-    const D3 axis{0, std::clamp(a.y, -h, h), 0};
-    const D3 off = a - axis;
-    // The start's distance from the segment, squared, against the margins about the radius.
-    const double start2 = off.Dot(off);
-    if (!(r > kSure)) return unsure;
-    if (start2 < (r - kSure) * (r - kSure)) return miss;
-    if (!(start2 > (r + kSure) * (r + kSure))) return unsure;
-    const CapsuleRay ray(a, d, h);
-    // Deep in: into the capsule shrunk by the margin; else near it, or wide of it.
-    if (ray.Entry(r - kSure) == kNever) return ray.Entry(r + kSure) == kNever ? miss : unsure;
-    if (!bounds) return Hit(0, 1, length, false);
-    const double entry = ray.Entry(r), near = ray.Entry(r + kStop);
-    if (entry == kNever || near == kNever) return unsure;
-    return Hit(near, entry, length, true);
+    return CapsuleBracket(a, d, shape.radius, h, length, bounds);
 }
 
 RayBracket BracketRay(const RayShape& shape, const double from[3], const double to[3],
@@ -199,8 +206,6 @@ static bool RayShapeOf(const btCollisionShape& s, RayShape& out) {
 
 RayBracket BracketRay(const btCollisionObject& o, const btVector3& from, const btVector3& to,
                       bool bounds) {
-    RayShape shape;
-    if (!RayShapeOf(*o.getCollisionShape(), shape)) return {};
     // Into the shape's frame: about its origin, by the transpose of its basis (none for an
     // upright character, whose basis is the identity).
     const btTransform& pose = o.getWorldTransform();
@@ -208,7 +213,18 @@ RayBracket BracketRay(const btCollisionObject& o, const btVector3& from, const b
     const btVector3& c = pose.getOrigin();
     D3 a{double(from.x()) - c.x(), double(from.y()) - c.y(), double(from.z()) - c.z()};
     D3 b{double(to.x()) - c.x(), double(to.y()) - c.y(), double(to.z()) - c.z()};
-    if (!(m[0][0] == 1 && m[1][1] == 1 && m[2][2] == 1)) {
+    const bool upright = m[0][0] == 1 && m[1][1] == 1 && m[2][2] == 1;
+    const btCollisionShape& s = *o.getCollisionShape();
+    // The lone candidate of most lines of sight, a character: straight to its capsule.
+    if (!bounds && upright && s.getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        const auto& capsule = static_cast<const btCapsuleShape&>(s);
+        const D3 d = b - a;
+        if (capsule.getUpAxis() == 1 && d.Dot(d) > 1e-12)
+            return CapsuleBracket(a, d, capsule.getRadius(), capsule.getHalfHeight(), 0, false);
+    }
+    RayShape shape;
+    if (!RayShapeOf(s, shape)) return {};
+    if (!upright) {
         auto local = [&m](D3 p) {
             return D3{m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z,
                       m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z,
