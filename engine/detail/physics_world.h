@@ -331,7 +331,8 @@ struct Broadphase : btDbvtBroadphase {
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                   btBroadphaseAabbCallback& callback) override;
     // Counted here: a leaf going into or out of the fixed tree, or taken out of the broadphase.
-    // A leaf that cannot pair with anything there is refitted without the search for its pairs.
+    // Bounds still inside their leaf leave the tree alone; a leaf that cannot pair with anything
+    // there is refitted without the search for its pairs, a walker's with room to walk.
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
@@ -362,8 +363,8 @@ private:
     // looks at: not while no pair is kept and nothing in the broadphase passes its filter (every
     // pair made later counts itself for that clean-up).
     bool MayPair(const btBroadphaseProxy& proxy);
-    // A character's leaf or a carried collider's, which every step keeps in the dynamic tree.
-    static bool AlwaysFresh(const btBroadphaseProxy& proxy);
+    // A walker: a character's leaf or that of a collider it carries.
+    static bool IsWalker(const btBroadphaseProxy& proxy);
     static bool PairsWithStatic(int group, int mask) {
         return (group & ~btBroadphaseProxy::StaticFilter) != 0 &&
                (mask & btBroadphaseProxy::StaticFilter) != 0;

@@ -243,7 +243,7 @@ btTransform PhysicsWorld::LocalInBody(const ColliderState& cs, const BodyState& 
 }
 
 BodyState* PhysicsWorld::BodyFor(const ColliderState& cs) const {
-    if (cs.isCharacter()) return nullptr;
+    if (cs.isCharacter() || bodyByObject_.empty()) return nullptr;
     for (const Transform* t = &cs.collider->transform(); t; t = t->parent()) {
         auto it = bodyByObject_.find(&t->gameObject());
         if (it != bodyByObject_.end()) return it->second;
@@ -252,11 +252,15 @@ BodyState* PhysicsWorld::BodyFor(const ColliderState& cs) const {
 }
 
 void PhysicsWorld::Reconcile(ColliderState& cs) {
-    ShapeParams p = ParamsOf(cs);
+    // The settings compared one by one and the scale alone read from the transform: the same
+    // test as ParamsOf(cs) == cs.params.
+    const bool same = cs.placed && !SettingsChanged(cs) &&
+                      cs.collider->transform().lossyScale() == cs.params.scale;
+    const ShapeParams p = same ? cs.params : ParamsOf(cs);
     BodyState* body = BodyFor(cs);
     bool asChild = body && !p.trigger;
     bool wasChild = cs.placed && !cs.object;
-    if (!cs.placed || !(p == cs.params) || body != cs.body || asChild != wasChild) {
+    if (!same || body != cs.body || asChild != wasChild) {
         Unplace(cs);
         cs.params = p;
         cs.shape = BuildShape(cs.kind, p);

@@ -17,6 +17,10 @@ constexpr btScalar kCorridorCell = 1;
 constexpr btScalar kCorridorSlack = 0.01f;
 constexpr btScalar kCorridorReach = 1e4f;
 constexpr size_t kMaxCorridorLeaves = 16;
+// The room a character's leaf, or a carried collider's, is given when it is refitted while
+// nothing can pair with it (Bullet's own margin is 5 cm): some ten frames of walking, so that a
+// walking enemy goes through the tree every tenth frame instead of every frame or so.
+constexpr btScalar kWalkerMargin = 0.3f;
 
 // Hands each leaf a tree walk reaches to a function.
 template <class F>
@@ -87,7 +91,7 @@ void Broadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
     }
 }
 
-bool Broadphase::AlwaysFresh(const btBroadphaseProxy& proxy) {
+bool Broadphase::IsWalker(const btBroadphaseProxy& proxy) {
     auto* o = static_cast<const btCollisionObject*>(proxy.m_clientObject);
     auto* cs = static_cast<const ColliderState*>(o->getCollisionShape()->getUserPointer());
     return cs && cs->object.get() == o && (cs->isCharacter() || cs->carried);
@@ -105,23 +109,38 @@ void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                          const btVector3& aabbMax, btDispatcher* dispatcher) {
     auto* p = static_cast<btDbvtProxy*>(proxy);
     // Any new bounds take a fixed leaf over to the dynamic tree.
-    if (p->stage == STAGECOUNT) ++fixedRevision_;
-    // A character or what it carries, still inside its leaf, needs only its bounds noted, as
-    // Bullet would note them: the tree stays as it is, and where such a leaf stands in the list
-    // of fresh leaves never matters (refreshed at every step, it never goes over to the fixed
-    // tree).
-    if (p->stage == m_stageCurrent && AlwaysFresh(*proxy) &&
-        p->leaf->volume.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax))) {
+    if (p->stage == STAGECOUNT) {
+        ++fixedRevision_;
+    } else if (p->leaf->volume.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax))) {
+        // Still inside its leaf: all Bullet does is note the bounds and mark the leaf fresh
+        // (first in the list of this stage's leaves), without going through the tree.
         ++m_updates_call;
-        proxy->m_aabbMin = aabbMin;
-        proxy->m_aabbMax = aabbMax;
+        if (p->links[0])
+            p->links[0]->links[1] = p->links[1];
+        else
+            m_stageRoots[p->stage] = p->links[1];
+        if (p->links[1]) p->links[1]->links[0] = p->links[0];
+        p->links[0] = nullptr;
+        p->links[1] = m_stageRoots[m_stageCurrent];
+        if (p->links[1]) p->links[1]->links[0] = p;
+        m_stageRoots[m_stageCurrent] = p;
+        p->stage = m_stageCurrent;
+        p->m_aabbMin = aabbMin;
+        p->m_aabbMax = aabbMax;
         return;
     }
     // A leaf moved among leaves it cannot pair with (a walking character among static
-    // colliders) is refitted as ever; Bullet's deferred mode leaves out only the pair search.
-    if (!MayPair(*proxy)) m_deferedcollide = true;
+    // colliders) is refitted without the pair search (Bullet's deferred mode), and a
+    // character's or a carried collider's leaf then with room for some frames of walking.
+    const bool alone = !MayPair(*proxy);
+    const btScalar margin = gDbvtMargin;
+    if (alone) {
+        m_deferedcollide = true;
+        if (IsWalker(*proxy)) gDbvtMargin = kWalkerMargin;
+    }
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
     m_deferedcollide = false;
+    gDbvtMargin = margin;
 }
 
 btBroadphaseProxy* Broadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,

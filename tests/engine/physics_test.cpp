@@ -1020,6 +1020,36 @@ TEST_F(PhysicsCharacterTest, QueriesMeetWhatChangedNearThemOnceTheyKeptWhatWasTh
     }
 }
 
+// Short steps keep a character inside the room its leaf was given: rays still meet it, and the
+// head box it carries, where they are after each step.
+TEST_F(PhysicsCharacterTest, RaysMeetItAndWhatItCarriesWhereTheyAreAfterEachShortStep) {
+    eng::GameObject* head = world().CreateObject("Head", &Obj("Player").transform);
+    head->layer = eng::kLayerCharacters;
+    head->transform.localPosition = {0, 2.3f, 0};
+    head->AddComponent<eng::SphereCollider>()->radius = 0.2f;
+    Step();
+    body().Move({0, -1, 0});
+    const uint32_t mask = (1u << eng::kLayerPlayer) | (1u << eng::kLayerCharacters);
+    for (int i = 1; i <= 12; ++i) {
+        body().Move({-0.02f, -0.01f, 0});
+        Step();
+        const float x = feet().x;
+        // Across the leading side of each, just inside it.
+        struct Case {
+            const char* name;
+            Vec3 from;
+            const eng::GameObject* hit;
+        };
+        for (const Case& k : {Case{"body", {x - 0.39f, 1, -3}, &Obj("Player")},
+                              Case{"head", {x - 0.19f, 2.3f, -3}, head}}) {
+            eng::RaycastHit hit;
+            ASSERT_TRUE(eng::Physics::Raycast(k.from, {0, 0, 1}, hit, 10, mask))
+                << k.name << " after step " << i;
+            EXPECT_EQ(&hit.collider->gameObject(), k.hit) << k.name << " after step " << i;
+        }
+    }
+}
+
 TEST_F(PhysicsCharacterTest, IsSeenByRaysAndSphereQueriesOnItsLayer) {
     eng::RaycastHit hit;
     ASSERT_TRUE(eng::Physics::Raycast({-5, 1.5f, 0}, {1, 0, 0}, hit));
