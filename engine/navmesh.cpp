@@ -7,8 +7,10 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/physics.h"
 #include "engine/world.h"
@@ -19,7 +21,10 @@ struct NavMesh::Impl {
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     int polygons = 0;
-    float climb = 0;                  // the tile's walkable climb, which the nearest search uses
+    const dtMeshTile* tile = nullptr;  // the one tile
+    // Each polygon's bounds over its vertices and its detail mesh's, by its index in the tile:
+    // every point the nearest search may find on the polygon lies inside them.
+    std::vector<std::array<float, 6>> polyBounds;
     std::vector<unsigned char> data;  // the tile as built: Detour links the loaded copy in place
     void Clear() {
         dtFreeNavMeshQuery(query);
@@ -27,11 +32,15 @@ struct NavMesh::Impl {
         query = nullptr;
         mesh = nullptr;
         polygons = 0;
-        climb = 0;
+        tile = nullptr;
+        polyBounds.clear();
         data.clear();
     }
     // Takes the tile into a new mesh and its query.
     bool Start(const std::vector<unsigned char>& tile, std::string* error);
+    // The polygon nearest `pos` and its nearest point, as Detour's search within kExtents
+    // finds them.
+    dtStatus Nearest(const float* pos, dtPolyRef* ref, float* point) const;
     ~Impl() { Clear(); }
 };
 
@@ -45,9 +54,6 @@ float RandomTrampoline() {
 }
 
 const float kExtents[3] = {2, 4, 2};
-// The first, small search box round a point: this far across, and the climb plus this up and
-// down (see Nearest).
-constexpr float kNearReach = 0.3f;
 
 dtQueryFilter MakeWalkFilter() {
     dtQueryFilter f;
@@ -60,28 +66,84 @@ const dtQueryFilter& WalkFilter() {
     return f;
 }
 
-// The polygon nearest `pos` within kExtents and its nearest point, as Detour's search of that
-// box finds it, most often from a far smaller box. Detour ranks a polygon the point lies over
-// by how far the point is beyond the climb above or below it, any other by the distance to its
-// nearest point, and keeps the first of equals in the order of its tree, which a smaller box
-// keeps too. Every polygon ranked within r of the point meets the box reaching r across and the
-// climb plus r up and down; so when the small box's best is ranked well within its reach, no
-// polygon outside it could be better or as good, and the answer is the full box's.
-dtStatus Nearest(const dtNavMeshQuery& q, float climb, const float* pos, dtPolyRef* ref,
-                 float* point) {
-    const float small[3] = {kNearReach, climb + kNearReach, kNearReach};
-    bool over = false;
-    *ref = 0;
-    if (dtStatusSucceed(q.findNearestPoly(pos, small, &WalkFilter(), ref, point, &over)) && *ref) {
-        const float dx = pos[0] - point[0], dy = pos[1] - point[1], dz = pos[2] - point[2];
-        const float beyond = std::max(0.0f, std::fabs(dy) - climb);
-        const float rank2 = over ? beyond * beyond : dx * dx + dy * dy + dz * dz;
-        constexpr float kSure = 0.9f * kNearReach;  // well inside: rounding cannot matter
-        if (rank2 <= kSure * kSure) return DT_SUCCESS;
+// Detour's own nearest-polygon search: of the polygons a box query hands over, the one whose
+// nearest point ranks lowest (the height beyond the climb for a polygon the point lies over,
+// else the distance), the first in the query's order among equals. The polygons are ranked
+// here in the order of what their bounds alone allow, and one whose bounds cannot rank it
+// before the best found so far is left out: most never need their nearest point worked out.
+struct NearestAmong : dtPolyQuery {
+    NearestAmong(const dtNavMeshQuery& q, const dtMeshTile* tile,
+                 const std::vector<std::array<float, 6>>& bounds, const float* centre)
+        : q(q), tile(tile), bounds(bounds), centre(centre) {
+        candidates.clear();
     }
-    *ref = 0;
-    return q.findNearestPoly(pos, kExtents, &WalkFilter(), ref, point);
-}
+    const dtNavMeshQuery& q;
+    const dtMeshTile* tile;
+    const std::vector<std::array<float, 6>>& bounds;
+    const float* centre;
+    dtPolyRef ref = 0;
+    float point[3] = {0, 0, 0};
+
+    struct Candidate {
+        float least;  // no more than its rank
+        int order;
+        dtPolyRef ref;
+        float climb;
+    };
+    static inline thread_local std::vector<Candidate> candidates;
+
+    // No more than the rank of any point inside polygon `i`'s bounds.
+    float LeastRank(const dtMeshTile* t, int i) const {
+        if (t != tile || i < 0 || static_cast<size_t>(i) >= bounds.size()) return 0;
+        const std::array<float, 6>& b = bounds[static_cast<size_t>(i)];
+        auto gap = [](float v, float lo, float hi) {
+            return v < lo ? lo - v : v > hi ? v - hi : 0.0f;
+        };
+        const float gx = gap(centre[0], b[0], b[3]), gy = gap(centre[1], b[1], b[4]),
+                    gz = gap(centre[2], b[2], b[5]);
+        if (gx > 0 || gz > 0) return gx * gx + gy * gy + gz * gz;  // not over it
+        const float beyond = gy - t->header->walkableClimb;
+        return beyond > 0 ? beyond * beyond : 0;
+    }
+    void process(const dtMeshTile* t, dtPoly** polys, dtPolyRef* refs, int count) override {
+        for (int i = 0; i < count; ++i)
+            candidates.push_back({LeastRank(t, static_cast<int>(polys[i] - t->polys)),
+                                  static_cast<int>(candidates.size()), refs[i],
+                                  t->header->walkableClimb});
+    }
+    // Ranks the candidates; `ref` is 0 when there were none.
+    void Finish() {
+        std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.least < b.least || (a.least == b.least && a.order < b.order);
+        });
+        float best = std::numeric_limits<float>::max();
+        int bestOrder = std::numeric_limits<int>::max();
+        for (const Candidate& c : candidates) {
+            // A margin for rounding: bounds that come that close are ranked in full.
+            const float least = c.least * (1 - 1e-5f);
+            if (least > best) break;  // so are all after it
+            if (least == best && c.order > bestOrder) continue;
+            float closest[3];
+            bool over = false;
+            q.closestPointOnPoly(c.ref, centre, closest, &over);
+            const float diff[3] = {centre[0] - closest[0], centre[1] - closest[1],
+                                   centre[2] - closest[2]};
+            float d;
+            if (over) {
+                d = std::fabs(diff[1]) - c.climb;
+                d = d > 0 ? d * d : 0;
+            } else {
+                d = diff[0] * diff[0] + diff[1] * diff[1] + diff[2] * diff[2];
+            }
+            if (d < best || (d == best && c.order < bestOrder)) {
+                best = d;
+                bestOrder = c.order;
+                ref = c.ref;
+                std::copy(closest, closest + 3, point);
+            }
+        }
+    }
+};
 
 // Adds the box with these eight world corners (index bit 0: +x, bit 1: +y, bit 2: +z of the
 // box's own axes), each face as two triangles whose normal points out of the box.
@@ -170,9 +232,50 @@ bool NavMesh::Impl::Start(const std::vector<unsigned char>& tile, std::string* e
     query = dtAllocNavMeshQuery();
     if (!query || dtStatusFailed(query->init(mesh, 2048))) return fail("cannot query the mesh");
     polygons = header.polyCount;
-    climb = header.walkableClimb;
+    this->tile = static_cast<const dtNavMesh*>(mesh)->getTile(0);
+    if (this->tile && this->tile->header) {
+        const dtMeshTile& t = *this->tile;
+        polyBounds.resize(static_cast<size_t>(t.header->polyCount));
+        for (int i = 0; i < t.header->polyCount; ++i) {
+            std::array<float, 6>& b = polyBounds[static_cast<size_t>(i)];
+            b = {std::numeric_limits<float>::max(),  std::numeric_limits<float>::max(),
+                 std::numeric_limits<float>::max(),  -std::numeric_limits<float>::max(),
+                 -std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+            auto grow = [&b](const float* v) {
+                for (int k = 0; k < 3; ++k) {
+                    b[k] = std::min(b[k], v[k]);
+                    b[k + 3] = std::max(b[k + 3], v[k]);
+                }
+            };
+            const dtPoly& poly = t.polys[i];
+            for (int j = 0; j < poly.vertCount; ++j)
+                grow(&t.verts[poly.verts[j] * 3]);
+            if (t.detailMeshes && poly.getType() == DT_POLYTYPE_GROUND) {
+                const dtPolyDetail& pd = t.detailMeshes[i];
+                for (unsigned j = 0; j < pd.vertCount; ++j)
+                    grow(&t.detailVerts[(pd.vertBase + j) * 3]);
+            } else {
+                b = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                     -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                     std::numeric_limits<float>::max(),  std::numeric_limits<float>::max()};
+            }
+        }
+    }
     data = tile;
     return true;
+}
+
+dtStatus NavMesh::Impl::Nearest(const float* pos, dtPolyRef* ref, float* point) const {
+    *ref = 0;
+    if (!std::isfinite(pos[0]) || !std::isfinite(pos[1]) || !std::isfinite(pos[2]))
+        return query->findNearestPoly(pos, kExtents, &WalkFilter(), ref, point);
+    NearestAmong all(*query, tile, polyBounds, pos);
+    const dtStatus status = query->queryPolygons(pos, kExtents, &WalkFilter(), &all);
+    if (dtStatusFailed(status)) return status;
+    all.Finish();
+    *ref = all.ref;
+    if (all.ref) std::copy(all.point, all.point + 3, point);
+    return DT_SUCCESS;
 }
 
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {
@@ -367,7 +470,7 @@ bool NavMesh::NearestPoint(Vec3 p, Vec3& out) const {
     const float pos[3] = {p.x, p.y, p.z};
     float near[3];
     dtPolyRef ref = 0;
-    if (dtStatusFailed(Nearest(*impl_->query, impl_->climb, pos, &ref, near)) || !ref) return false;
+    if (dtStatusFailed(impl_->Nearest(pos, &ref, near)) || !ref) return false;
     out = {near[0], near[1], near[2]};
     return true;
 }
@@ -380,8 +483,8 @@ bool NavMesh::FindPath(Vec3 start, Vec3 end, std::vector<Vec3>& corners) const {
     const float a[3] = {start.x, start.y, start.z}, b[3] = {end.x, end.y, end.z};
     float sp[3], ep[3];
     dtPolyRef sref = 0, eref = 0;
-    if (dtStatusFailed(Nearest(*q, impl_->climb, a, &sref, sp)) || !sref) return false;
-    if (dtStatusFailed(Nearest(*q, impl_->climb, b, &eref, ep)) || !eref) return false;
+    if (dtStatusFailed(impl_->Nearest(a, &sref, sp)) || !sref) return false;
+    if (dtStatusFailed(impl_->Nearest(b, &eref, ep)) || !eref) return false;
     constexpr int kMaxPolys = 256, kMaxCorners = 64;
     dtPolyRef polys[kMaxPolys];
     int npolys = 0;
@@ -412,7 +515,7 @@ bool NavMesh::RandomPointAround(Vec3 centre, float radius, const std::function<f
     const float c[3] = {centre.x, centre.y, centre.z};
     float near[3], pt[3];
     dtPolyRef ref = 0, found = 0;
-    if (dtStatusFailed(Nearest(*q, impl_->climb, c, &ref, near)) || !ref) return false;
+    if (dtStatusFailed(impl_->Nearest(c, &ref, near)) || !ref) return false;
     gRandom = &random01;
     dtStatus st =
         q->findRandomPointAroundCircle(ref, near, radius, &filter, RandomTrampoline, &found, pt);

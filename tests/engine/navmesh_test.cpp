@@ -109,21 +109,42 @@ TEST(NavMesh, TheNearestPointIsTheWholeSearchsAnswer) {
     const float extents[3] = {2, 4, 2};
 
     int found = 0;
+    auto check = [&](float x, float y, float z) {
+        const float pos[3] = {x, y, z};
+        dtPolyRef ref = 0;
+        float want[3];
+        const bool expected =
+            dtStatusSucceed(query->findNearestPoly(pos, extents, &filter, &ref, want)) && ref;
+        Vec3 got;
+        ASSERT_EQ(mesh.NearestPoint({x, y, z}, got), expected) << x << " " << y << " " << z;
+        if (!expected) return;
+        ++found;
+        ASSERT_EQ(got, (Vec3{want[0], want[1], want[2]})) << x << " " << y << " " << z;
+    };
     for (float y : {-0.6f, -0.1f, 0.0f, 0.25f, 0.45f, 0.8f, 1.3f, 2.0f, 2.35f, 2.9f, 4.5f})
         for (float x = -11.5f; x <= 11.5f; x += 0.37f)
-            for (float z = -11.5f; z <= 11.5f; z += 0.41f) {
-                const float pos[3] = {x, y, z};
-                dtPolyRef ref = 0;
-                float want[3];
-                const bool expected =
-                    dtStatusSucceed(query->findNearestPoly(pos, extents, &filter, &ref, want)) &&
-                    ref;
-                Vec3 got;
-                ASSERT_EQ(mesh.NearestPoint({x, y, z}, got), expected) << x << " " << y << " " << z;
-                if (!expected) continue;
-                ++found;
-                ASSERT_EQ(got, (Vec3{want[0], want[1], want[2]})) << x << " " << y << " " << z;
+            for (float z = -11.5f; z <= 11.5f; z += 0.41f)
+                ASSERT_NO_FATAL_FAILURE(check(x, y, z));
+    // Points on the wall's middle, as far from the floor on one side as from the other, and
+    // the polygons' corners and the middles of their edges, which two polygons share: points
+    // that several polygons rank alike, where the first in Detour's order must win.
+    for (float y : {0.0f, 1.0f})
+        for (float z = -11; z <= 7; z += 0.1f)
+            ASSERT_NO_FATAL_FAILURE(check(0, y, z));
+    const dtMeshTile* tileOf = static_cast<const dtNavMesh*>(nav)->getTile(0);
+    ASSERT_TRUE(tileOf && tileOf->header);
+    for (int i = 0; i < tileOf->header->polyCount; ++i) {
+        const dtPoly& poly = tileOf->polys[i];
+        for (int j = 0; j < poly.vertCount; ++j) {
+            const float* a = &tileOf->verts[poly.verts[j] * 3];
+            const float* b = &tileOf->verts[poly.verts[(j + 1) % poly.vertCount] * 3];
+            for (float up : {0.0f, 0.3f, -0.3f}) {
+                ASSERT_NO_FATAL_FAILURE(check(a[0], a[1] + up, a[2]));
+                ASSERT_NO_FATAL_FAILURE(
+                    check((a[0] + b[0]) / 2, (a[1] + b[1]) / 2 + up, (a[2] + b[2]) / 2));
             }
+        }
+    }
     EXPECT_GT(found, 10000);
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(nav);
