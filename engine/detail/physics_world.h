@@ -457,6 +457,7 @@ private:
     void Place(ColliderState& cs, BodyState* body);
     void Unplace(ColliderState& cs);
     void UpdateOwnPose(ColliderState& cs);
+    void SetOwnBounds(ColliderState& cs);
     void AddStatic(btCollisionObject& o, int group, int mask);
     // The leaves of the dynamic tree that are not characters: what was placed or moved lately
     // (it goes over to the fixed tree once it stands still) and the bodies.
@@ -486,6 +487,7 @@ private:
         btScalar enter;  // the fraction of the ray at which it enters the bounds
         int order;
         btCollisionObject* object;
+        bool walked;  // its leaf passed the test of the broadphase's walk (else not yet made)
     };
     struct RayQuery {
         Vec3 dir;
@@ -510,6 +512,8 @@ private:
     // or length).
     bool StartRay(Vec3 origin, Vec3 direction, float maxDistance, const detail::RayCallback& cb,
                   RayQuery& q);
+    // Whether the candidate's leaf passes the test the broadphase's walk makes of it.
+    static bool Walked(const RayQuery& q, const RayCandidate& c);
     // Whether the ray enters the candidate's own bounds (those the library orders by), and
     // where: the library's own test of them.
     static bool Enters(const RayQuery& q, RayCandidate& c);

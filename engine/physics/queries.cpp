@@ -17,10 +17,6 @@ constexpr btScalar kCorridorCell = 1;
 constexpr btScalar kCorridorSlack = 0.01f;
 constexpr btScalar kCorridorReach = 1e4f;
 constexpr size_t kMaxCorridorLeaves = 16;
-// The room a character's leaf, or a carried collider's, is given when it is refitted while
-// nothing can pair with it (Bullet's own margin is 5 cm): some ten frames of walking, so that a
-// walking enemy goes through the tree every tenth frame instead of every frame or so.
-constexpr btScalar kWalkerMargin = 0.3f;
 
 // Hands each leaf a tree walk reaches to a function.
 template <class F>
@@ -132,6 +128,9 @@ void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
     // A leaf moved among leaves it cannot pair with (a walking character among static
     // colliders) is refitted without the pair search (Bullet's deferred mode), and a
     // character's or a carried collider's leaf then with room for some frames of walking.
+    // The room a walker's leaf is given (Bullet's own margin is 5 cm): some ten frames of
+    // walking, so that a walking enemy goes through the tree every tenth frame, not every one.
+    constexpr btScalar kWalkerMargin = 0.3f;
     const bool alone = !MayPair(*proxy);
     const btScalar margin = gDbvtMargin;
     if (alone) {
@@ -365,6 +364,15 @@ const std::vector<btDbvtProxy*>* PhysicsWorld::CorridorFor(const btVector3& from
     return corridor.state == Corridor::State::Kept ? &corridor.leaves : nullptr;
 }
 
+bool PhysicsWorld::Walked(const RayQuery& q, const RayCandidate& c) {
+    if (c.walked) return true;
+    const btDbvtVolume& v =
+        static_cast<btDbvtProxy*>(c.object->getBroadphaseHandle())->leaf->volume;
+    const btVector3 bounds[2] = {v.Mins(), v.Maxs()};
+    btScalar tmin = 1;
+    return btRayAabb2(q.from, q.inverse, q.signs, bounds, tmin, 0, q.lambdaMax);
+}
+
 bool PhysicsWorld::Enters(const RayQuery& q, RayCandidate& c) {
     const btBroadphaseProxy* proxy = c.object->getBroadphaseHandle();
     btScalar enter = 1;
@@ -396,7 +404,8 @@ bool PhysicsWorld::StartRay(Vec3 origin, Vec3 direction, float maxDistance, cons
     // query's filter, then where the ray enters the collider's own bounds.
     auto take = [&](btDbvtProxy* proxy) {
         if (cb.needsCollision(proxy))
-            rayFound_.push_back({0, 0, static_cast<btCollisionObject*>(proxy->m_clientObject)});
+            rayFound_.push_back(
+                {0, 0, static_cast<btCollisionObject*>(proxy->m_clientObject), true});
     };
     auto test = [&](btDbvtProxy* proxy) {
         const btDbvtVolume& v = proxy->leaf->volume;
@@ -405,15 +414,30 @@ bool PhysicsWorld::StartRay(Vec3 origin, Vec3 direction, float maxDistance, cons
         if (btRayAabb2(q.from, q.inverse, q.signs, bounds, tmin, 0, q.lambdaMax)) take(proxy);
     };
     LeafVisitor<decltype(take)> walk(take);
-    const std::vector<btDbvtProxy*>* lists[2] = {DynamicLeavesFor(cb.mask),
-                                                 CorridorFor(q.from, q.to)};
-    for (int set : {Broadphase::DYNAMIC_SET, Broadphase::FIXED_SET}) {
-        if (const std::vector<btDbvtProxy*>* list = lists[set == Broadphase::FIXED_SET])
-            for (btDbvtProxy* proxy : *list)
+    if (const std::vector<btDbvtProxy*>* list = DynamicLeavesFor(cb.mask)) {
+        for (btDbvtProxy* proxy : *list) {
+            // A character's leaf is tested only when the exact test of its capsule leaves it
+            // in doubt (see FirstHit): a ray deep into the capsule passes it for certain, and
+            // one that misses the capsule hits nothing there anyway.
+            const ColliderState* cs = OwnShapeState(proxy);
+            if (cs && cs->isCharacter()) {
+                if (cb.Accept(*cs))
+                    rayFound_.push_back(
+                        {0, 0, static_cast<btCollisionObject*>(proxy->m_clientObject), false});
+            } else {
                 test(proxy);
-        else
-            broadphase_.WalkRay(set, q.from, q.to, q.inverse, q.signs, q.lambdaMax, walk);
+            }
+        }
+    } else {
+        broadphase_.WalkRay(Broadphase::DYNAMIC_SET, q.from, q.to, q.inverse, q.signs, q.lambdaMax,
+                            walk);
     }
+    if (const std::vector<btDbvtProxy*>* list = CorridorFor(q.from, q.to))
+        for (btDbvtProxy* proxy : *list)
+            test(proxy);
+    else
+        broadphase_.WalkRay(Broadphase::FIXED_SET, q.from, q.to, q.inverse, q.signs, q.lambdaMax,
+                            walk);
     // One candidate needs no order: where the ray enters its bounds is worked out only if the
     // exact test is unsure of it (see FirstHit). Of more, those whose own bounds the ray enters,
     // few, sorted in place by insertion.
@@ -421,7 +445,7 @@ bool PhysicsWorld::StartRay(Vec3 origin, Vec3 direction, float maxDistance, cons
     if (!q.entered) return true;
     size_t kept = 0;
     for (RayCandidate& c : rayFound_)
-        if (Enters(q, c)) rayFound_[kept++] = c;
+        if (Walked(q, c) && Enters(q, c)) rayFound_[kept++] = c;
     rayFound_.resize(kept);
     for (size_t i = 1; i < rayFound_.size(); ++i)
         for (size_t j = i; j > 0; --j) {
@@ -475,7 +499,7 @@ bool PhysicsWorld::LibraryFirstHit(const RayQuery& q, const RayCallback& cb, Ray
 bool PhysicsWorld::FirstHit(const RayQuery& q, const RayCallback& cb, RayHit& best) {
     if (!q.entered) {
         // A lone candidate: a certain hit needs no figures; an unsure one must be a candidate of
-        // the library's too, its own bounds entered, before the library is asked.
+        // the library's too, its leaf and its own bounds entered, before the library is asked.
         RayCandidate& c = rayFound_[0];
         ColliderState* cs = c.object->getCollisionShape()->isCompound()
                                 ? nullptr
@@ -490,7 +514,7 @@ bool PhysicsWorld::FirstHit(const RayQuery& q, const RayCallback& cb, RayHit& be
             best.hi = b.hi;
             return true;
         }
-        return Enters(q, c) && LibraryHit(q, cb, c.object, best);
+        return Walked(q, c) && Enters(q, c) && LibraryHit(q, cb, c.object, best);
     }
     auto library = [&] { return LibraryFirstHit(q, cb, best); };
     bool found = false;
