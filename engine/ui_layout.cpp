@@ -22,8 +22,6 @@ T* EnabledComponent(const GameObject& o) {
     return c && c->enabled() ? c : nullptr;
 }
 
-constexpr ScreenRect kWholeScreen{-1e6f, -1e6f, 2e6f, 2e6f};
-
 }  // namespace
 
 ScreenRect ScreenRect::Intersect(const ScreenRect& o) const {

@@ -24,6 +24,9 @@ struct ScreenRect {
     ScreenRect Intersect(const ScreenRect& o) const;
 };
 
+// Wider than any screen: the clip of what no scroll view encloses.
+inline constexpr ScreenRect kWholeScreen{-1e6f, -1e6f, 2e6f, 2e6f};
+
 // The rectangle of a RectTransform on the reference screen.
 ScreenRect ReferenceRect(const RectTransform& rt);
 

@@ -19,8 +19,6 @@ void DrawWithoutBlending(const ImDrawList*, const ImDrawCmd*) {
     glDisable(GL_BLEND);
 }
 
-constexpr ScreenRect kWholeScreen{-1e6f, -1e6f, 2e6f, 2e6f};
-
 ImU32 ToImColor(Color c, float alphaScale = 1) {
     return ImGui::ColorConvertFloat4ToU32(
         ImVec4(c.r, c.g, c.b, std::clamp(c.a * alphaScale, 0.0f, 1.0f)));

@@ -457,6 +457,7 @@ private:
     void Place(ColliderState& cs, BodyState* body);
     void Unplace(ColliderState& cs);
     void UpdateOwnPose(ColliderState& cs);
+    void SetOwnBounds(ColliderState& cs);
     void AddStatic(btCollisionObject& o, int group, int mask);
     // The leaves of the dynamic tree that are not characters: what was placed or moved lately
     // (it goes over to the fixed tree once it stands still) and the bodies.

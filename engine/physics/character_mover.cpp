@@ -784,7 +784,12 @@ void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
     Prepare();
     ColliderState* cs = ch.state_;
     if (!cs || !cs->placed || !cs->object) return;
-    UpdateOwnPose(*cs);
+    // The capsule is placed anew when its Transform has moved it since; a turn that leaves the
+    // upright capsule where it stands changes nothing it meets (the move's end records it).
+    const Transform& before = ch.transform();
+    if (!(OwnPose(*cs, before.position(), before.rotation()).getOrigin() ==
+          cs->object->getWorldTransform().getOrigin()))
+        UpdateOwnPose(*cs);
     const Vec3 start = V(cs->object->getWorldTransform().getOrigin());
     const float cosSlope = std::max(
         std::cos(std::clamp(ch.slopeLimit, 0.0f, kMaxSlopeLimit) * kDeg2Rad), kMinCosSlope);

@@ -88,7 +88,13 @@ void PhysicsWorld::DetectTriggers() {
         // which are the same in the same order.
         auto gather = [&](btCollisionObject& mover, ColliderState* character) {
             candidates.triggers.clear();
-            const btDbvtVolume bounds = BoundsOf(mover);
+            // A character's broadphase bounds are those of its pose, a little wider (by the
+            // contact margin): a few more candidates at most, which touch nothing.
+            const btBroadphaseProxy* proxy = mover.getBroadphaseHandle();
+            const btDbvtVolume bounds =
+                character && proxy && character->bounded == mover.getWorldTransform()
+                    ? btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax)
+                    : BoundsOf(mover);
             if (!character) {
                 fixedTriggers_.collideTV(fixedTriggers_.m_root, bounds, candidates);
                 return;

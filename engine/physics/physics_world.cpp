@@ -474,13 +474,44 @@ void Crowd::Update(ColliderState& cs) {
 void PhysicsWorld::UpdateOwnPose(ColliderState& cs) {
     if (!cs.seen.Take(cs.collider->transform())) return;
     cs.object->setWorldTransform(OwnPose(cs, cs.seen.position, cs.seen.rotation));
-    world_.updateSingleAabb(cs.object.get());
+    SetOwnBounds(cs);
     if (cs.isCharacter()) {
         cs.bounded = cs.object->getWorldTransform();
         crowd_.Update(cs);
-    } else
+    } else {
         Loosen(*cs.object);
+    }
     if (cs.fixedTriggerLeaf) FileFixedTrigger(cs);
+}
+
+// What Bullet's updateSingleAabb sets for an object of its own whose bounds do not turn with it
+// (a character's upright capsule, a ball): the shape's bounds widened by the contact margin,
+// without the shape's virtual call and the checks for other kinds of objects. Other shapes, and
+// bounds Bullet would refuse as a fault of a moving object, go through Bullet.
+void PhysicsWorld::SetOwnBounds(ColliderState& cs) {
+    btCollisionObject& o = *cs.object;
+    btVector3 extent;
+    if (cs.isCharacter()) {
+        const btScalar r = cs.uprightRadius;
+        extent.setValue(r, r + cs.uprightHalf, r);
+    } else if (cs.kind == ShapeKind::Sphere) {
+        const btScalar r = cs.shape->getMargin();
+        extent.setValue(r, r, r);
+    } else {
+        world_.updateSingleAabb(&o);
+        return;
+    }
+    const btVector3& centre = o.getWorldTransform().getOrigin();
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                           gContactBreakingThreshold);
+    btVector3 mn = centre - extent, mx = centre + extent;
+    mn -= margin;
+    mx += margin;
+    if (!o.getBroadphaseHandle() || !(o.isStaticObject() || (mx - mn).length2() < btScalar(1e12))) {
+        world_.updateSingleAabb(&o);
+        return;
+    }
+    broadphase_.setAabb(o.getBroadphaseHandle(), mn, mx, &dispatcher_);
 }
 
 void PhysicsWorld::PlacePending() {

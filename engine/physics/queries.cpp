@@ -17,10 +17,6 @@ constexpr btScalar kCorridorCell = 1;
 constexpr btScalar kCorridorSlack = 0.01f;
 constexpr btScalar kCorridorReach = 1e4f;
 constexpr size_t kMaxCorridorLeaves = 16;
-// The room a character's leaf, or a carried collider's, is given when it is refitted while
-// nothing can pair with it (Bullet's own margin is 5 cm): some ten frames of walking, so that a
-// walking enemy goes through the tree every tenth frame instead of every frame or so.
-constexpr btScalar kWalkerMargin = 0.3f;
 
 // Hands each leaf a tree walk reaches to a function.
 template <class F>
@@ -132,6 +128,9 @@ void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
     // A leaf moved among leaves it cannot pair with (a walking character among static
     // colliders) is refitted without the pair search (Bullet's deferred mode), and a
     // character's or a carried collider's leaf then with room for some frames of walking.
+    // The room a walker's leaf is given (Bullet's own margin is 5 cm): some ten frames of
+    // walking, so that a walking enemy goes through the tree every tenth frame, not every one.
+    constexpr btScalar kWalkerMargin = 0.3f;
     const bool alone = !MayPair(*proxy);
     const btScalar margin = gDbvtMargin;
     if (alone) {

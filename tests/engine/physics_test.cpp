@@ -746,6 +746,27 @@ TEST_F(PhysicsCharacterTest, StandsOnTheFloorAndNeverFallsThroughIt) {
     EXPECT_NEAR(feet().y, 1, 0.02f);
 }
 
+// What a script does to the Transform between two moves in one frame: a turn leaves the
+// upright capsule where it stood, a move of the Transform is where the next move starts.
+TEST_F(PhysicsCharacterTest, TheNextMoveStartsWhereTheTransformWasPut) {
+    body().Move({0, -1, 0});
+    body().Move({0.5f, -0.1f, 0});
+    const Vec3 walked = feet();
+    Obj("Player").transform.SetRotation(eng::Quat::AngleAxis(90, Vec3::Up()));
+    body().Move({0.5f, -0.1f, 0});
+    EXPECT_NEAR(feet().x, walked.x + 0.5f, 1e-4f);
+    EXPECT_NEAR(feet().z, walked.z, 1e-4f);
+    EXPECT_NEAR(feet().y, walked.y, 1e-4f);
+    EXPECT_TRUE(body().isGrounded());
+    // Put just before the wall, the move stops at it.
+    Obj("Player").transform.SetPosition({2.3f, 0.01f, 1});
+    body().Move({0.5f, -0.1f, 0});
+    EXPECT_NEAR(feet().x, 2.9f - 0.4f, 0.02f);
+    EXPECT_NEAR(feet().z, 1, 1e-4f);
+    EXPECT_NEAR(feet().y, 0, 0.02f);
+    EXPECT_TRUE(body().isGrounded());
+}
+
 TEST_F(PhysicsCharacterTest, IsStoppedByWallsAndSlidesAlongThem) {
     body().Move({0, -1, 0});
     body().Move({10, -0.1f, 0});
