@@ -107,6 +107,14 @@ void SoldierAnimation::LateFrame() {
     kick_ = std::max(0.0f, kick_ - dt / 0.12f);
     hit_ = std::max(0.0f, hit_ - dt / 0.3f);
 
+    // The poses follow from these alone: when they are what the joints were last posed from
+    // (a soldier standing at aim, once its stride has died away), the joints hold them already.
+    const PoseInputs inputs{speed_,       phase_,    aim_,     kick_,    hit_,   slump_,
+                            strideLength, walkSwing, runSwing, lowReady, recoil, flinch};
+    if (posed_ && std::memcmp(&inputs, &posedFrom_, sizeof inputs) == 0) return;
+    posed_ = true;
+    posedFrom_ = inputs;
+
     // Legs: one stride a strideLength, swinging more the faster it goes; they come to rest
     // when it stands.
     const float running = std::clamp((speed_ - 2.0f) / 2.0f, 0.0f, 1.0f);

@@ -55,6 +55,13 @@ private:
         eng::Vec3 offset;     // the gun from the shoulders, turned with the body and the arms
         eng::Quat rotation;
     };
+    // What the joints were last posed from (the phase before the stride's step).
+    struct PoseInputs {
+        float speed, phase, aim, kick, hit, slump;
+        float strideLength, walkSwing, runSwing, lowReady, recoil, flinch;
+    };
+    bool posed_ = false;
+    PoseInputs posedFrom_{};
     Pitched hipLTurn_, hipRTurn_, bodyTurn_, armsTurn_;
     GunPose gunPose_;
     eng::Ref<EnemyAI> enemy_;

@@ -83,5 +83,19 @@ TEST_F(SoldierAnimationTest, TheGunIsCarriedLowKicksAtEachShotAndDropsWhenItDies
     EXPECT_NEAR(anim->armPitch(), low + 60, 1) << "limp";
 }
 
+// A soldier that has stood still long enough holds its pose without posing it again each
+// frame; a change to what the pose is made from still shows at once.
+TEST_F(SoldierAnimationTest, ASoldierStandingStillStillFollowsWhatItsPoseIsMadeOf) {
+    Walk(1.8f, 1);
+    Walk(0, 12);  // the stride has died away to nothing
+    ASSERT_LT(anim->speed(), 1e-30f);
+    anim->lowReady = 50;
+    Step();
+    EXPECT_NEAR(anim->armPitch(), 50, 0.01f);
+    EXPECT_NEAR(GunPitch(), 50, 0.5f) << "the gun turns with the arms";
+    Walk(1.8f, 1);
+    EXPECT_GT(highest - lowest, 20) << "and it walks again";
+}
+
 }  // namespace
 }  // namespace platform_test
