@@ -98,13 +98,12 @@ void SweptBounds(const ColliderState& cs, Vec3 from, Vec3 to, btVector3& mn, btV
 
 // The height of the bottom of the capsule centred at height `y`.
 float BottomAt(const ColliderState& cs, float y) {
-    auto* capsule = static_cast<const btCapsuleShape*>(cs.shape.get());
-    return y - capsule->getHalfHeight() - capsule->getRadius();
+    return y - cs.uprightHalf - cs.uprightRadius;
 }
 
 // The box under the capsule at `pos` that a floor test looks in, reaching `down` below it.
 void FloorBounds(const ColliderState& cs, Vec3 pos, float down, btVector3& mn, btVector3& mx) {
-    const float r = static_cast<const btCapsuleShape*>(cs.shape.get())->getRadius();
+    const float r = cs.uprightRadius;
     const float bottom = BottomAt(cs, pos.y);
     mn = btVector3(pos.x - r, bottom - down, pos.z - r);
     mx = btVector3(pos.x + r, bottom, pos.z + r);

@@ -20,6 +20,10 @@ constexpr double kStop = 0.015;
 constexpr double kSure = 0.02;
 // Metres the library's hit may lie past the exact entry, from its rounding.
 constexpr double kSlack = 1e-3;
+// A long ray may be reported hitting a ball or capsule it passes well outside of (tens of
+// centimetres off, on a ray of a hundred metres): a miss is certain only farther off than this
+// share of the ray's length, beyond the margin.
+constexpr double kLongRayShare = 0.01;
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
 struct D3 {
@@ -133,7 +137,10 @@ static inline RayBracket CapsuleBracket(D3 a, D3 d, double r, double h, double l
     if (!(start2 > (r + kSure) * (r + kSure))) return unsure;
     const CapsuleRay ray(a, d, h);
     // Deep in: into the capsule shrunk by the margin; else near it, or wide of it.
-    if (ray.Entry(r - kSure) == kNever) return ray.Entry(r + kSure) == kNever ? miss : unsure;
+    if (ray.Entry(r - kSure) == kNever) {
+        const double wide = r + kSure + kLongRayShare * std::sqrt(d.Dot(d));
+        return start2 > wide * wide && ray.Entry(wide) == kNever ? miss : unsure;
+    }
     if (!bounds) return Hit(0, 1, length, false);
     const double entry = ray.Entry(r), near = ray.Entry(r + kStop);
     if (entry == kNever || near == kNever) return unsure;

@@ -66,7 +66,8 @@ TEST(ExactRays, AgreeWithTheLibraryOnATableOfRays) {
     };
     const Expect alongNormal[] = {
         {"straight in", 5, -0.1f, Kind::Hit, Kind::Hit},
-        {"ending 5 cm short", 5, 0.05f, Kind::Unsure, Kind::Miss},
+        {"ending 10 cm short", 5, 0.1f, Kind::Unsure, Kind::Miss},
+        {"ending 5 cm short", 5, 0.05f, Kind::Unsure, Kind::Unsure},
         {"ending at the surface", 5, 0.001f, Kind::Unsure, Kind::Unsure},
         {"starting inside, out", -0.1f, 5, Kind::Miss, Kind::Miss},
         {"starting on the surface, in", 0.005f, -5, Kind::Unsure, Kind::Unsure},
@@ -77,7 +78,7 @@ TEST(ExactRays, AgreeWithTheLibraryOnATableOfRays) {
         Kind box, round;
     };
     const Across acrossSide[] = {
-        {"5 cm wide of the side", 0.05f, Kind::Unsure, Kind::Miss},
+        {"20 cm wide of the side", 0.2f, Kind::Unsure, Kind::Miss},
         {"grazing the side", 0.005f, Kind::Unsure, Kind::Unsure},
         {"3 cm inside the side", -0.03f, Kind::Hit, Kind::Hit},
     };
@@ -106,13 +107,19 @@ TEST(ExactRays, AgreeWithTheLibraryOnATableOfRays) {
     EXPECT_EQ(Agrees(pill, at, level, at + Vec3{0.1f, 5, 0}, at - Vec3{0.1f, 5, 0}, "onto its top"),
               Kind::Hit);
     EXPECT_EQ(Agrees(pill, at, level, at - Vec3{0, 5, 0}, at, "up its axis"), Kind::Hit);
-    EXPECT_EQ(Agrees(pill, at, level, at + Vec3{-5, 0.95f, 0}, at + Vec3{5, 0.95f, 0}, "over it"),
+    EXPECT_EQ(Agrees(pill, at, level, at + Vec3{-5, 1.2f, 0}, at + Vec3{5, 1.2f, 0}, "over it"),
               Kind::Miss);
     const RayShape slab = Box(0.5, 1, 0.25);
     const Vec3 corner = at + Vec3{0.503f, 1.003f, 0.253f}, across{5, -5, 0};
     EXPECT_EQ(Agrees(slab, at, level, corner + across, corner - across, "past a corner"),
               Kind::Unsure);
     EXPECT_EQ(Agrees(Box(0.5, 1, 0.01), at, level, at + Vec3{0, 0, 5}, at - Vec3{0, 0, 5}, "thin"),
+              Kind::Unsure);
+    // A shot of 120 m passing 2.4 cm over a soldier's capsule, which the library reports hit
+    // 32 m along.
+    const Vec3 soldier{-22.2308064f, 0.76f, -8.97344017f}, gun{-25.2203197f, 1.61f, -8.48017216f};
+    const Vec3 shot = Vec3{0.976524174f, -0.0365498774f, -0.212284684f} * 120;
+    EXPECT_EQ(Agrees(Capsule(0.33, 0.42), soldier, level, gun, gun + shot, "long shot"),
               Kind::Unsure);
 }
 
@@ -158,9 +165,9 @@ TEST(ExactRays, AgreeWithTheLibraryNearEverySurface) {
             const int kindOfStart = i % 4;
             Vec3 from, to;
             const Vec3 across = Vec3{u(rng), u(rng), u(rng)}.Normalized();
-            if (kindOfStart == 0) {  // from afar, through the point
+            if (kindOfStart == 0) {  // from afar, through the point, some on for 150 m
                 from = aim + across * (2 + 8 * std::fabs(u(rng)));
-                to = aim - across * (0.02f + std::fabs(u(rng)));
+                to = aim - across * (0.02f + std::fabs(u(rng)) * (i % 3 ? 1 : 150));
             } else if (kindOfStart == 1) {  // from afar, ending near the point
                 from = aim + across * (1 + 4 * std::fabs(u(rng)));
                 to = aim;
