@@ -413,6 +413,9 @@ public:
     void FullSync();
 
     bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask);
+    // The same from the library alone (see exact_rays.h).
+    bool LibraryRaycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                        uint32_t mask);
     bool FirstHitIs(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
                     const std::function<bool(const Collider&)>& target);
     std::vector<Collider*> OverlapSphere(Vec3 centre, float radius, uint32_t mask,
@@ -525,6 +528,8 @@ private:
     // The same by running those tests: should the library ever miss what the exact test called
     // a hit.
     bool LibraryFirstHit(const RayQuery& q, const detail::RayCallback& cb, RayHit& best) const;
+    // The hit as Raycast reports it, from the library's figures for it (true).
+    static bool Struck(Vec3 origin, const RayQuery& q, const RayHit& best, RaycastHit& hit);
     std::vector<RayCandidate> rayFound_;
     // The fixed leaves a ray from `from` to `to` may cross, kept by the cells of a grid that its
     // ends lie in: any ray between the same two cells crosses none but these (an enemy's line of
