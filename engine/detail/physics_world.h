@@ -642,6 +642,9 @@ private:
     int order_ = 0;  // the order objects were put in, for ties among query results
     std::map<uint64_t, std::unique_ptr<BodyState>> bodies_;  // by creation
     std::unordered_map<const GameObject*, BodyState*> bodyByObject_;
+    // The colliders of an object that are here (with a shape of their own), in the order of
+    // its components: what a sync looks at when the object moved.
+    std::unordered_map<const GameObject*, std::vector<Collider*>> collidersOn_;
     std::vector<uint64_t> pending_;   // colliders whose place must be (re)decided
     std::set<uint64_t> dirtyBodies_;  // bodies whose compound must be rebuilt
     long long syncedFrame_ = -1;

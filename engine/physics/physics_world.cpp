@@ -69,6 +69,10 @@ void PhysicsWorld::AddCollider(Collider& c) {
         return;  // a collider class without a shape of its own
     c.state_ = cs.get();
     c.transform().Watch(true);
+    auto& on = collidersOn_[&c.gameObject()];
+    on.clear();
+    for (auto& component : c.gameObject().components())
+        if (auto* k = ComponentCast<Collider>(component.get()); k && k->state_) on.push_back(k);
     pending_.push_back(cs->serial);
     colliders_[cs->serial] = std::move(cs);
 }
@@ -82,6 +86,11 @@ void PhysicsWorld::RemoveCollider(Collider& c, bool withEvents) {
     if (body) RebuildBody(*body);
     c.state_ = nullptr;
     c.transform().Watch(false);
+    // Its object may be going: only its own entry is touched, not the other components.
+    if (auto on = collidersOn_.find(&c.gameObject()); on != collidersOn_.end()) {
+        std::erase(on->second, &c);
+        if (on->second.empty()) collidersOn_.erase(on);
+    }
     std::vector<TriggerPair> ended;
     for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
         if (it->first.first == serial || it->first.second == serial) {
@@ -678,9 +687,8 @@ void PhysicsWorld::FullSync() {
     ++syncs_;
     for (const Ref<GameObject>& r : Transform::TakeMoved())
         if (GameObject* o = r.get())
-            for (auto& c : o->components())
-                if (auto* collider = ComponentCast<Collider>(c.get());
-                    collider && collider->state_) {
+            if (auto on = collidersOn_.find(o); on != collidersOn_.end())
+                for (Collider* collider : on->second) {
                     collider->state_->reconciledAt = syncs_;
                     Reconcile(*collider->state_);
                 }

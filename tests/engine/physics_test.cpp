@@ -514,29 +514,45 @@ TEST_F(PhysicsTest, StaticCollidersFollowEveryChangeOfTheirParents) {
 }
 
 TEST_F(PhysicsTest, CollidersFollowTheirObjects) {
+    // Two colliders on one object: a box, and a ball 3 m to its side.
     BuildScene(R"({"objects": [{"name": "Post", "transform": {"position": [0, 0, 5]},
-        "components": [{"type": "BoxCollider"}]}]})");
+        "components": [{"type": "BoxCollider"},
+                       {"type": "SphereCollider", "radius": 0.5, "center": [3, 0, 0]}]}]})");
     eng::GameObject& post = Obj("Post");
-    auto distance = [] {
+    auto distance = [](float x) {
         eng::RaycastHit hit;
-        return eng::Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100) ? hit.distance : -1.0f;
+        return eng::Physics::Raycast({x, 0, 0}, {0, 0, 1}, hit, 100) ? hit.distance : -1.0f;
     };
-    EXPECT_NEAR(distance(), 4.5f, 1e-3f);
+    EXPECT_NEAR(distance(0), 4.5f, 1e-3f);
+    EXPECT_NEAR(distance(3), 4.5f, 1e-3f);
     post.transform.SetPosition({0, 0, 8});
     eng::Physics::SyncTransforms();
-    EXPECT_NEAR(distance(), 7.5f, 1e-3f);
+    EXPECT_NEAR(distance(0), 7.5f, 1e-3f);
+    EXPECT_NEAR(distance(3), 7.5f, 1e-3f);
     post.transform.SetPosition({0, 0, 6});
     Step();
-    EXPECT_NEAR(distance(), 5.5f, 1e-3f);
+    EXPECT_NEAR(distance(0), 5.5f, 1e-3f);
+    EXPECT_NEAR(distance(3), 5.5f, 1e-3f);
     post.transform.localScale = {1, 1, 3};  // the shape grows with the object
     Step();
-    EXPECT_NEAR(distance(), 4.5f, 1e-3f);
+    EXPECT_NEAR(distance(0), 4.5f, 1e-3f);
     post.SetActive(false);
-    EXPECT_LT(distance(), 0);
+    EXPECT_LT(distance(0), 0);
+    EXPECT_LT(distance(3), 0);
     post.SetActive(true);
-    EXPECT_NEAR(distance(), 4.5f, 1e-3f);
+    EXPECT_NEAR(distance(0), 4.5f, 1e-3f);
     Get<eng::BoxCollider>("Post").SetEnabled(false);
-    EXPECT_LT(distance(), 0);
+    EXPECT_LT(distance(0), 0);
+    // The one left goes on following its object, and the other once it is back.
+    post.transform.localScale = {1, 1, 1};
+    post.transform.SetPosition({0, 0, 9});
+    Step();
+    EXPECT_NEAR(distance(3), 8.5f, 1e-3f);
+    Get<eng::BoxCollider>("Post").SetEnabled(true);
+    post.transform.SetPosition({0, 0, 7});
+    Step();
+    EXPECT_NEAR(distance(0), 6.5f, 1e-3f);
+    EXPECT_NEAR(distance(3), 6.5f, 1e-3f);
 }
 
 // ---- sphere queries ----
