@@ -148,7 +148,7 @@ struct MoveMemo {
     Vec3 start, displacement;
     float stepOffset = 0, slopeLimit = 0;
     bool wasGrounded = false, atMoveEnd = false;
-    uint64_t revision = 0;  // of the world's colliders and bodies
+    uint64_t revision = 0;  // of the world's colliders and bodies (~0: it tells no move)
     btVector3 reachMin{0, 0, 0}, reachMax{0, 0, 0};
     std::vector<Near> near;  // by object
     Vec3 end;
@@ -674,6 +674,7 @@ private:
     // The colliders a floor test found, with their tops (FlatFloorBelow's; kept from one test
     // to the next, so that none allocates).
     std::vector<std::pair<const btCollisionObject*, btScalar>> floorFound_;
+    std::vector<MoveMemo::Near> recallNear_;  // what Recall finds now, kept likewise
     bool reaching_ = false;
     btVector3 reachMin_{0, 0, 0}, reachMax_{0, 0, 0};
     std::map<Key, TriggerPair> triggerPairs_;
