@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/math.h"
+#include "engine/physics.h"
 
 namespace eng::detail {
 
@@ -40,5 +41,9 @@ RayBracket BracketRayAt(const RayShape& shape, Vec3 position, Quat rotation, Vec
                         bool bounds = true);
 bool LibraryRayAt(const RayShape& shape, Vec3 position, Quat rotation, Vec3 from, Vec3 to,
                   float& fraction);
+
+// Physics::Raycast as the library alone answers it in the running world: its walk of the whole
+// broadphase, then its ray test of each collider in turn. For tests that hold the queries to it.
+bool LibraryRaycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask);
 
 }  // namespace eng::detail

@@ -148,7 +148,7 @@ struct MoveMemo {
     Vec3 start, displacement;
     float stepOffset = 0, slopeLimit = 0;
     bool wasGrounded = false, atMoveEnd = false;
-    uint64_t revision = 0;  // of the world's colliders and bodies
+    uint64_t revision = 0;  // of the world's colliders and bodies (~0: it tells no move)
     btVector3 reachMin{0, 0, 0}, reachMax{0, 0, 0};
     std::vector<Near> near;  // by object
     Vec3 end;
@@ -413,6 +413,9 @@ public:
     void FullSync();
 
     bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, uint32_t mask);
+    // The same from the library alone (see exact_rays.h).
+    bool LibraryRaycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                        uint32_t mask);
     bool FirstHitIs(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,
                     const std::function<bool(const Collider&)>& target);
     std::vector<Collider*> OverlapSphere(Vec3 centre, float radius, uint32_t mask,
@@ -525,6 +528,8 @@ private:
     // The same by running those tests: should the library ever miss what the exact test called
     // a hit.
     bool LibraryFirstHit(const RayQuery& q, const detail::RayCallback& cb, RayHit& best) const;
+    // The hit as Raycast reports it, from the library's figures for it (true).
+    static bool Struck(Vec3 origin, const RayQuery& q, const RayHit& best, RaycastHit& hit);
     std::vector<RayCandidate> rayFound_;
     // The fixed leaves a ray from `from` to `to` may cross, kept by the cells of a grid that its
     // ends lie in: any ray between the same two cells crosses none but these (an enemy's line of
@@ -669,6 +674,7 @@ private:
     // The colliders a floor test found, with their tops (FlatFloorBelow's; kept from one test
     // to the next, so that none allocates).
     std::vector<std::pair<const btCollisionObject*, btScalar>> floorFound_;
+    std::vector<MoveMemo::Near> recallNear_;  // what Recall finds now, kept likewise
     bool reaching_ = false;
     btVector3 reachMin_{0, 0, 0}, reachMax_{0, 0, 0};
     std::map<Key, TriggerPair> triggerPairs_;

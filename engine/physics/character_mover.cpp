@@ -763,8 +763,7 @@ void PhysicsWorld::Near(const ColliderState& cs, btVector3 mn, btVector3 mx,
 // moved, changed shape or came or went since.
 bool PhysicsWorld::Recall(const ColliderState& cs, const MoveMemo& m) {
     if (m.revision != revision_) return false;
-    std::vector<MoveMemo::Near> now;
-    now.reserve(m.near.size());
+    std::vector<MoveMemo::Near>& now = recallNear_;
     Near(cs, m.reachMin, m.reachMax, now);
     if (now.size() != m.near.size()) return false;
     for (size_t i = 0; i < now.size(); ++i)
@@ -814,7 +813,8 @@ void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
         const bool onFloor = step && displacement.y < 0 && atMoveEnd;
         if (onFloor && WalkOnFloor(*cs, start, displacement, cosSlope, end)) {
             grounded = true;
-            cs->memo.reset();
+            // The memo no longer tells the last move; it is kept to be filled again.
+            if (memo) memo->revision = ~uint64_t{0};
         } else {
             // What the short way looked at (a level sweep and the floor below its end) decided
             // against it: that is part of the full walk's reach.

@@ -555,6 +555,14 @@ bool PhysicsWorld::FirstHit(const RayQuery& q, const RayCallback& cb, RayHit& be
     return found;
 }
 
+bool PhysicsWorld::Struck(Vec3 origin, const RayQuery& q, const RayHit& best, RaycastHit& hit) {
+    hit.collider = best.cs->collider;
+    hit.distance = best.fraction * q.length;
+    hit.point = origin + q.dir * hit.distance;
+    hit.normal = V(best.normal).Normalized();
+    return true;
+}
+
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
                            uint32_t mask) {
     hit = RaycastHit{};
@@ -565,11 +573,36 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     // Where and how it struck: the library's own figures.
     if (!best.exact && !LibraryHit(q, cb, best.object, best) && !LibraryFirstHit(q, cb, best))
         return false;
-    hit.collider = best.cs->collider;
-    hit.distance = best.fraction * q.length;
-    hit.point = origin + q.dir * hit.distance;
-    hit.normal = V(best.normal).Normalized();
-    return true;
+    return Struck(origin, q, best, hit);
+}
+
+bool PhysicsWorld::LibraryRaycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                                  uint32_t mask) {
+    hit = RaycastHit{};
+    RayCallback cb(mask);
+    RayQuery q;
+    if (!StartRay(origin, direction, maxDistance, cb, q)) return false;
+    // Every leaf of both trees that the library's walk reports, ordered as the library orders.
+    rayFound_.clear();
+    auto take = [&](btDbvtProxy* proxy) {
+        if (cb.needsCollision(proxy))
+            rayFound_.push_back(
+                {0, 0, static_cast<btCollisionObject*>(proxy->m_clientObject), true});
+    };
+    LeafVisitor<decltype(take)> walk(take);
+    for (int set : {Broadphase::DYNAMIC_SET, Broadphase::FIXED_SET})
+        broadphase_.WalkRay(set, q.from, q.to, q.inverse, q.signs, q.lambdaMax, walk);
+    std::erase_if(rayFound_, [&q](RayCandidate& c) { return !Enters(q, c); });
+    std::sort(rayFound_.begin(), rayFound_.end(), [](const RayCandidate& a, const RayCandidate& b) {
+        return a.enter != b.enter ? a.enter < b.enter : a.order < b.order;
+    });
+    RayHit best;
+    return LibraryFirstHit(q, cb, best) && Struck(origin, q, best, hit);
+}
+
+bool detail::LibraryRaycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
+                            uint32_t mask) {
+    return PhysicsWorld::Get().LibraryRaycast(origin, direction, hit, maxDistance, mask);
 }
 
 bool PhysicsWorld::FirstHitIs(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask,

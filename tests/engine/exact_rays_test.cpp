@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "support/test_world.h"
+
 namespace {
 
 using eng::Quat;
@@ -186,5 +188,83 @@ TEST(ExactRays, AgreeWithTheLibraryNearEverySurface) {
         }
     EXPECT_GT(certain * 2, all);
 }
+
+namespace scene {
+
+using eng::RaycastHit;
+
+class RaysInAWorld : public testing_support::TestWorld {};
+
+// Rays through a small world of every kind of collider (a floor, turned boxes, a ball, a crate that
+// is a body, characters on two layers, a trigger), aimed at each collider's edges from near and
+// far, short and 120 m long, on two masks: Raycast and FirstHitIs answer exactly as the library's
+// own walk and ray tests do (the collider, the distance and the normal to the bit).
+TEST_F(RaysInAWorld, AnswerAsTheLibraryAloneDoes) {
+    BuildScene(R"({"objects": [
+        {"name": "Floor", "transform": {"position": [0, -0.1, 0]},
+         "components": [{"type": "BoxCollider", "size": [40, 0.2, 40]}]},
+        {"name": "Wall", "transform": {"position": [0, 1, 6], "rotation": [0, 20, 0]},
+         "components": [{"type": "BoxCollider", "size": [8, 2, 0.3]}]},
+        {"name": "Post", "transform": {"position": [-3, 1, 1], "rotation": [10, 45, 5]},
+         "components": [{"type": "BoxCollider", "size": [0.3, 2, 0.3]}]},
+        {"name": "Ball", "transform": {"position": [2, 1.2, -2]},
+         "components": [{"type": "SphereCollider", "radius": 0.4}]},
+        {"name": "Crate", "transform": {"position": [-1, 0.5, -3]},
+         "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]},
+        {"name": "Zone", "transform": {"position": [1, 1, 1]},
+         "components": [{"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true}]},
+        {"name": "Player", "layer": 11, "transform": {"position": [0, 0, 0]},
+         "components": [{"type": "CharacterBody"}]},
+        {"name": "Soldier", "layer": 12, "transform": {"position": [3, 0, 2]},
+         "components": [{"type": "CharacterBody", "radius": 0.33, "height": 1.5}]},
+        {"name": "Soldier 2", "layer": 12, "transform": {"position": [3.5, 0, 2.6]},
+         "components": [{"type": "CharacterBody", "radius": 0.33, "height": 1.5}]},
+        {"name": "Block", "transform": {"position": [6, 1, -4]},
+         "components": [{"type": "BoxCollider", "size": [2, 2, 2]}]},
+        {"name": "Boulder", "transform": {"position": [6, 1, -3]},
+         "components": [{"type": "SphereCollider", "radius": 0.6}]}]})");
+    Step(20);
+    const Vec3 targets[] = {{0, 1, 0},      {3, 0.8f, 2}, {3.5f, 1.4f, 2.6f}, {2, 1.2f, -2},
+                            {-1, 0.5f, -3}, {-3, 1, 1},   {0, 1, 6},          {1, 1, 1}};
+    const uint32_t masks[] = {eng::kDefaultRaycastLayers, eng::kDefaultRaycastLayers & ~(1u << 12)};
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> u(-1, 1);
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 8000; ++i) {
+        Vec3 target = targets[i % 8] + Vec3{u(rng), u(rng), u(rng)} * 0.6f;
+        if (i % 4 == 3) {
+            // Where the boulder's surface meets the block's face, the two are entered within a
+            // few millimetres of each other.
+            const float a = 3.14159f * u(rng);
+            target = Vec3{6 + 0.6f * std::cos(a), 1 + 0.6f * std::sin(a), -3} +
+                     Vec3{u(rng), u(rng), u(rng)} * 0.02f;
+        }
+        const float range = 1 + 15 * std::fabs(u(rng));
+        const Vec3 from = target + Vec3{u(rng), 0.4f * u(rng), u(rng)}.Normalized() * range;
+        const Vec3 dir = (target - from).Normalized();
+        const float length = i % 3 ? range + 0.5f : 120;
+        const uint32_t mask = masks[i % 2];
+        RaycastHit hit, library;
+        const bool got = eng::Physics::Raycast(from, dir, hit, length, mask);
+        ASSERT_EQ(got, eng::detail::LibraryRaycast(from, dir, library, length, mask)) << i;
+        const eng::Collider* struck = got ? hit.collider : nullptr;
+        EXPECT_TRUE(
+            eng::Physics::FirstHitIs(from, dir, length, mask,
+                                     [&](const eng::Collider& c) { return &c == struck; }) == got)
+            << i;
+        if (!got) {
+            ++misses;
+            continue;
+        }
+        ++hits;
+        ASSERT_EQ(hit.collider, library.collider) << i;
+        EXPECT_EQ(hit.distance, library.distance) << i;
+        EXPECT_EQ(hit.normal, library.normal) << i;
+    }
+    EXPECT_GT(hits, 3000);
+    EXPECT_GT(misses, 200);
+}
+
+}  // namespace scene
 
 }  // namespace
