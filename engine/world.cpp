@@ -37,6 +37,7 @@ GameObject* World::Adopt(std::unique_ptr<GameObject> o, Transform* parent) {
     raw->sceneIndex_ = activeScene_;
     objects_.push_back(std::move(o));
     ++liveObjects_;
+    ++revision_;
     tagIndex_[raw->tag_].Add(raw);
     if (parent) {
         raw->transform.parent_ = &parent->gameObject().transform;
@@ -161,6 +162,7 @@ void World::OnComponentEnabledChanged(Component& c) {
 }
 
 void World::OnActiveChanged(GameObject& o) {
+    ++revision_;  // also called after a change of parent
     Transform* p = o.transform.parent();
     PropagateActive(o, !p || p->gameObject().activeInHierarchy_);
 }
@@ -169,9 +171,11 @@ void World::PropagateActive(GameObject& o, bool parentActive) {
     bool now = parentActive && o.activeSelf_;
     bool changed = now != o.activeInHierarchy_;
     o.activeInHierarchy_ = now;
-    if (changed)
+    if (changed) {
+        ++revision_;
         for (auto& c : o.components_)
             byType_.Update(*c);
+    }
     if (changed && !o.building_) {
         Ref<GameObject> alive(&o);
         if (now) {
@@ -196,6 +200,7 @@ void World::PropagateActive(GameObject& o, bool parentActive) {
 }
 
 void World::OnTagChanged(GameObject& o, const std::string& oldTag) {
+    ++revision_;
     auto it = tagIndex_.find(oldTag);
     if (it != tagIndex_.end()) it->second.Remove(&o);
     tagIndex_[o.tag_].Insert(&o);
@@ -233,6 +238,7 @@ void World::Destroy(Component* c) {
         c->Disabled();
     }
     c->destroyed_ = true;
+    ++revision_;
     byType_.Update(*c);
     c->Destroyed();
     destroyedComponents_.emplace_back(Ref<GameObject>(&c->gameObject()), c);
@@ -249,6 +255,7 @@ void World::SurviveSceneLoads(GameObject* o) {
 }
 
 void World::DestroyNow(GameObject& root) {
+    ++revision_;
     // Hooks first, over the whole hierarchy, parents before children.
     std::vector<GameObject*> order{&root};
     for (size_t i = 0; i < order.size(); ++i)
@@ -568,6 +575,7 @@ void World::Clear() {
         if (GameObject* o = r.get(); o && !o->destroying_) DestroyNow(*o);
     objects_.clear();
     liveObjects_ = 0;
+    ++revision_;
     tagIndex_.clear();
     byType_.Clear();
     for (auto& l : lists_)

@@ -65,6 +65,11 @@ public:
     // Every live object, in creation order.
     std::vector<GameObject*> AllObjects() const;
     size_t objectCount() const { return liveObjects_; }
+    // Changes whenever a lookup's answer may change: an object made or destroyed, a tag, parent
+    // or active flag changed, a component added, destroyed, enabled or disabled (names are given
+    // while an object is built, before any hook can look). An answer worked out at one revision
+    // holds while it stays.
+    uint64_t revision() const { return revision_; }
 
     // The sequences and delayed calls of every component.
     Scheduler& scheduler() { return scheduler_; }
@@ -114,7 +119,10 @@ private:
 
     void OnComponentAttached(Component& c);
     // After a component's enabled flag changed or it was attached, hooks or not.
-    void OnComponentListed(Component& c) { byType_.Update(c); }
+    void OnComponentListed(Component& c) {
+        ++revision_;
+        byType_.Update(c);
+    }
     void OnActiveChanged(GameObject& o);
     void OnComponentEnabledChanged(Component& c);
     void OnTagChanged(GameObject& o, const std::string& oldTag);
@@ -145,6 +153,7 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null after destruction
     size_t liveObjects_ = 0;
+    uint64_t revision_ = 0;
     uint64_t nextSerial_ = 1;
     // The objects of one tag in creation order; taking one out leaves a hole (constant time,
     // however many share the tag), squeezed out once holes are half the list.
@@ -187,6 +196,26 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
             if (auto* t = ComponentCast<T>(e.component)) out.push_back(t);
     return out;
 }
+
+// A lookup asked many times a frame (every enemy for the player): its answer, kept while the
+// world's revision stays.
+template <class T>
+class KeptLookup {
+public:
+    template <class Find>
+    T* Get(Find find) {
+        const World& world = World::Get();
+        if (world.revision() != keptAt_) {
+            kept_ = find();
+            keptAt_ = world.revision();
+        }
+        return kept_;
+    }
+
+private:
+    uint64_t keptAt_ = ~uint64_t{0};
+    T* kept_ = nullptr;
+};
 
 // Short forms for game code.
 inline GameObject* Instantiate(const TemplateRef& t) {

@@ -103,9 +103,12 @@ WeaponSet* PlayerBody::weaponSet() const {
 }
 
 PlayerBody* PlayerBody::Find() {
-    if (eng::GameObject* p = eng::FindWithTag(plat::tags::kPlayer))
-        if (auto* b = p->GetComponentInChildren<PlayerBody>()) return b;
-    return eng::World::Get().FindObjectOfType<PlayerBody>();
+    static eng::KeptLookup<PlayerBody> kept;
+    return kept.Get([] {
+        if (eng::GameObject* p = eng::FindWithTag(plat::tags::kPlayer))
+            if (auto* b = p->GetComponentInChildren<PlayerBody>()) return b;
+        return eng::World::Get().FindObjectOfType<PlayerBody>();
+    });
 }
 
 PlayerBody* PlayerBody::FindIncludingInactive() {

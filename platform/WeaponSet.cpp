@@ -425,9 +425,12 @@ void WeaponSet::ReleaseGrenade() {
 }
 
 WeaponSet* WeaponSet::Find() {
-    if (eng::GameObject* o = eng::FindByName("FPS Weapons"))
-        if (auto* ws = o->GetComponentInChildren<WeaponSet>()) return ws;
-    return eng::World::Get().FindObjectOfType<WeaponSet>();
+    static eng::KeptLookup<WeaponSet> kept;
+    return kept.Get([] {
+        if (eng::GameObject* o = eng::FindByName("FPS Weapons"))
+            if (auto* ws = o->GetComponentInChildren<WeaponSet>()) return ws;
+        return eng::World::Get().FindObjectOfType<WeaponSet>();
+    });
 }
 
 // ---- ThrownGrenade ----

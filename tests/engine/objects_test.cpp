@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "engine/registry.h"
@@ -441,6 +442,76 @@ TEST_F(Objects, FindByTypeFollowsEveryChangeInCreationOrder) {
     later->SetActive(true);  // the finder is enabled before the kinds on it and below it
     TestProbeFinder::seen = nullptr;
     EXPECT_EQ(seen, (std::vector<int>{7}));
+}
+
+// A kept lookup is worked out again after every kind of change that could alter its answer, and
+// then answers as a fresh search would; while nothing changes it is not searched again.
+TEST_F(Objects, AKeptLookupFollowsEveryChangeThatCouldAlterIt) {
+    BuildScene(R"({"objects": [
+        {"name": "C", "components": [{"type": "TestProbeObjects", "value": 3}]},
+        {"name": "A", "tag": "TestHero", "children": [
+            {"name": "AChild", "components": [{"type": "TestProbeObjects", "value": 1}]}]},
+        {"name": "B", "tag": "TestHero", "components": [{"type": "TestProbeObjects", "value": 2}]}
+    ]})");
+    GameObject* a = world().Find("A");
+    GameObject* b = world().Find("B");
+    GameObject* c = world().Find("C");
+    GameObject* child = world().Find("AChild");
+    ASSERT_TRUE(a && b && c && child);
+    // The shape of the player's lookup: the first tagged object's, else any live one.
+    auto fresh = [&]() -> TestProbeObjects* {
+        if (GameObject* o = world().FindWithTag("TestHero"))
+            if (auto* p = o->GetComponentInChildren<TestProbeObjects>()) return p;
+        return world().FindObjectOfType<TestProbeObjects>();
+    };
+    eng::KeptLookup<TestProbeObjects> kept;
+    int searches = 0;
+    auto ask = [&] {
+        TestProbeObjects* p = kept.Get([&] {
+            ++searches;
+            return fresh();
+        });
+        return p ? p->value : 0;
+    };
+    EXPECT_EQ(ask(), 1);
+    Step();
+    EXPECT_EQ(ask(), 1);
+    EXPECT_EQ(searches, 1) << "nothing changed";
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        int value;
+    };
+    const std::vector<Change> changes = {
+        {"child moved away", [&] { child->transform.SetParent(&c->transform); }, 3},
+        {"child moved back", [&] { child->transform.SetParent(&a->transform); }, 1},
+        {"first tagged deactivated", [&] { a->SetActive(false); }, 2},
+        {"tag taken off", [&] { b->SetTag(""); }, 3},
+        {"component disabled", [&] { c->GetComponent<TestProbeObjects>()->SetEnabled(false); }, 2},
+        {"component destroyed", [&] { world().Destroy(b->GetComponent<TestProbeObjects>()); }, 0},
+        {"component added", [&] { b->AddComponent<TestProbeObjects>()->value = 4; }, 4},
+        {"first tagged reactivated", [&] { a->SetActive(true); }, 1},
+        {"object destroyed",
+         [&] {
+             world().Destroy(a);
+             Step();
+         },
+         4},
+        {"object made and tagged",
+         [&] {
+             GameObject* d = world().CreateObject("D");
+             d->AddComponent<TestProbeObjects>()->value = 5;
+             d->SetTag("TestHero");
+         },
+         5},
+    };
+    for (const Change& change : changes) {
+        change.apply();
+        EXPECT_EQ(ask(), change.value) << change.what;
+        TestProbeObjects* now = fresh();
+        EXPECT_EQ(ask(), now ? now->value : 0) << change.what;
+    }
 }
 
 TEST_F(Objects, ComponentsOfEverySizeKeepTheirOwnMemoryThroughReuse) {
