@@ -757,9 +757,13 @@ void DynamicsWorld::updateAabbs() {
         if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
         ColliderState* cs = CharacterOf(*o);
         auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-        if (cs && proxy && proxy->stage == bp.m_stageCurrent &&
-            cs->bounded == o->getWorldTransform()) {
-            ++bp.m_updates_call;  // the count Bullet keeps of such calls
+        if (cs && proxy && cs->bounded == o->getWorldTransform()) {
+            // The bounds it has are those of its pose; a leaf not fresh this step is marked so
+            // with them (a character that did not move this frame).
+            if (proxy->stage == bp.m_stageCurrent)
+                ++bp.m_updates_call;  // the count Bullet keeps of such calls
+            else
+                bp.setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, getDispatcher());
             continue;
         }
         updateSingleAabb(o);
