@@ -453,9 +453,7 @@ TEST_F(Objects, AKeptLookupFollowsEveryChangeThatCouldAlterIt) {
             {"name": "AChild", "components": [{"type": "TestProbeObjects", "value": 1}]}]},
         {"name": "B", "tag": "TestHero", "components": [{"type": "TestProbeObjects", "value": 2}]}
     ]})");
-    GameObject* a = world().Find("A");
-    GameObject* b = world().Find("B");
-    GameObject* c = world().Find("C");
+    GameObject *a = world().Find("A"), *b = world().Find("B"), *c = world().Find("C");
     GameObject* child = world().Find("AChild");
     ASSERT_TRUE(a && b && c && child);
     // The shape of the player's lookup: the first tagged object's, else any live one.
