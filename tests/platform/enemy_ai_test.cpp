@@ -188,6 +188,29 @@ TEST_F(EnemyAITest, SeesAndShootsThePlayerReportingTheSideBeforeTheDamage) {
     EXPECT_EQ(events.size(), 4u);
 }
 
+// An enemy at aim keeps facing the player, also after something else turned it away.
+TEST_F(EnemyAITest, AnEnemyAtAimTurnsBackToThePlayerAfterBeingTurnedAway) {
+    BuildScene(R"({"objects": [
+        {"name": "Player", "tag": "Player", "layer": 11, "transform": {"position": [0, 0, 0]},
+         "components": [{"type": "CapsuleCollider", "center": [0, 1, 0]},
+                        {"type": "PlayerBody", "hitPoints": 1000}]},
+        {"name": "E", "layer": 13, "transform": {"position": [3, 0, 8], "rotation": [0, 200, 0]},
+         "components": [{"type": "EnemyAI", "hitChance": 0, "eyeHeight": 1, "strafe": false}]}]})");
+    eng::Transform& e = world().Find("E")->transform;
+    auto facing = [&] {
+        const eng::Vec3 to = (eng::Vec3{0, 0, 0} - e.position()).Normalized();
+        return eng::Dot(e.forward(), to);
+    };
+    Step(30);
+    ASSERT_EQ(world().Find("E")->GetComponent<plat::EnemyAI>()->state(),
+              plat::EnemyAI::State::Attack);
+    EXPECT_GT(facing(), 0.999f);
+    e.SetRotation(eng::Quat::Euler(0, 90, 0));
+    ASSERT_LT(facing(), 0.5f);
+    Step();
+    EXPECT_GT(facing(), 0.999f);
+}
+
 TEST_F(EnemyAITest, AWallHidesThePlayer) {
     BuildScene(R"({"objects": [
         {"name": "Player", "tag": "Player", "layer": 11,
