@@ -182,6 +182,8 @@ struct ColliderState {
     // A character: where its last move left it, and whether it stood on a floor there.
     Vec3 moveEnd{std::numeric_limits<float>::quiet_NaN(), 0, 0};
     std::unique_ptr<MoveMemo> memo;
+    // A character: the cosine of the steepest floor it stands on, for the slope limit it is of.
+    float cosSlopeOf = std::numeric_limits<float>::quiet_NaN(), cosSlope = 0;
     // A character: the fixed tree's leaves round where it moves (see FixedNearCharacter), and
     // its capsule's radius and half the segment between its sphere centres, as its shape has them.
     std::unique_ptr<FixedNear> fixedNear;
@@ -239,6 +241,7 @@ public:
     };
     struct Block {
         int x0 = 0, x1 = -1, z0 = 0, z1 = -1;
+        btVector3 min{0, 0, 0}, max{0, 0, 0};  // the box it was gathered for
         std::vector<Filed> filed;
         bool Holds(int ax0, int ax1, int az0, int az1) const {
             return x0 <= ax0 && ax1 <= x1 && z0 <= az0 && az1 <= z1;
@@ -270,6 +273,8 @@ public:
     template <class Keep>
     bool Gather(const btVector3& mn, const btVector3& mx, Block& block, Keep&& keep) const {
         block.filed.clear();
+        block.min = mn;
+        block.max = mx;
         block.x0 = Cell(mn.x()), block.x1 = Cell(mx.x());
         block.z0 = Cell(mn.z()), block.z1 = Cell(mx.z());
         if (static_cast<long long>(block.x1 - block.x0 + 1) * (block.z1 - block.z0 + 1) >
@@ -290,6 +295,12 @@ public:
     // The same visit as ForEachNear's, from a block gathered for a box that holds this one.
     template <class F>
     void ForEachNear(const btVector3& mn, const btVector3& mx, const Block* block, F&& f) const {
+        if (block && mn.x() == block->min.x() && mn.z() == block->min.z() &&
+            mx.x() == block->max.x() && mx.z() == block->max.z() && block->x0 <= block->x1) {
+            for (const Filed& e : block->filed)  // the very box: every one it holds
+                f(*e.cs);
+            return;
+        }
         const int x0 = Cell(mn.x()), x1 = Cell(mx.x()), z0 = Cell(mn.z()), z1 = Cell(mx.z());
         if (!block || !block->Holds(x0, x1, z0, z1)) return ForEachNear(mn, mx, f);
         for (const Filed& e : block->filed)

@@ -789,8 +789,12 @@ void PhysicsWorld::Move(CharacterBody& ch, Vec3 displacement) {
           cs->object->getWorldTransform().getOrigin()))
         UpdateOwnPose(*cs);
     const Vec3 start = V(cs->object->getWorldTransform().getOrigin());
-    const float cosSlope = std::max(
-        std::cos(std::clamp(ch.slopeLimit, 0.0f, kMaxSlopeLimit) * kDeg2Rad), kMinCosSlope);
+    if (!(cs->cosSlopeOf == ch.slopeLimit)) {
+        cs->cosSlopeOf = ch.slopeLimit;
+        cs->cosSlope = std::max(
+            std::cos(std::clamp(ch.slopeLimit, 0.0f, kMaxSlopeLimit) * kDeg2Rad), kMinCosSlope);
+    }
+    const float cosSlope = cs->cosSlope;
 
     bool grounded = false;
     // Walking on the ground passes over steps; a try that does not end on a floor within the
