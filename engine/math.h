@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace eng {
 
@@ -176,6 +178,14 @@ inline Vec3 Quat::EulerAngles() const {
         return d;
     };
     return {wrap(pitch * kRad2Deg), wrap(yaw * kRad2Deg), wrap(roll * kRad2Deg)};
+}
+
+// The same value to the bit (unlike ==, -0 is not +0 and a NaN is itself): a result kept from
+// these inputs is the one working it out again would give.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 struct Color {

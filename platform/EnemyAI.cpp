@@ -175,13 +175,26 @@ bool EnemyAI::ShootAt(PlayerBody& body) {
     return false;
 }
 
+void EnemyAI::Face(eng::Vec3 along) {
+    eng::Transform& t = transform();
+    // Facing the way it faced last, and not turned since by anything else, it needs no new turn
+    // (an enemy standing at aim); under a parent the turn would depend on the parent's too.
+    if (faced_ && !t.parent() && eng::SameBits(along, facedAlong_) &&
+        eng::SameBits(static_cast<const eng::Quat&>(t.localRotation), facedTurn_))
+        return;
+    t.SetRotation(eng::Quat::LookRotation(along));
+    faced_ = true;
+    facedAlong_ = along;
+    facedTurn_ = t.localRotation;
+}
+
 void EnemyAI::MoveTowards(eng::Vec3 target, float speed) {
     eng::Vec3 to = target - transform().position();
     to.y = 0;
     float dist = to.Length();
     if (dist < 1e-3f) return;
     eng::Vec3 dir = to / dist;
-    transform().SetRotation(eng::Quat::LookRotation(dir));
+    Face(dir);
     float step = std::min(dist, speed * eng::Time::deltaTime());
     if (step <= 0) return;
     if (auto* body = gameObject().GetComponent<eng::CharacterBody>())
@@ -392,8 +405,7 @@ void EnemyAI::Frame() {
             } else {
                 eng::Vec3 look = lastKnown_ - transform().position();
                 look.y = 0;
-                if (look.SqrLength() > 1e-6f)
-                    transform().SetRotation(eng::Quat::LookRotation(look));
+                if (look.SqrLength() > 1e-6f) Face(look);
             }
             return;
         }
@@ -423,7 +435,7 @@ void EnemyAI::Frame() {
             state_ = State::Attack;
             eng::Vec3 to = lastKnown_ - transform().position();
             to.y = 0;
-            if (to.SqrLength() > 1e-6f) transform().SetRotation(eng::Quat::LookRotation(to));
+            if (to.SqrLength() > 1e-6f) Face(to);
             if (strafe && range > kPointBlank) Strafe(to, now);
             if (now >= nextShot_ && now - sightSince_ >= reactionTime && !reloading()) {
                 nextShot_ = now + fireInterval;
@@ -470,7 +482,7 @@ void EnemyAI::Frame() {
         hasSearchPoint_ = false;
         eng::Vec3 look = lastKnown_ - transform().position();
         look.y = 0;
-        if (look.SqrLength() > 1e-6f) transform().SetRotation(eng::Quat::LookRotation(look));
+        if (look.SqrLength() > 1e-6f) Face(look);
         return;
     }
     if (player && now - lastSeen_ <= memory) {

@@ -126,6 +126,8 @@ public:
     static std::vector<EnemyAI*> Living();
 
 private:
+    // Turns it to look along `along` (level).
+    void Face(eng::Vec3 along);
     void MoveTowards(eng::Vec3 target, float speed);
     // Walks to `goal` along the navigation mesh (straight when there is none).
     void Travel(eng::Vec3 goal, float speed);
@@ -167,6 +169,10 @@ private:
     double anchorSince_ = 0, lastClearShot_ = -1e9;
     bool flanking_ = false;
     eng::Vec3 flankTo_;
+    // The way it was last turned to look, and the turn that gave.
+    bool faced_ = false;
+    eng::Vec3 facedAlong_;
+    eng::Quat facedTurn_;
 };
 
 // A part of an enemy's body that takes damage for it, times `multiplier` (a head: 3 or more).

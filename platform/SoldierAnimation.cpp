@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "engine/registry.h"
 #include "engine/time.h"
@@ -29,17 +27,6 @@ eng::Quat Pitch(float degrees) {
     return {std::sin(h), 0, 0, std::cos(h)};
 }
 
-// The same float to the bit (a turn of -0 degrees is not one of +0).
-bool Same(float a, float b) {
-    uint32_t x, y;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
-bool Same(const eng::Quat& a, const eng::Quat& b) {
-    return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z) && Same(a.w, b.w);
-}
-
 eng::GameObject* Child(const eng::Transform& t, const char* name) {
     eng::Transform* c = t.Find(name);
     return c ? &c->gameObject() : nullptr;
@@ -51,7 +38,7 @@ constexpr eng::Vec3 kShoulders{0, 1.43f, 0};
 }  // namespace
 
 const eng::Quat& SoldierAnimation::Pitched::At(float d) {
-    if (!known || !Same(d, degrees)) {
+    if (!known || !eng::SameBits(d, degrees)) {
         known = true;
         degrees = d;
         turn = Pitch(d);
@@ -111,7 +98,7 @@ void SoldierAnimation::LateFrame() {
     // (a soldier standing at aim, once its stride has died away), the joints hold them already.
     const PoseInputs inputs{speed_,       phase_,    aim_,     kick_,    hit_,   slump_,
                             strideLength, walkSwing, runSwing, lowReady, recoil, flinch};
-    if (posed_ && std::memcmp(&inputs, &posedFrom_, sizeof inputs) == 0) return;
+    if (posed_ && eng::SameBits(inputs, posedFrom_)) return;
     posed_ = true;
     posedFrom_ = inputs;
 
@@ -144,7 +131,7 @@ void SoldierAnimation::LateFrame() {
         // worked out again only when a turn changed.
         const eng::Quat body = self.localRotation;
         GunPose& p = gunPose_;
-        if (!p.known || !Same(body, p.body) || !Same(turn, p.arms)) {
+        if (!p.known || !eng::SameBits(body, p.body) || !eng::SameBits(turn, p.arms)) {
             p = {true,
                  body,
                  turn,

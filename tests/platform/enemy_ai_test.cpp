@@ -58,6 +58,16 @@ protected:
         BuildScene(R"({"objects": [)" + objects + "]}");
         Step();
     }
+    // The player standing at the origin and an enemy "E" on layer 13 with `enemy`'s transform
+    // and components.
+    void BuildPlayerAndEnemy(const std::string& enemy) {
+        BuildScene(R"({"objects": [
+            {"name": "Player", "tag": "Player", "layer": 11, "transform": {"position": [0, 0, 0]},
+             "components": [{"type": "CapsuleCollider", "center": [0, 1, 0]},
+                            {"type": "PlayerBody", "hitPoints": 100}]},
+            {"name": "E", "layer": 13, )" +
+                   enemy + "}]}");
+    }
 };
 
 TEST_F(EnemyAITest, DeathSendsTheNoticeThenReportsOnceAndRemovesTheBody) {
@@ -163,13 +173,9 @@ TEST_F(EnemyAITest, PatrolWalksTheWaypointsInTurn) {
 
 // An enemy facing the player sees it by ray cast and shoots; a sure hit reports the side first.
 TEST_F(EnemyAITest, SeesAndShootsThePlayerReportingTheSideBeforeTheDamage) {
-    BuildScene(R"({"objects": [
-        {"name": "Player", "tag": "Player", "layer": 11, "transform": {"position": [0, 0, 0]},
-         "components": [{"type": "CapsuleCollider", "center": [0, 1, 0]},
-                        {"type": "PlayerBody", "hitPoints": 100}]},
-        {"name": "E", "layer": 13, "transform": {"position": [0, 0, 8], "rotation": [0, 180, 0]},
-         "components": [{"type": "EnemyAI", "hitChance": 1, "shotDamage": 10, "eyeHeight": 1,
-                         "fireInterval": 1}]}]})");
+    BuildPlayerAndEnemy(R"("transform": {"position": [0, 0, 8], "rotation": [0, 180, 0]},
+        "components": [{"type": "EnemyAI", "hitChance": 1, "shotDamage": 10, "eyeHeight": 1,
+                        "fireInterval": 1}])");
     eng::Vec3 shot;
     plat::Hooks().enemyHitSide.Set("test", [&](eng::Vec3, eng::Vec3, eng::Vec3 dir) {
         events.push_back("side");
@@ -186,6 +192,25 @@ TEST_F(EnemyAITest, SeesAndShootsThePlayerReportingTheSideBeforeTheDamage) {
               plat::EnemyAI::State::Attack);
     Wait(1.05);
     EXPECT_EQ(events.size(), 4u);
+}
+
+// An enemy at aim keeps facing the player, also after something else turned it away.
+TEST_F(EnemyAITest, AnEnemyAtAimTurnsBackToThePlayerAfterBeingTurnedAway) {
+    BuildPlayerAndEnemy(R"("transform": {"position": [3, 0, 8], "rotation": [0, 200, 0]},
+        "components": [{"type": "EnemyAI", "hitChance": 0, "eyeHeight": 1, "strafe": false}])");
+    eng::Transform& e = world().Find("E")->transform;
+    auto facing = [&] {
+        const eng::Vec3 to = (eng::Vec3{0, 0, 0} - e.position()).Normalized();
+        return eng::Dot(e.forward(), to);
+    };
+    Step(30);
+    ASSERT_EQ(world().Find("E")->GetComponent<plat::EnemyAI>()->state(),
+              plat::EnemyAI::State::Attack);
+    EXPECT_GT(facing(), 0.999f);
+    e.SetRotation(eng::Quat::Euler(0, 90, 0));
+    ASSERT_LT(facing(), 0.5f);
+    Step();
+    EXPECT_GT(facing(), 0.999f);
 }
 
 TEST_F(EnemyAITest, AWallHidesThePlayer) {
