@@ -62,6 +62,9 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // Calls `visit` with each of them, in the same order, without gathering them first.
+    template <class T, class Visit>
+    void ForEachObjectOfType(Visit visit, bool includeInactive = false) const;
     // Every live object, in creation order.
     std::vector<GameObject*> AllObjects() const;
     size_t objectCount() const { return liveObjects_; }
@@ -187,13 +190,18 @@ T* World::FindObjectOfType(bool includeInactive) const {
     return nullptr;
 }
 
-template <class T>
-std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
-    std::vector<T*> out;
+template <class T, class Visit>
+void World::ForEachObjectOfType(Visit visit, bool includeInactive) const {
     for (const auto& e : byType_.Of<T>(includeInactive).entries)
         if (e.component && (includeInactive ? ComponentLists::Present(*e.component)
                                             : ComponentLists::Live(*e.component)))
-            if (auto* t = ComponentCast<T>(e.component)) out.push_back(t);
+            if (auto* t = ComponentCast<T>(e.component)) visit(t);
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    ForEachObjectOfType<T>([&out](T* t) { out.push_back(t); }, includeInactive);
     return out;
 }
 

@@ -112,9 +112,12 @@ PlayerBody* PlayerBody::Find() {
 }
 
 PlayerBody* PlayerBody::FindIncludingInactive() {
-    for (eng::GameObject* p : eng::World::Get().AllWithTag(plat::tags::kPlayer))
-        if (auto* b = p->GetComponentInChildren<PlayerBody>(true)) return b;
-    return eng::World::Get().FindObjectOfType<PlayerBody>(true);
+    static eng::KeptLookup<PlayerBody> kept;
+    return kept.Get([] {
+        for (eng::GameObject* p : eng::World::Get().AllWithTag(plat::tags::kPlayer))
+            if (auto* b = p->GetComponentInChildren<PlayerBody>(true)) return b;
+        return eng::World::Get().FindObjectOfType<PlayerBody>(true);
+    });
 }
 
 }  // namespace plat

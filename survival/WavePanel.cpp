@@ -28,10 +28,11 @@ void WavePanel::Frame() {
     const MyWaveManager* waves = MyWaveManager::Instance.get();
     if (!waves) return;
     int refills = waves->resupplies();
-    const std::vector<plat::AmmoCrate*> crates =
-        eng::World::Get().FindObjectsOfType<plat::AmmoCrate>();
-    for (plat::AmmoCrate* c : crates)
+    bool crates = false;
+    eng::World::Get().ForEachObjectOfType<plat::AmmoCrate>([&](plat::AmmoCrate* c) {
         refills += c->uses();
+        crates = true;
+    });
     ObjectivePanel* panel = eng::World::Get().FindObjectOfType<ObjectivePanel>();
     if (!panel) return;
 
@@ -47,7 +48,7 @@ void WavePanel::Frame() {
         // A wave announced with nobody to fight (no spawner): nothing to count down to.
         panel->ShowRows(Wave(wave), "Enemies left: " + std::to_string(std::max(left, 0)));
     }
-    if (refills_ < 0 && !crates.empty()) panel->Announce(kCratesHint);
+    if (refills_ < 0 && crates) panel->Announce(kCratesHint);
     if (refills_ >= 0 && refills > refills_) panel->Announce(kRefilled);
     refills_ = refills;
 }
