@@ -20,6 +20,8 @@ Object::Object() {
     } else {
         slot_ = static_cast<uint32_t>(slots.size());
         slots.emplace_back();
+        HandleTable::entries_ = slots.data();
+        HandleTable::size_ = slots.size();
     }
     slots[slot_].object = this;
     generation_ = slots[slot_].generation;

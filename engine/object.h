@@ -30,9 +30,8 @@ private:
 class HandleTable {
 public:
     static Object* Lookup(uint32_t slot, uint32_t generation) {
-        auto& t = Slots();
-        if (slot >= t.size()) return nullptr;
-        const Entry& e = t[slot];
+        if (slot >= size_) return nullptr;
+        const Entry& e = entries_[slot];
         return e.generation == generation ? e.object : nullptr;
     }
 
@@ -44,6 +43,10 @@ private:
     };
     static std::vector<Entry>& Slots();
     static std::vector<uint32_t>& FreeSlots();
+    // Where Slots() keeps its entries, kept up as it grows: every Ref read looks here, and
+    // plain values need no call or first-use check.
+    static inline const Entry* entries_ = nullptr;
+    static inline size_t size_ = 0;
 };
 
 class RefBase {
