@@ -29,8 +29,7 @@ namespace {
 // Where an enemy aims at the player: the middle of its character body, else its pivot.
 eng::Vec3 AimPoint(const PlayerBody& body) {
     const eng::GameObject& o = body.gameObject();
-    if (auto* cb = o.GetComponent<eng::CharacterBody>())
-        return o.transform.TransformPoint(cb->center);
+    if (auto* cb = body.characterBody()) return o.transform.TransformPoint(cb->center);
     return o.transform.position();
 }
 
@@ -54,7 +53,7 @@ eng::Vec3 Muzzle(eng::Vec3 eye, eng::Vec3 dir) {
 // The player's head: near the top of its character body (none without one).
 bool HeadPoint(const PlayerBody& body, eng::Vec3& out) {
     const eng::GameObject& o = body.gameObject();
-    auto* cb = o.GetComponent<eng::CharacterBody>();
+    auto* cb = body.characterBody();
     if (!cb) return false;
     out = o.transform.TransformPoint(cb->center) +
           eng::Vec3::Up() * std::max(0.0f, cb->height / 2 - 0.2f);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/gui.h"
+#include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/registry.h"
 #include "engine/time.h"
@@ -100,6 +101,10 @@ void PlayerBody::DrawGui(eng::Gui& gui) {
 WeaponSet* PlayerBody::weaponSet() const {
     eng::GameObject* root = weaponRoot.get();
     return root ? root->GetComponentInChildren<WeaponSet>(true) : nullptr;
+}
+
+eng::CharacterBody* PlayerBody::characterBody() const {
+    return characterBody_.Get([this] { return gameObject().GetComponent<eng::CharacterBody>(); });
 }
 
 PlayerBody* PlayerBody::Find() {

@@ -5,7 +5,12 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/world.h"
 #include "platform/damage.h"
+
+namespace eng {
+class CharacterBody;
+}
 
 namespace plat {
 
@@ -64,6 +69,8 @@ public:
     bool afterDeathDone() const { return afterDeathDone_; }
     // The weapon set under the weapon root, if any.
     WeaponSet* weaponSet() const;
+    // The character body on its object, if any (every enemy aims at it each frame).
+    eng::CharacterBody* characterBody() const;
 
     // The body of the first active object tagged "Player", else of any active player body.
     static PlayerBody* Find();
@@ -77,6 +84,7 @@ private:
     bool dead_ = false;
     bool afterDeathDone_ = false;
     double hitSideAt_[4] = {-1e9, -1e9, -1e9, -1e9};
+    mutable eng::KeptLookup<eng::CharacterBody> characterBody_;
 };
 
 }  // namespace plat
