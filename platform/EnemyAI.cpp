@@ -37,6 +37,11 @@ bool IsPlayerPart(const eng::GameObject& o) {
     return o.GetComponentInParent<PlayerBody>() != nullptr;
 }
 
+// As IsPlayerPart, sure at once for the object of `body` itself (what a sight ray meets most).
+bool IsPartOf(const PlayerBody& body, const eng::GameObject& o) {
+    return &o == &body.gameObject() || IsPlayerPart(o);
+}
+
 // What an enemy's sight and shots meet: everything but its own layer (the other enemies'), unless
 // it is on the player's.
 uint32_t SightMask(const eng::GameObject& enemy) {
@@ -92,7 +97,7 @@ bool EnemyAI::CanSee(const PlayerBody& body) const {
         eng::Angle(transform().forward(), flat) > fieldOfView / 2)
         return false;
     const uint32_t mask = SightMask(gameObject());
-    auto isPlayer = [](const eng::Collider& c) { return IsPlayerPart(c.gameObject()); };
+    auto isPlayer = [&body](const eng::Collider& c) { return IsPartOf(body, c.gameObject()); };
     if (eng::Physics::FirstHitIs(eye, to / dist, dist + 0.5f, mask, isPlayer)) return true;
     // A player behind low cover still shows its head over it.
     eng::Vec3 head;
@@ -111,7 +116,7 @@ bool EnemyAI::HasLineOfFire(const PlayerBody& body) const {
     int count = 1;
     if (HeadPoint(body, targets[1])) count = 2;
     const uint32_t mask = SightMask(gameObject());
-    auto blocks = [](const eng::Collider& c) { return !IsPlayerPart(c.gameObject()); };
+    auto blocks = [&body](const eng::Collider& c) { return !IsPartOf(body, c.gameObject()); };
     for (int i = 0; i < count; ++i) {
         eng::Vec3 to = targets[i] - eye;
         eng::Vec3 flat{to.x, 0, to.z};
