@@ -20,8 +20,11 @@ bool QualitySettings::SetLevel(int level) {
 }
 
 Camera* Camera::main() {
-    GameObject* o = World::Get().FindWithTag("MainCamera");
-    return o ? o->GetComponent<Camera>() : nullptr;
+    static KeptLookup<Camera> kept;
+    return kept.Get([]() -> Camera* {
+        GameObject* o = World::Get().FindWithTag("MainCamera");
+        return o ? o->GetComponent<Camera>() : nullptr;
+    });
 }
 
 void ParticleSystem::Play() {

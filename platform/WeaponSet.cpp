@@ -127,8 +127,9 @@ void WeaponSet::Frame() {
     UpdateAim();
     if (PlayerIsDead()) return;
     if (eng::Input::GetButtonDown("Reload")) Reload();
+    static constexpr const char* kWeaponButtons[] = {"Weapon1", "Weapon2", "Weapon3"};
     for (int n = 1; n <= 3; ++n)
-        if (eng::Input::GetButtonDown("Weapon" + std::to_string(n))) SelectCarried(n);
+        if (eng::Input::GetButtonDown(kWeaponButtons[n - 1])) SelectCarried(n);
     if (eng::Input::GetButtonDown("LastWeapon")) SelectLast();
     float wheel = eng::Input::GetAxis("Mouse ScrollWheel");
     if (wheel != 0) Cycle(wheel > 0 ? -1 : 1);
