@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -14,11 +15,36 @@
 
 namespace eng::desktop {
 
+namespace {
+
+// Whether every chunk of a PNG lies within the data. The decoder sets aside room for a chunk as
+// long as its length field says before it reads the chunk, so a few bytes claiming a gigabyte
+// would have it allocate that much; a PNG whose chunks run past its end is refused first.
+bool PngChunksFit(const unsigned char* data, size_t size) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;  // not a PNG
+    for (size_t at = 8; at + 8 <= size;) {
+        const uint64_t length = (uint64_t(data[at]) << 24) | (uint64_t(data[at + 1]) << 16) |
+                                (uint64_t(data[at + 2]) << 8) | uint64_t(data[at + 3]);
+        // Length, type, the data and its checksum.
+        if (length + 12 > size - at) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + size_t(length);
+    }
+    return true;  // a cut-off tail: the decoder refuses it by itself
+}
+
+}  // namespace
+
 unsigned char* DecodePicture(const unsigned char* data, size_t size, int& w, int& h,
                              std::string& why) {
     int channels = 0;
     if (size > size_t(INT32_MAX)) {
         why = "too large a file";
+        return nullptr;
+    }
+    if (!PngChunksFit(data, size)) {
+        why = "a chunk longer than the file";
         return nullptr;
     }
     // The size first: a header may claim more pixels than any sprite has.

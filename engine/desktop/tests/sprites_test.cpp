@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include <cctype>
+#include <vector>
 
 #include "engine/desktop/sprites.h"
 
@@ -42,6 +43,18 @@ TEST(PictureRefusal, APictureLargerThanAnySpriteIsRefusedUndecoded) {
     std::string why;
     EXPECT_EQ(eng::desktop::DecodePicture(kHugeClaim, sizeof kHugeClaim, w, h, why), nullptr);
     EXPECT_NE(why.find("more than 8192 a side"), std::string::npos) << why;
+}
+
+TEST(PictureRefusal, AChunkLongerThanTheFileIsRefusedUndecoded) {
+    // A 128 x 128 PNG whose data chunk claims over a gigabyte in a file of a few dozen bytes
+    // (found by fuzzing: the decoder set out to allocate 2 GB for it before reading the chunk).
+    std::vector<unsigned char> png(kRefusedSilently, kRefusedSilently + 33);  // up to IHDR's end
+    const unsigned char claim[] = {0x42, 0x60, 0x82, 0x02, 'I', 'D', 'A', 'T', 0x78, 0xda};
+    png.insert(png.end(), claim, claim + sizeof claim);
+    int w = 0, h = 0;
+    std::string why;
+    EXPECT_EQ(eng::desktop::DecodePicture(png.data(), png.size(), w, h, why), nullptr);
+    EXPECT_EQ(why, "a chunk longer than the file");
 }
 
 TEST(PictureRefusal, AHeaderWithNoPixelsIsRefused) {
