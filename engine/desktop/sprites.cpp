@@ -17,12 +17,16 @@ namespace eng::desktop {
 
 namespace {
 
+bool IsPng(const unsigned char* data, size_t size) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return size >= 8 && std::memcmp(data, kSignature, 8) == 0;
+}
+
 // Whether every chunk of a PNG lies within the data. The decoder sets aside room for a chunk as
 // long as its length field says before it reads the chunk, so a few bytes claiming a gigabyte
 // would have it allocate that much; a PNG whose chunks run past its end is refused first.
 bool PngChunksFit(const unsigned char* data, size_t size) {
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;  // not a PNG
+    if (!IsPng(data, size)) return true;
     for (size_t at = 8; at + 8 <= size;) {
         const uint64_t length = (uint64_t(data[at]) << 24) | (uint64_t(data[at + 1]) << 16) |
                                 (uint64_t(data[at + 2]) << 8) | uint64_t(data[at + 3]);
@@ -45,6 +49,12 @@ unsigned char* DecodePicture(const unsigned char* data, size_t size, int& w, int
     }
     if (!PngChunksFit(data, size)) {
         why = "a chunk longer than the file";
+        return nullptr;
+    }
+    // The decoder reads past its buffer on 16-bit samples outside a PNG (a portable anymap whose
+    // maximum value is over 255 and whose pixels fall short); the game's pictures are 8-bit.
+    if (stbi_is_16_bit_from_memory(data, int(size)) && !IsPng(data, size)) {
+        why = "16-bit samples outside a PNG";
         return nullptr;
     }
     // The size first: a header may claim more pixels than any sprite has.

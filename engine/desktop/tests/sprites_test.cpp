@@ -57,6 +57,18 @@ TEST(PictureRefusal, AChunkLongerThanTheFileIsRefusedUndecoded) {
     EXPECT_EQ(why, "a chunk longer than the file");
 }
 
+TEST(PictureRefusal, AnAnymapOfSixteenBitSamplesIsRefused) {
+    // A portable graymap with a maximum value of 3133 and almost no pixels: the decoder read past
+    // its buffer on it (found by fuzzing).
+    const char pgm[] = "P53631 334 3133 ";
+    int w = 0, h = 0;
+    std::string why;
+    EXPECT_EQ(eng::desktop::DecodePicture(reinterpret_cast<const unsigned char*>(pgm),
+                                          sizeof pgm - 1, w, h, why),
+              nullptr);
+    EXPECT_EQ(why, "16-bit samples outside a PNG");
+}
+
 TEST(PictureRefusal, AHeaderWithNoPixelsIsRefused) {
     // The decoder reads a bare portable-graymap header as a picture of 0 x 0 (found by fuzzing).
     int w = -1, h = -1;
